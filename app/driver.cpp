@@ -1,0 +1,56 @@
+#include "driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace orv {
+
+optional<std::string> readFile(std::string path)
+{
+    std::ifstream file(path);
+    if (!file.good()) {
+        return nullopt;
+    }
+    // A directory opens like a file on Linux and only fails on the first read.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return nullopt;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) {
+        return nullopt;
+    }
+    return content.str();
+}
+
+namespace {
+
+int compileDocument(const std::string& path, const std::string& content)
+{
+    std::cout << "Read " << content.size() << " bytes from " << path << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runDriver(int argc, const char* const argv[])
+{
+    if (argc != 2) {
+        std::cout << "Example usage:\n\torv terrain.orv.json\n"
+                  << "\nThis will generate a GLSL shader for the terrain function in the file \"terrain.orv.json\"\n";
+        return 0;
+    }
+    const std::string path = argv[1];
+    std::cout << "Generating code for terrain file: " << path << "\n";
+    const optional<std::string> content = readFile(path);
+    if (!content) {
+        std::cerr << "Error: Couldn't open file: " << path << "\n";
+        return 1;
+    }
+    return compileDocument(path, *content);
+}
+
+} // namespace orv

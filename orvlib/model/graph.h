@@ -1,0 +1,75 @@
+#pragma once
+
+#include "model/noncopyable.h"
+#include "model/userdataprovider.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orv {
+
+class Module;
+class ModuleType;
+
+/// The inside of a composite type: the ordered modules it owns. Names need not
+/// be unique; lookups by name take the first match in list order.
+class Graph : public UserDataProvider, public NonCopyable {
+public:
+    Graph();
+    /// Fires `destroying`, then destroys the modules in list order.
+    ~Graph() override;
+
+    boost::signals2::signal<void(Graph&)> destroying;
+    boost::signals2::signal<void(Graph&, Module&, unsigned)> moduleAdded;
+    boost::signals2::signal<void(Graph&, Module&, unsigned)> moduleRemoved;
+
+    /// Appends the module; always true.
+    bool addModule(std::unique_ptr<Module> module);
+    Module* createModule(const ModuleType& type, std::string name);
+    /// Named after the type: the first free of NAME_1, NAME_2, ...
+    Module* createModule(const ModuleType& type);
+    /// Disconnects the module and hands it back; null if not in this graph.
+    std::unique_ptr<Module> removeModule(Module& module);
+
+    Module* getModule(std::string name);
+    const Module* getModule(std::string name) const;
+    Module* getModule(unsigned index);
+    const Module* getModule(unsigned index) const;
+    std::size_t getModuleCount() const { return m_modules.size(); }
+
+    const Module* findModule(std::function<bool(const Module&)> predicate) const;
+    Module* findModule(std::function<bool(Module&)> predicate);
+
+    /// Every module in ascending order of depth.
+    void traverseModulesByDepth(std::function<void(Module&)> function);
+
+    /// Destroys all modules in list order, without `moduleRemoved`.
+    void clear();
+
+private:
+    void destroyModules();
+
+    std::vector<std::unique_ptr<Module>> m_modules;
+
+    // The name index: per name, the modules bearing it keyed by order of
+    // addition, which is list order, so the first entry is the first match.
+    struct Entry {
+        std::uint64_t sequence;
+        std::string indexedName;
+        boost::signals2::scoped_connection nameConnection;
+    };
+    std::unordered_map<const Module*, Entry> m_entries;
+    std::unordered_map<std::string, std::map<std::uint64_t, Module*>> m_modulesByName;
+    std::uint64_t m_nextSequence = 0;
+};
+
+} // namespace orv

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/signalvalue.h"
+#include "model/userdataprovider.h"
+
+#include <boost/signals2/signal.hpp>
+
+namespace orv {
+
+class Module;
+class ModuleInput;
+class OutputLink;
+
+/// The per-module end of an input port: linked to exactly one output link,
+/// or unlinked with its own value standing in.
+class InputLink : public UserDataProvider {
+public:
+    /// Unlinked, with the port's default as value. Subscribes to its own
+    /// `linkChanged` and `unlinkedValueChanged` before anyone else can, to
+    /// fire `changed` on its owner and every module downstream.
+    InputLink(Module& owner, const ModuleInput& input);
+    /// Fires `destroying`. The link must be unlinked already.
+    ~InputLink() override;
+
+    InputLink(const InputLink&) = delete;
+    InputLink& operator=(const InputLink&) = delete;
+
+    boost::signals2::signal<void(InputLink&)> linkChanged;
+    boost::signals2::signal<void(InputLink&)> unlinkedValueChanged;
+    boost::signals2::signal<void(InputLink&)> destroying;
+
+    Module& getOwner() { return m_owner; }
+    const Module& getOwner() const { return m_owner; }
+    const ModuleInput& getModuleInput() const { return m_moduleInput; }
+    /// Null when unlinked.
+    OutputLink* getOutputLink() const { return m_outputLink; }
+
+    /// False, with no change, when already linked to `output` or when the
+    /// dimensionalities differ; relinking passes through unlinked.
+    bool link(OutputLink& output);
+    void unlink();
+
+    SignalValue getUnlinkedValue() const { return m_unlinkedValue; }
+    /// False, with no change, for a value of another dimensionality; notifies
+    /// also when the value does not change.
+    bool setUnlinkedValue(const SignalValue& value);
+
+private:
+    void propagateChange();
+
+    Module& m_owner;
+    const ModuleInput& m_moduleInput;
+    OutputLink* m_outputLink = nullptr;
+    SignalValue m_unlinkedValue;
+};
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/signalvalue.h"
+#include "model/userdataprovider.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <string>
+
+namespace orv {
+
+class ModuleType;
+
+/// An input port of a ModuleType: name, signal type and default value.
+/// Created and destroyed only by its type.
+class ModuleInput : public UserDataProvider {
+public:
+    ModuleInput(std::string name, SignalValue defaultValue, const ModuleType& moduleType);
+    ~ModuleInput() override;
+
+    ModuleInput(const ModuleInput&) = delete;
+    ModuleInput& operator=(const ModuleInput&) = delete;
+
+    /// Fires first in the destructor.
+    boost::signals2::signal<void(ModuleInput&)> destroying;
+
+    const std::string& getName() const { return m_name; }
+    const SignalType& getSignalType() const { return m_signalType; }
+    const SignalValue& getDefaultValue() const { return m_defaultValue; }
+    const ModuleType& getModuleType() const { return m_moduleType; }
+
+private:
+    std::string m_name;
+    SignalType m_signalType;
+    SignalValue m_defaultValue;
+    const ModuleType& m_moduleType;
+};
+
+} // namespace orv

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/noncopyable.h"
+#include "model/signalvalue.h"
+#include "model/userdataprovider.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orv {
+
+class Graph;
+class Module;
+class OutputLink;
+
+/// What a module is: a name, a description and ordered input and output ports.
+/// A composite type also owns the graph that computes it, and two internal
+/// types "inputs" and "outputs" whose modules stand for its boundary.
+class ModuleType : public NonCopyable, public UserDataProvider {
+public:
+    enum class Kind : std::uint32_t { Primitive = 0, Composite = 1, GraphInputs = 2, GraphOutputs = 3 };
+
+    ModuleType(std::string name, Kind kind, std::string description = "");
+    /// A composite type.
+    ModuleType(std::string name, std::string description);
+    /// Fires `destroying`, then destroys (for a composite) the internal type
+    /// "outputs", the internal type "inputs" and the graph, then the outputs
+    /// and the inputs in list order.
+    ~ModuleType() override;
+
+    boost::signals2::signal<void(ModuleType&, const std::string&)> nameChanged;
+    boost::signals2::signal<void(ModuleType&, const std::string&)> descriptionChanged;
+    boost::signals2::signal<void(ModuleInput&)> inputAdded;
+    boost::signals2::signal<void(ModuleInput&)> removingInput;
+    boost::signals2::signal<void(ModuleType&)> inputRemoved;
+    boost::signals2::signal<void(ModuleOutput&)> outputAdded;
+    boost::signals2::signal<void(ModuleOutput&)> removingOutput;
+    boost::signals2::signal<void(ModuleType&)> outputRemoved;
+    boost::signals2::signal<void(ModuleType&)> destroying;
+
+    const std::string& getName() const { return m_name; }
+    const std::string& getDescription() const { return m_description; }
+    Kind getKind() const { return m_kind; }
+    bool isComposite() const { return m_kind == Kind::Composite; }
+
+    const std::vector<std::unique_ptr<ModuleInput>>& getInputs() const { return m_inputs; }
+    const std::vector<std::unique_ptr<ModuleOutput>>& getOutputs() const { return m_outputs; }
+    /// The port with exactly that name, or null.
+    ModuleInput* getInput(std::string name);
+    const ModuleInput* getInput(std::string name) const;
+    ModuleOutput* getOutput(std::string name);
+    const ModuleOutput* getOutput(std::string name) const;
+
+    void forEachInput(std::function<void(const ModuleInput&)> function) const;
+    void forEachInput(std::function<void(ModuleInput&)> function);
+    void forEachOutput(std::function<void(const ModuleOutput&)> function) const;
+    void forEachOutput(std::function<void(ModuleOutput&)> function);
+
+    /// Fires `nameChanged` only when the name differs.
+    void setName(std::string name);
+    void setDescription(std::string description);
+
+    /// Null, with no change, when the name is taken.
+    ModuleInput* addInput(std::string name, SignalValue defaultValue);
+    ModuleInput* addInput(std::string name, SignalType type);
+    ModuleOutput* addOutput(std::string name, SignalType type);
+    /// False when the port is not one of this type's.
+    bool removeInput(ModuleInput& input);
+    bool removeOutput(ModuleOutput& output);
+
+    // Composite types only.
+
+    /// The graph of a composite, null for other kinds.
+    Graph* getGraph() { return m_graph.get(); }
+    const Graph* getGraph() const { return m_graph.get(); }
+    /// The boundary modules "inputs" and "outputs"; precondition isComposite().
+    const Module* getInputModule() const;
+    const Module* getOutputModule() const;
+    /// Adds an output carrying the value of `link` (an output link of a module
+    /// of the graph); null when the name is taken. Precondition isComposite().
+    ModuleOutput* exportInternalOutput(OutputLink& link, std::string name);
+
+private:
+    std::string m_name;
+    std::string m_description;
+    Kind m_kind;
+    std::vector<std::unique_ptr<ModuleInput>> m_inputs;
+    std::vector<std::unique_ptr<ModuleOutput>> m_outputs;
+    std::unique_ptr<Graph> m_graph;
+    std::unique_ptr<ModuleType> m_inputsType;
+    std::unique_ptr<ModuleType> m_outputsType;
+    // Port lookups by name stay fast for types with very many ports.
+    std::unordered_map<std::string, ModuleInput*> m_inputsByName;
+    std::unordered_map<std::string, ModuleOutput*> m_outputsByName;
+};
+
+} // namespace orv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/signaltype.h"
+
+#include <cassert>
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+/// A constant of some SignalType: exactly as many float components as its
+/// dimensionality.
+class SignalValue {
+public:
+    /// All components 0.
+    SignalValue(SignalType type) : m_signalType(type), m_components(type.getDimensionality(), 0.0f) {}
+    SignalValue(float value) : m_signalType(1), m_components{value} {}
+    SignalValue(std::vector<float> components)
+        : m_signalType(static_cast<unsigned>(components.size())), m_components(std::move(components))
+    {
+    }
+    SignalValue(const SignalValue& other) = default;
+
+    /// Copies the components; the type stays. Precondition: equal dimensionality.
+    SignalValue& operator=(const SignalValue& rhs)
+    {
+        assert(rhs.m_signalType.isConvertibleTo(m_signalType));
+        m_components = rhs.m_components;
+        return *this;
+    }
+
+    const SignalType& getSignalType() const { return m_signalType; }
+    const std::vector<float>& getComponents() const { return m_components; }
+    /// Unchecked: callers index below the dimensionality.
+    float operator[](unsigned index) const { return m_components[index]; }
+
+private:
+    SignalType m_signalType;
+    std::vector<float> m_components;
+};
+
+} // namespace orv

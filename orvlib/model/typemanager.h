@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/userdataprovider.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+class ModuleType;
+
+/// Owns every module type of one document: the built-in catalogue and the
+/// document's composite types, under distinct names.
+class TypeManager : public UserDataProvider {
+public:
+    TypeManager();
+    /// Fires `destroying`, then destroys the built-in types, then the user
+    /// types, each first to last.
+    ~TypeManager() override;
+
+    TypeManager(const TypeManager&) = delete;
+    TypeManager& operator=(const TypeManager&) = delete;
+
+    boost::signals2::signal<void(TypeManager&)> destroying;
+    boost::signals2::signal<void(TypeManager&)> userTypesChanged;
+
+    /// Appends the whole built-in catalogue, in catalogue order.
+    void initBuiltinTypes();
+
+    ModuleType* getBuiltinType(std::string name) const;
+    ModuleType* getUserType(std::string name) const;
+    /// Built-in types first, then user types.
+    ModuleType* getType(std::string name) const;
+
+    /// Takes the type unless its name is taken ("Type already exists\n");
+    /// on refusal the caller keeps it.
+    bool addUserType(std::unique_ptr<ModuleType>&& type);
+    /// An empty composite under the first free of NAME, NAME_1, NAME_2, ...
+    ModuleType* createUserType(std::string name);
+
+    const std::vector<std::unique_ptr<ModuleType>>& getUserTypes() const { return m_userTypes; }
+
+private:
+    std::vector<std::unique_ptr<ModuleType>> m_userTypes;
+    std::vector<std::unique_ptr<ModuleType>> m_builtinTypes;
+};
+
+} // namespace orv

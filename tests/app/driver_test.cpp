@@ -1,0 +1,54 @@
+#include "driver.h"
+#include "support/runorv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using orvtest::runOrv;
+
+const char* const kUsage = "Example usage:\n\torv terrain.orv.json\n"
+                           "\nThis will generate a GLSL shader for the terrain function in the file \"terrain.orv.json\"\n";
+
+TEST(Driver, WrongArgumentCountPrintsUsageAndSucceeds)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"a.orv.json", "b.orv.json"}}) {
+        const orvtest::RunResult result = runOrv(arguments);
+        EXPECT_EQ(result.out, kUsage);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(Driver, UnreadablePathIsReportedWithStatusOne)
+{
+    const std::string directory = std::filesystem::temp_directory_path().string();
+    for (const std::string& path : {std::string("/nonexistent/terrain.orv.json"), directory}) {
+        const orvtest::RunResult result = runOrv({path});
+        EXPECT_EQ(result.out, "Generating code for terrain file: " + path + "\n");
+        EXPECT_EQ(result.err, "Error: Couldn't open file: " + path + "\n");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST(ReadFile, YieldsWholeContentOrNothing)
+{
+    const std::string empty = orvtest::writeTempFile("");
+    const orv::optional<std::string> emptyContent = orv::readFile(empty);
+    ASSERT_TRUE(emptyContent.has_value());
+    EXPECT_EQ(*emptyContent, "");
+
+    const std::string text("{\"a\":\n1}\0tail", 13);
+    const std::string full = orvtest::writeTempFile(text);
+    EXPECT_EQ(orv::readFile(full), text);
+
+    EXPECT_FALSE(orv::readFile("/nonexistent/terrain.orv.json").has_value());
+    EXPECT_FALSE(orv::readFile(std::filesystem::temp_directory_path().string()).has_value());
+    std::remove(empty.c_str());
+    std::remove(full.c_str());
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "support/runorv.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvtest {
+
+namespace {
+
+std::string quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string tempPath(const std::string& suffix)
+{
+    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/orvtestXXXXXX");
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        throw std::runtime_error("cannot create a temporary file");
+    }
+    close(fd);
+    unlink(pattern.c_str());
+    return pattern + suffix;
+}
+
+} // namespace
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string writeTempFile(const std::string& content, const std::string& suffix)
+{
+    const std::string path = tempPath(suffix);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+RunResult runOrv(const std::vector<std::string>& arguments)
+{
+    const std::string outPath = tempPath(".out");
+    const std::string errPath = tempPath(".err");
+    std::string command = quote(ORV_BINARY);
+    for (const std::string& argument : arguments) {
+        command += " " + quote(argument);
+    }
+    command += " </dev/null >" + quote(outPath) + " 2>" + quote(errPath);
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readText(outPath);
+    result.err = readText(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+} // namespace orvtest

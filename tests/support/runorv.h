@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+/// What one run of the `orv` executable wrote and returned.
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+/// Runs the built `orv` with `arguments` and no standard input.
+RunResult runOrv(const std::vector<std::string>& arguments);
+
+/// The whole content of a file; empty when it cannot be read.
+std::string readText(const std::string& path);
+
+/// Writes `content` to a fresh file in the temporary directory and returns its path.
+std::string writeTempFile(const std::string& content, const std::string& suffix = ".orv.json");
+
+} // namespace orvtest
