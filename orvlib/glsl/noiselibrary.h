@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace orv::glsl {
+
+// The fixed noise library written ahead of every generated function, in this
+// order. Each text begins with two empty lines and ends with the closing brace
+// of its last function, a line end and one empty line.
+extern const std::string_view kSimplexNoiseText;
+extern const std::string_view kFbm2dText;
+extern const std::string_view kRidgedMultifractalText;
+extern const std::string_view kHybridMultifractalText;
+
+} // namespace orv::glsl
