@@ -1,0 +1,216 @@
+#include "codegen/inlinegenerator.h"
+
+#include "codegen/bindingindex.h"
+#include "codegen/compositemodulegenerator.h"
+#include "codegen/concretemodulegenerator.h"
+#include "codegen/functioncall.h"
+#include "codegen/simplebodygenerator.h"
+#include "codegen/statements.h"
+#include "codegen/syntaxnodes.h"
+#include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+
+#include <iostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kBar = "//////////////////////////////////////////\n";
+
+// Writes a name into a comment line. A control byte would end the comment or
+// garble it, so each one, and DEL, is written as \xNN instead.
+void writeCommentName(const std::string& name, std::ostream& os)
+{
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            os << '\\' << 'x' << kHexDigits[byte >> 4] << kHexDigits[byte & 0xf];
+        else
+            os << c;
+    }
+}
+
+// `prefix`, then the quoted module name and type name, and a line end.
+void writeModuleLine(const char* prefix, const Module& module, std::ostream& os)
+{
+    os << prefix << '"';
+    writeCommentName(module.getName(), os);
+    os << "\" of type \"";
+    writeCommentName(module.getType().getName(), os);
+    os << "\"\n";
+}
+
+} // namespace
+
+InlineGenerator::InlineGenerator(std::string idPrefix) : m_idPrefix(std::move(idPrefix)) {}
+
+std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Module& module)
+{
+    if (module.getType().isComposite())
+        return std::make_unique<CompositeModuleGenerator>(module);
+    std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
+    return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
+                                                     std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+}
+
+void InlineGenerator::genDeclaration(const Declaration& declaration, std::ostream& os)
+{
+    genTypeKeyword(declaration.getType(), os);
+    os << " ";
+    declaration.getVariable().gen(*this, os);
+    os << ";\n";
+}
+
+void InlineGenerator::genAssignment(const Assignment& assignment, std::ostream& os)
+{
+    assignment.getLhs().gen(*this, os);
+    os << " = ";
+    assignment.getRhs().gen(*this, os);
+    os << ";\n";
+}
+
+void InlineGenerator::genVariable(const Variable& variable, std::ostream& os)
+{
+    os << variable.getName();
+}
+
+void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
+{
+    const std::vector<float>& components = value.getComponents();
+    if (value.getSignalType().getDimensionality() == 1) {
+        os << static_cast<double>(components[0]);
+        return;
+    }
+    genTypeKeyword(value.getSignalType(), os);
+    os << "(";
+    const char* separator = "";
+    for (const float component : components) {
+        os << separator << static_cast<double>(component);
+        separator = ", ";
+    }
+    os << ")";
+}
+
+void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
+{
+    os << call.getName() << "(";
+    // Separators go between arguments only, so that a call without outputs
+    // does not end its argument list in a comma.
+    const char* separator = "";
+    for (const Variable& input : call.getInputs()) {
+        os << separator;
+        genVariable(input, os);
+        separator = ", ";
+    }
+    for (const Variable& output : call.getOutputs()) {
+        os << separator;
+        output.gen(*this, os);
+        separator = ", ";
+    }
+    os << ");\n";
+}
+
+std::string InlineGenerator::getUniqueId()
+{
+    return m_idPrefix + std::to_string(m_idCounter++);
+}
+
+void InlineGenerator::genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings,
+                                 std::ostream& os)
+{
+    std::vector<const OutputLink*> outputs;
+    outputs.reserve(outputBindings.size());
+    for (const auto& binding : outputBindings)
+        outputs.push_back(binding.second);
+    std::set<const InputLink*> ignoredInputs;
+    for (const auto& binding : inputBindings)
+        ignoredInputs.insert(binding.second);
+
+    const BindingIndex<InputLink> bound(inputBindings);
+    BindingIndex<OutputLink> known(outputBindings);
+
+    for (const Module* module : Module::getDependenciesSorted(outputs, ignoredInputs)) {
+        InputBindings moduleInputs;
+        for (unsigned index = 0; index < module->getInputCount(); ++index) {
+            const InputLink* input = module->getInput(index);
+            const std::string* variable = bound.find(input);
+            if (!variable && input->getOutputLink())
+                variable = known.find(input->getOutputLink());
+            if (variable)
+                moduleInputs.emplace_back(*variable, input);
+        }
+        OutputBindings moduleOutputs;
+        for (unsigned index = 0; index < module->getOutputCount(); ++index) {
+            const OutputLink* output = module->getOutput(index);
+            const std::string* variable = known.find(output);
+            moduleOutputs.emplace_back(variable ? *variable : known.append(getUniqueId(), output), output);
+        }
+        genModule(*module, moduleInputs, moduleOutputs, os);
+    }
+}
+
+void InlineGenerator::genModule(const Module& module, const InputBindings& inputBindings,
+                                const OutputBindings& outputBindings, std::ostream& os)
+{
+    os << kBar;
+    writeModuleLine("//Generating code for module ", module, os);
+    os << kBar;
+    const std::unique_ptr<ModuleGenerator> moduleGenerator = getModuleGenerator(module);
+    genOutputDeclarations(outputBindings, os);
+    os << "{\n";
+    genInputDeclarations(module, os);
+    os << "\n//assign unlinked values for inputs\n";
+    moduleGenerator->generateDefaults(*this, os);
+    os << "\n//reassign any connected inputs\n";
+    genInputAssignments(inputBindings, os);
+    os << "\n";
+    writeModuleLine("//funtion body for module ", module, os);
+    moduleGenerator->generateBody(*this, os);
+    os << "//end function body\n";
+    genOutputAssignments(outputBindings, os);
+    os << "}\n";
+    os << kBar;
+    writeModuleLine("//end of module ", module, os);
+    os << kBar;
+}
+
+void InlineGenerator::genOutputDeclarations(const OutputBindings& outputBindings, std::ostream& os)
+{
+    os << "\n//output declarations\n";
+    for (const auto& [variable, output] : outputBindings)
+        genVariableDeclaration(*this, output->getModuleOutput().getSignalType(), variable, os);
+}
+
+void InlineGenerator::genInputDeclarations(const Module& module, std::ostream& os)
+{
+    os << "\n//input declarations\n";
+    for (unsigned index = 0; index < module.getInputCount(); ++index) {
+        const ModuleInput& port = module.getInput(index)->getModuleInput();
+        genVariableDeclaration(*this, port.getSignalType(), port.getName(), os);
+    }
+}
+
+void InlineGenerator::genInputAssignments(const InputBindings& inputBindings, std::ostream& os)
+{
+    for (const auto& [variable, input] : inputBindings)
+        genVariableCopy(*this, input->getModuleInput().getName(), variable, os);
+}
+
+void InlineGenerator::genOutputAssignments(const OutputBindings& outputBindings, std::ostream& os)
+{
+    os << "\n//output assignments\n";
+    for (const auto& [variable, output] : outputBindings)
+        genVariableCopy(*this, variable, output->getModuleOutput().getName(), os);
+}
+
+} // namespace orv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "codegen/bindings.h"
+#include "codegen/modulegenerator.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace orv {
+
+class Assignment;
+class Declaration;
+class FunctionCall;
+class Module;
+class SignalType;
+class SignalValue;
+class Variable;
+
+/// The language-neutral emitter: turns a module graph into one block of
+/// straight-line code in which every module, composite ones included, is
+/// written out in place and values travel through uniquely named variables.
+/// A target language supplies the type keywords and the bodies of its built-in
+/// module types; everything else is fixed here. One generator makes one text.
+class InlineGenerator {
+public:
+    explicit InlineGenerator(std::string idPrefix);
+    InlineGenerator(const InlineGenerator&) = delete;
+    InlineGenerator& operator=(const InlineGenerator&) = delete;
+
+    /// The module generator for one emission of `module`: a composite inliner
+    /// for a composite type; for any other type a report on standard error and
+    /// a generator with the body "//empty body\n".
+    virtual std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module);
+    virtual void genTypeKeyword(const SignalType& type, std::ostream& os) = 0;
+    virtual void genDeclaration(const Declaration& declaration, std::ostream& os);
+    virtual void genAssignment(const Assignment& assignment, std::ostream& os);
+    virtual void genVariable(const Variable& variable, std::ostream& os);
+    /// A scalar as its bare component, a vector as keyword(c0, c1, ...), each
+    /// component in the stream's default floating-point format.
+    virtual void genValue(const SignalValue& value, std::ostream& os);
+    virtual void genFunctionCall(const FunctionCall& call, std::ostream& os);
+
+    /// The prefix followed by the number of identifiers made before: unique
+    /// within this generator.
+    std::string getUniqueId();
+
+    /// Writes, in dependency order, one code block per module that the output
+    /// links of `outputBindings` depend on, not looking past the input links of
+    /// `inputBindings`. The caller declares and sets every variable of
+    /// `inputBindings`; the variables of `outputBindings` are declared here, at
+    /// the level of the written code.
+    void genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings, std::ostream& os);
+
+protected:
+    // Never destroyed through a pointer to the base.
+    ~InlineGenerator() = default;
+
+private:
+    void genModule(const Module& module, const InputBindings& inputBindings, const OutputBindings& outputBindings,
+                   std::ostream& os);
+    void genOutputDeclarations(const OutputBindings& outputBindings, std::ostream& os);
+    void genInputDeclarations(const Module& module, std::ostream& os);
+    void genInputAssignments(const InputBindings& inputBindings, std::ostream& os);
+    void genOutputAssignments(const OutputBindings& outputBindings, std::ostream& os);
+
+    std::string m_idPrefix;
+    std::int64_t m_idCounter = 0;
+};
+
+} // namespace orv

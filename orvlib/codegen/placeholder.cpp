@@ -1,1 +1,0 @@
-// The code generation core.

@@ -1,0 +1,15 @@
+#include "codegen/simplebodygenerator.h"
+
+#include <ostream>
+#include <utility>
+
+namespace orv {
+
+SimpleBodyGenerator::SimpleBodyGenerator(std::string text) : m_text(std::move(text)) {}
+
+void SimpleBodyGenerator::generateBody(InlineGenerator&, std::ostream& os)
+{
+    os << m_text;
+}
+
+} // namespace orv

@@ -1,0 +1,99 @@
+#include "glsl/glslgenerator.h"
+
+#include "codegen/concretemodulegenerator.h"
+#include "codegen/simplebodygenerator.h"
+#include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "model/signaltype.h"
+
+#include <ostream>
+#include <string_view>
+
+namespace orv::glsl {
+
+namespace {
+
+struct Body {
+    std::string_view typeName;
+    std::string_view text;
+};
+
+// Searched in this order. A body reads its inputs and writes its outputs as
+// local variables named after the ports.
+constexpr Body kBodies[] = {
+    {"constant1", "//empty body\n"},
+    {"add1", "float result = lhs + rhs;\n"},
+    {"sub1", "float result = lhs - rhs;\n"},
+    {"mul1", "float result = lhs * rhs;\n"},
+    {"mod", "float result = mod(dividend, divisor);\n"},
+    {"abs", "float result = abs(source);\n"},
+    {"min", "float result = min(a, b);\n"},
+    {"max", "float result = max(a, b);\n"},
+    {"clamp", "float result = clamp(x, min, max);\n"},
+    {"step", "float result = step(edge, value);\n"},
+    {"smoothstep", "float result = smoothstep(minedge, maxedge, value);\n"},
+    {"mix", "float result = mix(x, y, a);\n"},
+    {"constant2", "//empty body\n"},
+    {"add2", "vec2 result = lhs + rhs;\n"},
+    {"sub2", "vec2 result = lhs - rhs;\n"},
+    {"mul2", "vec2 result = lhs * rhs;\n"},
+    {"scale2", "vec2 result = scalar * v;\n"},
+    {"demux2", "float x = m.x;\nfloat y = m.y;\n"},
+    {"mux2", "vec2 m = vec2(x, y);\n"},
+    {"noise2", "float result = snoise(pos, seed);\n"},
+    {"fbm2", "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n"},
+    {"ridgedmultifractal", "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n"},
+    {"hybridmultifractal", "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n"},
+    {"constant3", "//empty body\n"},
+    {"add3", "vec3 result = lhs + rhs;\n"},
+    {"sub3", "vec3 result = lhs - rhs;\n"},
+    {"mul3", "vec3 result = lhs * rhs;\n"},
+    {"scale3", "vec3 result = scalar * v;\n"},
+    {"demux3", "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n"},
+    {"mux3", "vec3 m = vec3(x, y, z);\n"},
+    {"constant4", "//empty body\n"},
+    {"demux4", "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\nfloat w = m.w;\n"},
+    {"mux4", "vec4 m = vec4(x, y, z, w);\n"},
+    {"scale4", "vec4 result = scalar * v;\n"},
+};
+
+const Body* findBody(const std::string& typeName)
+{
+    for (const Body& body : kBodies) {
+        if (body.typeName == typeName)
+            return &body;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+GlslGenerator::GlslGenerator() : InlineGenerator("orv_id_") {}
+
+std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module& module)
+{
+    const ModuleType& type = module.getType();
+    std::unique_ptr<BodyGenerator> body;
+    if (const Body* entry = findBody(type.getName()))
+        body = std::make_unique<SimpleBodyGenerator>(std::string(entry->text));
+    else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
+        body = std::make_unique<SimpleBodyGenerator>("");
+    else
+        return InlineGenerator::getModuleGenerator(module);
+    return std::make_unique<ConcreteModuleGenerator>(std::move(body),
+                                                     std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+}
+
+void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
+{
+    const unsigned dimensionality = type.getDimensionality();
+    if (dimensionality == 1)
+        os << "float";
+    else if (dimensionality >= 2 && dimensionality <= 4)
+        os << "vec" << dimensionality;
+    else
+        os << "UNKNOWN_TYPE";
+}
+
+} // namespace orv::glsl

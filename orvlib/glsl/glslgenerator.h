@@ -1,0 +1,21 @@
+#pragma once
+
+#include "codegen/inlinegenerator.h"
+
+namespace orv::glsl {
+
+/// The inline generator for GLSL: its type keywords, and a fixed GLSL body for
+/// each built-in module type. Identifiers are "orv_id_" and a number.
+class GlslGenerator : public InlineGenerator {
+public:
+    GlslGenerator();
+
+    /// A body from the table for a type named in it (the name is tested
+    /// before the kind); an empty body for the internal "inputs" and "outputs"
+    /// types; otherwise the base's choice.
+    std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module) override;
+    /// "float", "vec2" to "vec4", or "UNKNOWN_TYPE".
+    void genTypeKeyword(const SignalType& type, std::ostream& os) override;
+};
+
+} // namespace orv::glsl
