@@ -1,1 +1,0 @@
-// The GLSL back end.
