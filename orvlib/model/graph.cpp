@@ -1,1 +1,178 @@
-// Filled in by the graph model.
+#include "model/graph.h"
+
+#include "model/longestchain.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace orv {
+
+Graph::Graph() = default;
+
+Graph::~Graph()
+{
+    destroying(*this);
+    destroyModules();
+}
+
+bool Graph::addModule(std::unique_ptr<Module> module)
+{
+    assert(module);
+    Module& added = *module;
+    const auto index = static_cast<unsigned>(m_modules.size());
+    m_modules.push_back(std::move(module));
+    indexModule(added);
+    moduleAdded(*this, added, index);
+    return true;
+}
+
+Module* Graph::createModule(const ModuleType& type, std::string name)
+{
+    auto module = std::make_unique<Module>(type, std::move(name), "");
+    Module* created = module.get();
+    addModule(std::move(module));
+    return created;
+}
+
+Module* Graph::createModule(const ModuleType& type)
+{
+    std::string name;
+    unsigned number = 1;
+    do {
+        name = type.getName() + "_" + std::to_string(number++);
+    } while (getModule(name));
+    return createModule(type, std::move(name));
+}
+
+std::unique_ptr<Module> Graph::removeModule(Module& module)
+{
+    if (!m_entries.count(&module))
+        return nullptr;
+    module.disconnect();
+    // Looked up only now: subscribers to the unlinking may have moved it.
+    auto found = std::find_if(m_modules.begin(), m_modules.end(),
+                              [&module](const std::unique_ptr<Module>& candidate) { return candidate.get() == &module; });
+    if (found == m_modules.end())
+        return nullptr;
+    const auto index = static_cast<unsigned>(found - m_modules.begin());
+    std::unique_ptr<Module> removed = std::move(*found);
+    m_modules.erase(found);
+    unindexModule(module);
+    moduleRemoved(*this, module, index);
+    return removed;
+}
+
+Module* Graph::getModule(std::string name)
+{
+    auto found = m_modulesByName.find(name);
+    return found == m_modulesByName.end() ? nullptr : found->second.begin()->second;
+}
+
+const Module* Graph::getModule(std::string name) const
+{
+    return const_cast<Graph*>(this)->getModule(std::move(name));
+}
+
+Module* Graph::getModule(unsigned index)
+{
+    return index < m_modules.size() ? m_modules[index].get() : nullptr;
+}
+
+const Module* Graph::getModule(unsigned index) const
+{
+    return index < m_modules.size() ? m_modules[index].get() : nullptr;
+}
+
+const Module* Graph::findModule(std::function<bool(const Module&)> predicate) const
+{
+    for (const auto& module : m_modules) {
+        if (predicate(*module))
+            return module.get();
+    }
+    return nullptr;
+}
+
+Module* Graph::findModule(std::function<bool(Module&)> predicate)
+{
+    for (const auto& module : m_modules) {
+        if (predicate(*module))
+            return module.get();
+    }
+    return nullptr;
+}
+
+void Graph::traverseModulesByDepth(std::function<void(Module&)> function)
+{
+    LongestChain depths(WalkDirection::Upstream);
+    std::vector<std::pair<int, Module*>> byDepth;
+    byDepth.reserve(m_modules.size());
+    for (const auto& module : m_modules)
+        byDepth.emplace_back(depths.lengthFrom(*module), module.get());
+    // Modules of equal depth keep their list order.
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& lhs, const auto& rhs) { return lhs.first < rhs.first; });
+    for (const auto& entry : byDepth)
+        function(*entry.second);
+}
+
+void Graph::clear()
+{
+    destroyModules();
+}
+
+void Graph::destroyModules()
+{
+    // Every module goes, so telling the survivors downstream that they changed
+    // is wasted work, and quadratic on long chains.
+    for (const auto& module : m_modules)
+        module->m_propagatesChanges = false;
+    std::vector<std::unique_ptr<Module>> modules = std::move(m_modules);
+    m_modules.clear();
+    m_entries.clear();
+    m_modulesByName.clear();
+    for (auto& module : modules)
+        module.reset();
+}
+
+void Graph::indexModule(Module& module)
+{
+    Entry& entry = m_entries[&module];
+    entry.sequence = m_nextSequence++;
+    entry.indexedName = module.getName();
+    // The payload is only the new name: the entry remembers the old one.
+    entry.nameConnection =
+        module.nameChanged.connect([this](Module& renamed, const std::string& name) { reindexModule(renamed, name); });
+    m_modulesByName[entry.indexedName].emplace(entry.sequence, &module);
+}
+
+void Graph::unindexModule(const Module& module)
+{
+    auto found = m_entries.find(&module);
+    if (found == m_entries.end())
+        return;
+    auto named = m_modulesByName.find(found->second.indexedName);
+    named->second.erase(found->second.sequence);
+    if (named->second.empty())
+        m_modulesByName.erase(named);
+    m_entries.erase(found);
+}
+
+void Graph::reindexModule(const Module& module, const std::string& name)
+{
+    auto found = m_entries.find(&module);
+    if (found == m_entries.end())
+        return;
+    Entry& entry = found->second;
+    auto named = m_modulesByName.find(entry.indexedName);
+    Module* indexed = named->second.at(entry.sequence);
+    named->second.erase(entry.sequence);
+    if (named->second.empty())
+        m_modulesByName.erase(named);
+    entry.indexedName = name;
+    m_modulesByName[name].emplace(entry.sequence, indexed);
+}
+
+} // namespace orv

@@ -56,7 +56,12 @@ public:
     void clear();
 
 private:
+    /// Clears the change propagation of every module, empties the list and the
+    /// name index, then destroys the modules in former list order.
     void destroyModules();
+    void indexModule(Module& module);
+    void unindexModule(const Module& module);
+    void reindexModule(const Module& module, const std::string& name);
 
     std::vector<std::unique_ptr<Module>> m_modules;
 

@@ -1,1 +1,64 @@
-// Filled in by the graph model.
+#include "model/inputlink.h"
+
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/outputlink.h"
+
+namespace orv {
+
+InputLink::InputLink(Module& owner, const ModuleInput& input)
+    : m_owner(owner), m_moduleInput(input), m_unlinkedValue(input.getDefaultValue())
+{
+    // Connected first, so that every module downstream has heard `changed`
+    // before any client hears of the link itself.
+    linkChanged.connect([this](InputLink&) { propagateChange(); });
+    unlinkedValueChanged.connect([this](InputLink&) { propagateChange(); });
+}
+
+InputLink::~InputLink()
+{
+    destroying(*this);
+}
+
+bool InputLink::link(OutputLink& output)
+{
+    if (m_outputLink == &output)
+        return false;
+    if (!m_moduleInput.getSignalType().isConvertibleTo(output.getModuleOutput().getSignalType()))
+        return false;
+    unlink();
+    m_outputLink = &output;
+    output.addLink(*this);
+    linkChanged(*this);
+    return true;
+}
+
+void InputLink::unlink()
+{
+    if (!m_outputLink)
+        return;
+    OutputLink* output = m_outputLink;
+    m_outputLink = nullptr;
+    output->removeLink(*this);
+    linkChanged(*this);
+}
+
+bool InputLink::setUnlinkedValue(const SignalValue& value)
+{
+    // The unlinked value always has the port's type.
+    if (!value.getSignalType().isConvertibleTo(m_unlinkedValue.getSignalType()))
+        return false;
+    m_unlinkedValue = value;
+    unlinkedValueChanged(*this);
+    return true;
+}
+
+void InputLink::propagateChange()
+{
+    if (!m_owner.m_propagatesChanges)
+        return;
+    m_owner.traverseDescendants([](Module& module) { module.changed(module); });
+}
+
+} // namespace orv

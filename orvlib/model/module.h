@@ -101,6 +101,9 @@ private:
     void onOutputAdded(ModuleOutput& port);
     void onRemovingInput(ModuleInput& port);
     void onRemovingOutput(ModuleOutput& port);
+    /// The position of the link of `port`; the link count when none stands for it.
+    std::size_t findInputLink(const ModuleInput& port) const;
+    std::size_t findOutputLink(const ModuleOutput& port) const;
 
     const ModuleType& m_type;
     std::string m_name;

@@ -8,6 +8,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,13 @@ public:
     ModuleOutput* exportInternalOutput(OutputLink& link, std::string name);
 
 private:
+    // Module finds the link of a port by the port's position.
+    friend class Module;
+
+    /// The position of the port with that name; the port count when none has it.
+    std::size_t findInputPosition(const std::string& name) const;
+    std::size_t findOutputPosition(const std::string& name) const;
+
     std::string m_name;
     std::string m_description;
     Kind m_kind;
@@ -97,9 +105,10 @@ private:
     std::unique_ptr<Graph> m_graph;
     std::unique_ptr<ModuleType> m_inputsType;
     std::unique_ptr<ModuleType> m_outputsType;
-    // Port lookups by name stay fast for types with very many ports.
-    std::unordered_map<std::string, ModuleInput*> m_inputsByName;
-    std::unordered_map<std::string, ModuleOutput*> m_outputsByName;
+    // Port positions by name, so that lookups stay fast for types with very
+    // many ports; kept right through every addition and removal.
+    std::unordered_map<std::string, std::size_t> m_inputsByName;
+    std::unordered_map<std::string, std::size_t> m_outputsByName;
 };
 
 } // namespace orv
