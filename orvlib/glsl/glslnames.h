@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace orv::glsl {
+
+/// Whether a name taken from a document can become a GLSL identifier of the
+/// generated shader without breaking it: an ASCII identifier that is no GLSL
+/// keyword or reserved word, not reserved by the "gl_" prefix or a "__", not
+/// "main", none of the functions and types the generated text calls or
+/// declares, and outside the ranges of identifiers the generator draws.
+bool isUsableGlslName(const std::string& name);
+
+} // namespace orv::glsl

@@ -1,0 +1,141 @@
+#include "glsl/glslnames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NameCase {
+    std::string name;
+    bool usable;
+};
+
+TEST(GlslNames, VerdictsForDocumentNames)
+{
+    const std::vector<NameCase> cases = {
+        // Plain identifiers.
+        {"terrain", true},
+        {"hill", true},
+        {"_private", true},
+        {"x", true},
+        {"Height2", true},
+        {"pos", true},
+        {"result", true},
+        {"snake_case_name", true},
+        {"VEC2", true},
+        {"Main", true},
+        {"sampler2D_blend", true},
+        // Not identifiers.
+        {"", false},
+        {"2hills", false},
+        {"hill-top", false},
+        {"hill.top", false},
+        {"hill top", false},
+        {" hill", false},
+        {"hill\n", false},
+        {std::string("hi\0ll", 5), false},
+        {"h\xc3\xbcgel", false},
+        {"\xc3\xa9", false},
+        // Keywords, type names and words reserved for future use.
+        {"float", false},
+        {"vec2", false},
+        {"mat3x4", false},
+        {"dmat4x2", false},
+        {"sampler2D", false},
+        {"sampler2DMSArray", false},
+        {"usamplerCubeArray", false},
+        {"image2D", false},
+        {"uimageBuffer", false},
+        {"atomic_uint", false},
+        {"texture2D", false},
+        {"subpassInputMS", false},
+        {"if", false},
+        {"while", false},
+        {"true", false},
+        {"precise", false},
+        {"subroutine", false},
+        {"common", false},
+        {"partition", false},
+        {"active", false},
+        {"asm", false},
+        {"class", false},
+        {"union", false},
+        {"enum", false},
+        {"typedef", false},
+        {"template", false},
+        {"this", false},
+        {"resource", false},
+        {"goto", false},
+        {"inline", false},
+        {"noinline", false},
+        {"public", false},
+        {"static", false},
+        {"extern", false},
+        {"external", false},
+        {"interface", false},
+        {"long", false},
+        {"short", false},
+        {"half", false},
+        {"fixed", false},
+        {"unsigned", false},
+        {"superp", false},
+        {"input", false},
+        {"output", false},
+        {"hvec3", false},
+        {"fvec4", false},
+        {"sampler3DRect", false},
+        {"filter", false},
+        {"sizeof", false},
+        {"cast", false},
+        {"namespace", false},
+        {"using", false},
+        // Reserved by prefix or by a double underscore.
+        {"gl_Position", false},
+        {"gl_", false},
+        {"gl", true},
+        {"my_gl_name", true},
+        {"a__b", false},
+        {"__hill", false},
+        {"hill__", false},
+        {"_a_b_", true},
+        // Names the generated shader calls or declares.
+        {"main", false},
+        {"snoise", false},
+        {"fbm2d", false},
+        {"ridgedmultifractal", false},
+        {"hybridmultifractal", false},
+        {"mod289", false},
+        {"permute", false},
+        {"abs", false},
+        {"clamp", false},
+        {"dot", false},
+        {"floor", false},
+        {"fract", false},
+        {"max", false},
+        {"min", false},
+        {"mix", false},
+        {"mod", false},
+        {"pow", false},
+        {"smoothstep", false},
+        {"step", false},
+        {"fbm2", true},
+        {"snoise2", true},
+        {"minimum", true},
+        // The ranges of identifiers that the generator draws.
+        {"orv_id_", false},
+        {"orv_id_0", false},
+        {"orv_id_hill", false},
+        {"pos_orv_id_0", false},
+        {"height_orv_id_1", false},
+        {"orv_id", true},
+        {"my_orv_id_0", true},
+        {"height", true},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(orv::glsl::isUsableGlslName(c.name), c.usable) << '"' << c.name << '"';
+    }
+}
+
+} // namespace
