@@ -44,8 +44,14 @@ public:
     const std::vector<std::unique_ptr<ModuleType>>& getUserTypes() const { return m_userTypes; }
 
 private:
+    class NameIndex;
+
     std::vector<std::unique_ptr<ModuleType>> m_userTypes;
     std::vector<std::unique_ptr<ModuleType>> m_builtinTypes;
+    // One index per table, so that a document with thousands of types is
+    // read without a scan per module.
+    std::unique_ptr<NameIndex> m_builtinIndex;
+    std::unique_ptr<NameIndex> m_userIndex;
 };
 
 } // namespace orv

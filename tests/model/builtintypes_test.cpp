@@ -1,0 +1,127 @@
+#include "model/builtintypes.h"
+#include "model/moduletype.h"
+#include "model/typemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orv {
+namespace {
+
+std::string describeValue(const SignalValue& value)
+{
+    std::ostringstream text;
+    for (std::size_t i = 0; i < value.getComponents().size(); ++i) {
+        text << (i ? " " : "") << value.getComponents()[i];
+    }
+    return text.str();
+}
+
+/// One line per type: name, description, inputs as name:dimension=default,
+/// outputs as name:dimension.
+std::string describe(const ModuleType& type)
+{
+    std::ostringstream text;
+    text << type.getName() << " \"" << type.getDescription() << "\" (";
+    const char* separator = "";
+    for (const auto& input : type.getInputs()) {
+        text << separator << input->getName() << ":" << input->getSignalType().getDimensionality() << "="
+             << describeValue(input->getDefaultValue());
+        separator = ", ";
+    }
+    text << ") -> (";
+    separator = "";
+    for (const auto& output : type.getOutputs()) {
+        text << separator << output->getName() << ":" << output->getSignalType().getDimensionality();
+        separator = ", ";
+    }
+    text << ")";
+    return text.str();
+}
+
+const std::vector<std::string> expectedCatalogue = {
+    "constant1 \"a constant value\" (value:1=0) -> (value:1)",
+    "add1 \"result = lhs + rhs\" (lhs:1=0, rhs:1=0) -> (result:1)",
+    "sub1 \"result = lhs - rhs\" (lhs:1=0, rhs:1=0) -> (result:1)",
+    "mul1 \"result = lhs * rhs\" (lhs:1=1, rhs:1=1) -> (result:1)",
+    "mod \"modulo operator. result = dividend mod divisor\" (dividend:1=0, divisor:1=1) -> (result:1)",
+    "abs \"absolute value\" (source:1=0) -> (result:1)",
+    "min \"minimum of two values\" (a:1=0, b:1=0) -> (result:1)",
+    "max \"maximum of two values\" (a:1=0, b:1=0) -> (result:1)",
+    "clamp \"clamp a value between two extremes\" (x:1=0, min:1=0, max:1=1) -> (result:1)",
+    "step \"result = 0 for x < edge, otherwise result = 1\" (value:1=0, edge:1=0) -> (result:1)",
+    "smoothstep \"Hermite interpolation between 0 and 1 when value is between minedge and maxedge\" "
+    "(value:1=0, minedge:1=0, maxedge:1=1) -> (result:1)",
+    "mix \"result = (1-a)*x + a*y\" (x:1=0, y:1=0, a:1=0) -> (result:1)",
+    "constant2 \"a constant 2d vector value\" (value:2=0 0) -> (value:2)",
+    "add2 \"result = lhs + rhs\" (lhs:2=0 0, rhs:2=0 0) -> (result:2)",
+    "sub2 \"result = lhs - rhs\" (lhs:2=0 0, rhs:2=0 0) -> (result:2)",
+    "mul2 \"result = lhs * rhs\" (lhs:2=0 0, rhs:2=0 0) -> (result:2)",
+    "scale2 \"multiplies a 2D vector by a scalar. result = scalar * v\" (v:2=0 0, scalar:1=1) -> (result:2)",
+    "demux2 \"demultiplexes a 2D vector to two 1D vectors\" (m:2=0 0) -> (x:1, y:1)",
+    "mux2 \"multiplexes two 1D vectors into a 2D vector\" (x:1=0, y:1=0) -> (m:2)",
+    "noise2 \"2D noise (implementation defined)\" (pos:2=0 0, seed:1=0) -> (result:1)",
+    "fbm2 \"fractional brownian motion\" (pos:2=0 0, seed:1=0, octaves:1=10, lacunarity:1=2, gain:1=0.5) "
+    "-> (result:1)",
+    "ridgedmultifractal \"Specialized version of fBm to create a ridge-like landscape\" (pos:2=0 0, seed:1=0, "
+    "octaves:1=10, lacunarity:1=2, h:1=1, offset:1=1, gain:1=2) -> (result:1)",
+    "hybridmultifractal \"Specialized version of fBm to create a create a terrain with rough mountains and smooth "
+    "valleys\" (pos:2=0 0, seed:1=0, octaves:1=10, lacunarity:1=2, h:1=0.25, offset:1=0.7) -> (result:1)",
+    "constant3 \"a constant 3d vector value\" (value:3=0 0 0) -> (value:3)",
+    "demux3 \"demultiplexes a 3D vector to three 1D vectors\" (m:3=0 0 0) -> (x:1, y:1, z:1)",
+    "mux3 \"multiplexes three 1D vectors into a 3D vector\" (x:1=0, y:1=0, z:1=0) -> (m:3)",
+    "scale3 \"multiplies a 3D vector by a scalar. result = scalar * v\" (v:3=0 0 0, scalar:1=1) -> (result:3)",
+    "constant4 \"a constant 4d vector value\" (value:4=0 0 0 0) -> (value:4)",
+    "demux4 \"demultiplexes a 4D vector to four 1D vectors\" (m:4=0 0 0 0) -> (x:1, y:1, z:1, w:1)",
+    "mux4 \"multiplexes four 1D vectors into a 4D vector\" (x:1=0, y:1=0, z:1=0, w:1=0) -> (m:4)",
+    "scale4 \"multiplies a 4D vector by a scalar. result = scalar * v\" (v:4=0 0 0 0, scalar:1=1) -> (result:4)",
+};
+
+TEST(BuiltinTypes, CatalogueHasExactlyTheTypesPortsAndDefaultsInOrder)
+{
+    const auto types = createBuiltinTypes();
+    std::vector<std::string> described;
+    for (const auto& type : types) {
+        described.push_back(describe(*type));
+    }
+    EXPECT_EQ(described, expectedCatalogue);
+}
+
+TEST(BuiltinTypes, EveryTypeIsPrimitiveWithConsistentDefaults)
+{
+    for (const auto& type : createBuiltinTypes()) {
+        SCOPED_TRACE(type->getName());
+        EXPECT_EQ(type->getKind(), ModuleType::Kind::Primitive);
+        EXPECT_EQ(type->getGraph(), nullptr);
+        for (const auto& input : type->getInputs()) {
+            EXPECT_EQ(input->getDefaultValue().getSignalType(), input->getSignalType());
+        }
+    }
+}
+
+TEST(BuiltinTypes, DefaultsAreTheSinglePrecisionNumbers)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    // 0.7 is not exact in binary: the default is the float nearest to it.
+    EXPECT_EQ(manager.getBuiltinType("hybridmultifractal")->getInput("offset")->getDefaultValue()[0], 0.7f);
+    EXPECT_EQ(manager.getBuiltinType("fbm2")->getInput("octaves")->getDefaultValue().getComponents(),
+              std::vector<float>{10.0f});
+    EXPECT_EQ(manager.getBuiltinType("scale3")->getInput("v")->getDefaultValue().getComponents(),
+              std::vector<float>(3, 0.0f));
+}
+
+TEST(BuiltinTypes, EachCallBuildsFreshTypes)
+{
+    const auto first = createBuiltinTypes();
+    const auto second = createBuiltinTypes();
+    ASSERT_EQ(first.size(), 31u);
+    ASSERT_EQ(second.size(), 31u);
+    EXPECT_NE(first[0].get(), second[0].get());
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,205 @@
+#include "model/moduletype.h"
+#include "model/typemanager.h"
+
+#include "codegen/stderrcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv {
+namespace {
+
+using orvtest::StderrCapture;
+
+std::unique_ptr<ModuleType> composite(const std::string& name)
+{
+    return std::make_unique<ModuleType>(name, "");
+}
+
+std::vector<std::string> userTypeNames(const TypeManager& manager)
+{
+    std::vector<std::string> names;
+    for (const auto& type : manager.getUserTypes()) {
+        names.push_back(type->getName());
+    }
+    return names;
+}
+
+TEST(TypeManager, LookupsFindBuiltinsOnlyAfterInitialisationAndMatchExactly)
+{
+    TypeManager manager;
+    EXPECT_EQ(manager.getBuiltinType("add1"), nullptr);
+    EXPECT_EQ(manager.getType("add1"), nullptr);
+    EXPECT_EQ(manager.m_userData, nullptr);
+
+    manager.initBuiltinTypes();
+    ASSERT_NE(manager.getBuiltinType("add1"), nullptr);
+    EXPECT_EQ(manager.getBuiltinType("add1")->getName(), "add1");
+    EXPECT_EQ(manager.getType("scale4"), manager.getBuiltinType("scale4"));
+    EXPECT_EQ(manager.getType("Add1"), nullptr);
+    EXPECT_EQ(manager.getType("add3"), nullptr);
+    EXPECT_EQ(manager.getType("add1 "), nullptr);
+    EXPECT_EQ(manager.getUserType("add1"), nullptr);
+    EXPECT_TRUE(manager.getUserTypes().empty());
+}
+
+TEST(TypeManager, UserTypeAddedBeforeTheCatalogueIsHiddenByTheBuiltin)
+{
+    TypeManager manager;
+    auto mine = composite("mix");
+    ModuleType* user = mine.get();
+    EXPECT_TRUE(manager.addUserType(std::move(mine)));
+    manager.initBuiltinTypes();
+    EXPECT_EQ(manager.getType("mix"), manager.getBuiltinType("mix"));
+    EXPECT_NE(manager.getType("mix"), user);
+    EXPECT_EQ(manager.getUserType("mix"), user);
+}
+
+TEST(TypeManager, RefusesTakenNamesAndLeavesTheTypeWithTheCaller)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    int changes = 0;
+    manager.userTypesChanged.connect([&](TypeManager&) { ++changes; });
+
+    EXPECT_TRUE(manager.addUserType(composite("terrain")));
+    EXPECT_EQ(changes, 1);
+    for (const char* taken : {"fbm2", "terrain"}) {
+        SCOPED_TRACE(taken);
+        StderrCapture capture;
+        auto type = composite(taken);
+        EXPECT_FALSE(manager.addUserType(std::move(type)));
+        EXPECT_NE(type, nullptr);
+        EXPECT_EQ(capture.text(), "Type already exists\n");
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(userTypeNames(manager), std::vector<std::string>{"terrain"});
+}
+
+TEST(TypeManager, UserTypesChangedFiresWithTheNewTypeAlreadyLast)
+{
+    TypeManager manager;
+    std::vector<std::string> seen;
+    manager.userTypesChanged.connect(
+        [&](TypeManager& m) { seen.push_back(m.getUserTypes().back()->getName()); });
+    manager.addUserType(composite("a"));
+    manager.addUserType(composite("b"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(userTypeNames(manager), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(TypeManager, CreateUserTypeTakesTheFirstFreeDerivedName)
+{
+    struct Case {
+        std::vector<std::string> existing;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, "t"},
+        {{"t", "t_1"}, "t_2"},
+        {{"t", "t_2"}, "t_1"},
+        {{"t_1"}, "t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TypeManager manager;
+        manager.initBuiltinTypes();
+        for (const std::string& name : c.existing) {
+            manager.addUserType(composite(name));
+        }
+        ModuleType* created = manager.createUserType("t");
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(created->getName(), c.expected);
+        EXPECT_TRUE(created->isComposite());
+        EXPECT_EQ(created->getDescription(), "");
+        EXPECT_EQ(manager.getUserTypes().back().get(), created);
+    }
+}
+
+TEST(TypeManager, CreateUserTypeUnderABuiltinNameFails)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    StderrCapture capture;
+    EXPECT_EQ(manager.createUserType("mix"), nullptr);
+    EXPECT_EQ(capture.text(), "Type already exists\nCouldn't create user type\n");
+    EXPECT_TRUE(manager.getUserTypes().empty());
+}
+
+TEST(TypeManager, LookupsFollowRenamesWithFirstMatchAmongEqualNames)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    manager.addUserType(composite("a"));
+    manager.addUserType(composite("b"));
+    ModuleType* a = manager.getUserType("a");
+    ModuleType* b = manager.getUserType("b");
+
+    b->setName("c");
+    EXPECT_EQ(manager.getUserType("b"), nullptr);
+    EXPECT_EQ(manager.getUserType("c"), b);
+    EXPECT_TRUE(manager.addUserType(composite("b")));
+
+    // Renamed to the same name, the type added first is the one found.
+    b->setName("a");
+    EXPECT_EQ(manager.getUserType("a"), a);
+    a->setName("z");
+    EXPECT_EQ(manager.getUserType("a"), b);
+    EXPECT_EQ(manager.getUserType("z"), a);
+    a->setName("a");
+    EXPECT_EQ(manager.getUserType("a"), a);
+    {
+        StderrCapture capture;
+        EXPECT_FALSE(manager.addUserType(composite("a")));
+        EXPECT_TRUE(manager.addUserType(composite("z")));
+    }
+
+    ModuleType* builtin = manager.getBuiltinType("add1");
+    builtin->setName("plus");
+    EXPECT_EQ(manager.getBuiltinType("add1"), nullptr);
+    EXPECT_EQ(manager.getType("plus"), builtin);
+}
+
+TEST(TypeManager, DestroysBuiltinsThenUserTypesAfterAnnouncingIt)
+{
+    std::vector<std::string> destroyed;
+    int announcements = 0;
+    std::vector<std::string> expected;
+    {
+        TypeManager manager;
+        manager.initBuiltinTypes();
+        manager.addUserType(composite("first"));
+        manager.addUserType(composite("second"));
+        for (const char* name : {"add1", "scale4", "first", "second"}) {
+            manager.getType(name)->destroying.connect(
+                [&](ModuleType& type) { destroyed.push_back(type.getName()); });
+        }
+        manager.destroying.connect([&](TypeManager& m) {
+            ++announcements;
+            EXPECT_TRUE(destroyed.empty());
+            EXPECT_NE(m.getType("add1"), nullptr);
+            EXPECT_NE(m.getType("second"), nullptr);
+        });
+    }
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"add1", "scale4", "first", "second"}));
+}
+
+TEST(TypeManager, ManyUserTypes)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(manager.addUserType(composite("type" + std::to_string(i))));
+    }
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(manager.getType("type" + std::to_string(i)), manager.getUserTypes()[static_cast<std::size_t>(i)].get());
+    }
+}
+
+} // namespace
+} // namespace orv
