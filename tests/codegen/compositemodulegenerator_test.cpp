@@ -1,0 +1,165 @@
+#include "codegen/compositemodulegenerator.h"
+#include "codegen/inlinegenerator.h"
+#include "expectedblock.h"
+#include "model/graph.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+#include "stderrcapture.h"
+#include "testgenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace orv;
+using orvtest::compositeBanner;
+using orvtest::ExpectedBlock;
+
+std::string id(int number)
+{
+    return "orv_id_" + std::to_string(number);
+}
+
+// The composite "inner": y = x + 1, through an adder "sum".
+class CompositeModules : public ::testing::Test {
+protected:
+    CompositeModules()
+    {
+        m_add1.addInput("lhs", SignalType(1));
+        m_add1.addInput("rhs", SignalType(1));
+        m_add1.addOutput("result", SignalType(1));
+
+        m_inner.addInput("x", SignalType(1));
+        Module& sum = *m_inner.getGraph()->createModule(m_add1, "sum");
+        sum.getInput("lhs")->link(*m_inner.getGraph()->getModule("inputs")->getOutput("x"));
+        sum.getInput("rhs")->setUnlinkedValue(SignalValue(1.0f));
+        m_inner.exportInternalOutput(*sum.getOutput("result"), "y");
+    }
+
+    std::string generate(const InputBindings& inputs, const OutputBindings& outputs)
+    {
+        std::ostringstream os;
+        m_generator.genModules(inputs, outputs, os);
+        return os.str();
+    }
+
+    // The body of a module of "inner", whose identifiers start at `first`.
+    static std::string innerBody(int first)
+    {
+        const std::string x = id(first), y = id(first + 1), fromInputs = id(first + 2), fromSum = id(first + 3);
+        const ExpectedBlock inputs{"inputs", "inputs", "float " + fromInputs + ";\n", "float x;\n", "x = 0;\n",
+                                   "x = " + x + ";\n", "", fromInputs + " = x;\n"};
+        const ExpectedBlock sum{"sum", "add1", "float " + fromSum + ";\n", "float lhs;\nfloat rhs;\n",
+                                "lhs = 0;\nrhs = 1;\n", "lhs = " + fromInputs + ";\n", "float result = lhs + rhs;\n",
+                                fromSum + " = result;\n"};
+        const ExpectedBlock outputs{"outputs", "outputs", "float " + y + ";\n", "float y;\n", "y = 0;\n",
+                                    "y = " + fromSum + ";\n", "", y + " = y;\n"};
+        return compositeBanner() + "float " + x + ";\n" + x + " = x;\n" + inputs.text() + sum.text() +
+               outputs.text() + "float y;\ny = " + y + ";\n";
+    }
+
+    static ExpectedBlock innerBlock(std::string name, std::string output, std::string reassignment, int first)
+    {
+        return {name, "inner", "float " + output + ";\n", "float x;\n", "x = 0;\n", reassignment, innerBody(first),
+                output + " = y;\n"};
+    }
+
+    orvtest::TestGenerator m_generator;
+    ModuleType m_add1{"add1", ModuleType::Kind::Primitive};
+    ModuleType m_inner{"inner", ""};
+};
+
+TEST_F(CompositeModules, GraphOfTheTypeIsWrittenInsideTheBlock)
+{
+    Module module(m_inner, "n");
+    orvtest::StderrCapture capture;
+    EXPECT_EQ(generate({{"p", module.getInput("x")}}, {{"h", module.getOutput("y")}}),
+              innerBlock("n", "h", "x = p;\n", 0).text());
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(CompositeModules, EachUseIsInlinedWithFreshIdentifiers)
+{
+    Module first(m_inner, "first");
+    Module second(m_inner, "second");
+    ASSERT_TRUE(second.getInput("x")->link(*first.getOutput("y")));
+
+    // The outer variable of "first" is drawn before its body draws its own.
+    EXPECT_EQ(generate({}, {{"h", second.getOutput("y")}}),
+              innerBlock("first", id(0), "", 1).text() + innerBlock("second", "h", "x = " + id(0) + ";\n", 5).text());
+}
+
+TEST_F(CompositeModules, NestedCompositesNumberOneSequence)
+{
+    ModuleType outer("outer", "");
+    outer.addInput("p", SignalType(1));
+    Module& i = *outer.getGraph()->createModule(m_inner, "i");
+    ASSERT_TRUE(i.getInput("x")->link(*outer.getGraph()->getModule("inputs")->getOutput("p")));
+    outer.exportInternalOutput(*i.getOutput("y"), "q");
+    Module module(outer, "o");
+
+    const ExpectedBlock inputs{"inputs", "inputs", "float orv_id_2;\n", "float p;\n", "p = 0;\n",
+                               "p = orv_id_0;\n", "", "orv_id_2 = p;\n"};
+    const ExpectedBlock outputs{"outputs", "outputs", "float orv_id_1;\n", "float q;\n", "q = 0;\n",
+                                "q = orv_id_3;\n", "", "orv_id_1 = q;\n"};
+    const std::string body = compositeBanner() + "float orv_id_0;\norv_id_0 = p;\n" + inputs.text() +
+                             innerBlock("i", id(3), "x = orv_id_2;\n", 4).text() + outputs.text() +
+                             "float q;\nq = orv_id_1;\n";
+    const ExpectedBlock expected{"o", "outer", "float h;\n", "float p;\n", "p = 0;\n", "p = given;\n", body,
+                                 "h = q;\n"};
+    EXPECT_EQ(generate({{"given", module.getInput("p")}}, {{"h", module.getOutput("q")}}), expected.text());
+}
+
+TEST_F(CompositeModules, TypeWithoutInputsReachesOnlyWhatItsOutputsNeed)
+{
+    ModuleType constant("constant", "");
+    Module& sum = *constant.getGraph()->createModule(m_add1, "sum");
+    constant.exportInternalOutput(*sum.getOutput("result"), "y");
+    Module module(constant, "c");
+
+    const ExpectedBlock inner{"sum", "add1", "float orv_id_1;\n", "float lhs;\nfloat rhs;\n",
+                              "lhs = 0;\nrhs = 0;\n", "", "float result = lhs + rhs;\n", "orv_id_1 = result;\n"};
+    const ExpectedBlock outputs{"outputs", "outputs", "float orv_id_0;\n", "float y;\n", "y = 0;\n",
+                                "y = orv_id_1;\n", "", "orv_id_0 = y;\n"};
+    const ExpectedBlock expected{"c", "constant", "float h;\n", "", "", "",
+                                 compositeBanner() + inner.text() + outputs.text() + "float y;\ny = orv_id_0;\n",
+                                 "h = y;\n"};
+    EXPECT_EQ(generate({}, {{"h", module.getOutput("y")}}), expected.text());
+}
+
+TEST_F(CompositeModules, UnlinkedOutputCarriesTheUnlinkedValue)
+{
+    ModuleType hollow("hollow", "");
+    hollow.addInput("x", SignalType(2));
+    hollow.addOutput("y", SignalType(1));
+    Module module(hollow, "m");
+
+    const ExpectedBlock outputs{"outputs", "outputs", "float orv_id_1;\n", "float y;\n", "y = 0;\n", "", "",
+                                "orv_id_1 = y;\n"};
+    const ExpectedBlock expected{
+        "m", "hollow", "float h;\n", "vec2 x;\n", "x = vec2(0, 0);\n", "",
+        compositeBanner() + "vec2 orv_id_0;\norv_id_0 = x;\n" + outputs.text() + "float y;\ny = orv_id_1;\n",
+        "h = y;\n"};
+    EXPECT_EQ(generate({}, {{"h", module.getOutput("y")}}), expected.text());
+}
+
+TEST_F(CompositeModules, TypeWithoutPortsWritesOnlyTheBanner)
+{
+    ModuleType empty("empty", "");
+    empty.getGraph()->createModule(m_add1, "unreached");
+    const Module module(empty, "e");
+
+    CompositeModuleGenerator generator(module);
+    std::ostringstream defaults;
+    generator.generateDefaults(m_generator, defaults);
+    std::ostringstream body;
+    generator.generateBody(m_generator, body);
+    EXPECT_EQ(defaults.str(), "");
+    EXPECT_EQ(body.str(), compositeBanner());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "codegen/inlinegenerator.h"
+#include "expectedblock.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "stderrcapture.h"
+#include "testgenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using namespace orv;
+
+std::string literal(const SignalValue& value)
+{
+    orvtest::TestGenerator generator;
+    std::ostringstream os;
+    generator.genValue(value, os);
+    return os.str();
+}
+
+TEST(InlineGenerator, ScalarLiteralsUseDefaultStreamFormatting)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        const char* expected;
+    } cases[] = {
+        {1.0f, "1"},           {0.5f, "0.5"},           {0.1f, "0.1"},       {1e6f, "1e+06"},
+        {100000.0f, "100000"}, {1234567.0f, "1.23457e+06"}, {1e-5f, "1e-05"}, {-2.0f, "-2"},
+        {0.0f, "0"},           {inf, "inf"},            {-inf, "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(literal(SignalValue(c.value)), c.expected) << "for " << c.value;
+}
+
+TEST(InlineGenerator, VectorLiteralsAreKeywordAndComponents)
+{
+    EXPECT_EQ(literal(SignalValue({0.5f, 1.0f})), "vec2(0.5, 1)");
+    EXPECT_EQ(literal(SignalValue({1.0f, 0.25f, -4.0f})), "vec3(1, 0.25, -4)");
+    EXPECT_EQ(literal(SignalValue(SignalType(4))), "vec4(0, 0, 0, 0)");
+}
+
+TEST(InlineGenerator, IdentifiersArePrefixAndCount)
+{
+    orvtest::TestGenerator first({}, "v");
+    orvtest::TestGenerator second({}, "v");
+    std::vector<std::string> fromFirst;
+    for (int i = 0; i < 12; ++i)
+        fromFirst.push_back(first.getUniqueId());
+    EXPECT_EQ(fromFirst[0], "v0");
+    EXPECT_EQ(fromFirst[1], "v1");
+    EXPECT_EQ(fromFirst[11], "v11");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(second.getUniqueId(), fromFirst[i]);
+}
+
+struct Generated {
+    std::string defaults;
+    std::string body;
+    std::string errors;
+};
+
+// What the base's default choice makes of `module`.
+Generated generateWithDefaultChoice(const Module& module)
+{
+    orvtest::TestGenerator generator(std::map<std::string, std::string>{});
+    Generated result;
+    std::unique_ptr<ModuleGenerator> moduleGenerator;
+    {
+        orvtest::StderrCapture capture;
+        moduleGenerator = generator.getModuleGenerator(module);
+        result.errors = capture.text();
+    }
+    std::ostringstream defaults;
+    moduleGenerator->generateDefaults(generator, defaults);
+    result.defaults = defaults.str();
+    std::ostringstream body;
+    moduleGenerator->generateBody(generator, body);
+    result.body = body.str();
+    return result;
+}
+
+TEST(InlineGenerator, PrimitiveWithoutPolicyIsReportedAndGetsAnEmptyBody)
+{
+    ModuleType type("mystery", ModuleType::Kind::Primitive);
+    type.addInput("gain", SignalValue(0.5f));
+    type.addInput("pos", SignalType(2));
+    const Module module(type, "m");
+
+    const Generated generated = generateWithDefaultChoice(module);
+    EXPECT_EQ(generated.errors, "ERROR: No policy for module of type: mystery\n");
+    EXPECT_EQ(generated.defaults, "gain = 0.5;\npos = vec2(0, 0);\n");
+    EXPECT_EQ(generated.body, "//empty body\n");
+}
+
+TEST(InlineGenerator, CompositeIsInlinedWithoutReport)
+{
+    ModuleType type("inner", "");
+    type.addInput("x", SignalValue(3.0f));
+    const Module module(type, "m");
+
+    const Generated generated = generateWithDefaultChoice(module);
+    EXPECT_EQ(generated.errors, "");
+    EXPECT_EQ(generated.defaults, "x = 3;\n");
+    // Only the inner "inputs" module would be reachable, and nothing asks for it.
+    EXPECT_EQ(generated.body, orvtest::compositeBanner() + "float orv_id_0;\norv_id_0 = x;\n");
+}
+
+} // namespace
