@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "compilationrun.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,16 +27,6 @@ optional<std::string> readFile(std::string path)
     }
     return content.str();
 }
-
-namespace {
-
-int compileDocument(const std::string& path, const std::string& content)
-{
-    std::cout << "Read " << content.size() << " bytes from " << path << "\n";
-    return 0;
-}
-
-} // namespace
 
 int runDriver(int argc, const char* const argv[])
 {

@@ -55,11 +55,12 @@ std::string writeTempFile(const std::string& content, const std::string& suffix)
     return path;
 }
 
-RunResult runOrv(const std::vector<std::string>& arguments)
+RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory)
 {
     const std::string outPath = tempPath(".out");
     const std::string errPath = tempPath(".err");
-    std::string command = quote(ORV_BINARY);
+    std::string command = workingDirectory.empty() ? "" : "cd " + quote(workingDirectory) + " && ";
+    command += quote(ORV_BINARY);
     for (const std::string& argument : arguments) {
         command += " " + quote(argument);
     }

@@ -12,8 +12,9 @@ struct RunResult {
     int status = -1;
 };
 
-/// Runs the built `orv` with `arguments` and no standard input.
-RunResult runOrv(const std::vector<std::string>& arguments);
+/// Runs the built `orv` with `arguments` and no standard input, in
+/// `workingDirectory` when one is given.
+RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
 
 /// The whole content of a file; empty when it cannot be read.
 std::string readText(const std::string& path);
