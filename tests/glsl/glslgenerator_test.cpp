@@ -1,0 +1,142 @@
+#include "glsl/glslgenerator.h"
+
+#include "codegen/compositemodulegenerator.h"
+#include "codegen/stderrcapture.h"
+#include "codegen/syntaxnodes.h"
+#include "model/builtintypes.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace orv;
+using orv::glsl::GlslGenerator;
+
+TEST(GlslGenerator, TypeKeywords)
+{
+    const struct {
+        unsigned dimensionality;
+        const char* keyword;
+    } cases[] = {{1, "float"}, {2, "vec2"}, {3, "vec3"}, {4, "vec4"}, {0, "UNKNOWN_TYPE"}, {5, "UNKNOWN_TYPE"}};
+    for (const auto& c : cases) {
+        GlslGenerator generator;
+        std::ostringstream os;
+        generator.genTypeKeyword(SignalType(c.dimensionality), os);
+        EXPECT_EQ(os.str(), c.keyword) << "for " << c.dimensionality;
+    }
+}
+
+TEST(GlslGenerator, StatementsLiteralsAndIdentifiers)
+{
+    GlslGenerator generator;
+    std::ostringstream os;
+    generator.genDeclaration(Declaration(SignalType(2), std::make_unique<Variable>("p")), os);
+    generator.genAssignment(Assignment(std::make_unique<Variable>("x"), std::make_unique<Value>(SignalValue(2.0f))), os);
+    generator.genValue(SignalValue({1.0f, 0.25f, -4.0f}), os);
+    EXPECT_EQ(os.str(), "vec2 p;\nx = 2;\nvec3(1, 0.25, -4)");
+    EXPECT_EQ(generator.getUniqueId(), "orv_id_0");
+    EXPECT_EQ(generator.getUniqueId(), "orv_id_1");
+}
+
+struct Generated {
+    bool inlines = false;
+    std::string defaults;
+    std::string body;
+    std::string errors;
+};
+
+Generated generate(const Module& module)
+{
+    GlslGenerator generator;
+    Generated result;
+    std::unique_ptr<ModuleGenerator> moduleGenerator;
+    {
+        orvtest::StderrCapture capture;
+        moduleGenerator = generator.getModuleGenerator(module);
+        result.errors = capture.text();
+    }
+    result.inlines = dynamic_cast<CompositeModuleGenerator*>(moduleGenerator.get()) != nullptr;
+    std::ostringstream defaults;
+    moduleGenerator->generateDefaults(generator, defaults);
+    result.defaults = defaults.str();
+    std::ostringstream body;
+    moduleGenerator->generateBody(generator, body);
+    result.body = body.str();
+    return result;
+}
+
+TEST(GlslGenerator, BuiltinTypesGetTheirTextAndUnlinkedValueDefaults)
+{
+    ModuleType fbm2("fbm2", ModuleType::Kind::Primitive);
+    fbm2.addInput("pos", SignalType(2));
+    fbm2.addInput("octaves", SignalValue(4.0f));
+    fbm2.addInput("lacunarity", SignalValue(2.0f));
+    fbm2.addInput("gain", SignalValue(0.5f));
+    fbm2.addInput("seed", SignalType(1));
+    ModuleType constant2("constant2", ModuleType::Kind::Primitive);
+    ModuleType demux3("demux3", ModuleType::Kind::Primitive);
+
+    const Generated noise = generate(Module(fbm2, "n"));
+    EXPECT_EQ(noise.body, "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n");
+    EXPECT_EQ(noise.defaults, "pos = vec2(0, 0);\noctaves = 4;\nlacunarity = 2;\ngain = 0.5;\nseed = 0;\n");
+    EXPECT_EQ(generate(Module(constant2, "c")).body, "//empty body\n");
+    EXPECT_EQ(generate(Module(demux3, "d")).body, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n");
+}
+
+TEST(GlslGenerator, CompositeTypesAreInlinedUnlessNamedInTheTable)
+{
+    ModuleType terrain("terrain", "");
+    terrain.addInput("pos", SignalType(2));
+    ModuleType add3("add3", "");
+    add3.addInput("lhs", SignalType(3));
+
+    const Generated inlined = generate(Module(terrain, "t"));
+    EXPECT_TRUE(inlined.inlines);
+    EXPECT_EQ(inlined.errors, "");
+    // The name is tested before the kind.
+    const Generated named = generate(Module(add3, "a"));
+    EXPECT_FALSE(named.inlines);
+    EXPECT_EQ(named.body, "vec3 result = lhs + rhs;\n");
+    EXPECT_EQ(named.defaults, "lhs = vec3(0, 0, 0);\n");
+    EXPECT_EQ(named.errors, "");
+}
+
+TEST(GlslGenerator, BoundaryTypesHaveEmptyBodies)
+{
+    ModuleType terrain("terrain", "");
+    terrain.addInput("pos", SignalValue({0.5f, 1.0f}));
+    terrain.addOutput("height", SignalType(1));
+
+    const Generated inputs = generate(*terrain.getInputModule());
+    EXPECT_EQ(inputs.body, "");
+    EXPECT_EQ(inputs.defaults, "pos = vec2(0.5, 1);\n");
+    EXPECT_EQ(inputs.errors, "");
+    const Generated outputs = generate(*terrain.getOutputModule());
+    EXPECT_EQ(outputs.body, "");
+    EXPECT_EQ(outputs.defaults, "height = 0;\n");
+    EXPECT_EQ(outputs.errors, "");
+}
+
+TEST(GlslGenerator, UnknownPrimitiveFallsBackToTheReport)
+{
+    ModuleType unknown("add4", ModuleType::Kind::Primitive);
+    const Generated generated = generate(Module(unknown, "u"));
+    EXPECT_EQ(generated.errors, "ERROR: No policy for module of type: add4\n");
+    EXPECT_EQ(generated.body, "//empty body\n");
+}
+
+TEST(GlslGenerator, EveryBuiltinTypeHasABody)
+{
+    for (const auto& type : createBuiltinTypes()) {
+        const Generated generated = generate(Module(*type, "m"));
+        EXPECT_EQ(generated.errors, "") << type->getName();
+        EXPECT_NE(generated.body, "") << type->getName();
+    }
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "glsl/shadergenerator.h"
+
+#include "codegen/expectedblock.h"
+#include "glsl/noiselibrary.h"
+#include "model/builtintypes.h"
+#include "model/graph.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+#include "support/glslcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orv;
+using orvtest::ExpectedBlock;
+
+std::string library()
+{
+    return std::string(glsl::kSimplexNoiseText) + std::string(glsl::kFbm2dText) +
+           std::string(glsl::kRidgedMultifractalText) + std::string(glsl::kHybridMultifractalText);
+}
+
+std::string shaderOf(const ModuleType& type)
+{
+    return glsl::generateShader(*type.getInputModule()->getInput(0u), *type.getOutputModule()->getOutput(0u),
+                                type.getName());
+}
+
+class Terrain : public ::testing::Test {
+protected:
+    Terrain()
+    {
+        m_terrain.addInput("pos", SignalType(2));
+        m_terrain.addOutput("height", SignalType(1));
+    }
+
+    ModuleType m_terrain{"terrain", ""};
+};
+
+TEST_F(Terrain, NoiseOfThePosition)
+{
+    ModuleType noise2("noise2", ModuleType::Kind::Primitive);
+    noise2.addInput("pos", SignalType(2));
+    noise2.addInput("seed", SignalType(1));
+    noise2.addOutput("result", SignalType(1));
+    Graph& graph = *m_terrain.getGraph();
+    Module& n = *graph.createModule(noise2, "n");
+    ASSERT_TRUE(n.getInput("pos")->link(*graph.getModule("inputs")->getOutput("pos")));
+    ASSERT_TRUE(graph.getModule("outputs")->getInput("height")->link(*n.getOutput("result")));
+
+    const ExpectedBlock inputs{"inputs", "inputs", "vec2 orv_id_2;\n", "vec2 pos;\n", "pos = vec2(0, 0);\n",
+                               "pos = pos_orv_id_0;\n", "", "orv_id_2 = pos;\n"};
+    const ExpectedBlock noise{"n", "noise2", "float orv_id_3;\n", "vec2 pos;\nfloat seed;\n",
+                              "pos = vec2(0, 0);\nseed = 0;\n", "pos = orv_id_2;\n",
+                              "float result = snoise(pos, seed);\n", "orv_id_3 = result;\n"};
+    const ExpectedBlock outputs{"outputs", "outputs", "float height_orv_id_1;\n", "float height;\n",
+                                "height = 0;\n", "height = orv_id_3;\n", "", "height_orv_id_1 = height;\n"};
+    const std::string shader = shaderOf(m_terrain);
+    EXPECT_EQ(shader, library() + "void terrain(in vec2 pos_orv_id_0, out float height){\n" + inputs.text() +
+                          noise.text() + outputs.text() + "height = height_orv_id_1;\n}\n");
+    EXPECT_EQ(shaderOf(m_terrain), shader);
+
+    std::string log;
+    EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, "terrain", &log)) << log;
+}
+
+TEST_F(Terrain, UnlinkedHeightNeedsOnlyTheOutputsModule)
+{
+    const ExpectedBlock outputs{"outputs", "outputs", "float height_orv_id_1;\n", "float height;\n",
+                                "height = 0;\n", "", "", "height_orv_id_1 = height;\n"};
+    EXPECT_EQ(shaderOf(m_terrain), library() + "void terrain(in vec2 pos_orv_id_0, out float height){\n" +
+                                       outputs.text() + "height = height_orv_id_1;\n}\n");
+}
+
+// One module of every built-in type, each output of it an output of the
+// terrain: the bodies must read and write the catalogue's port names.
+TEST_F(Terrain, EveryBuiltinBodyCompiles)
+{
+    const std::vector<std::unique_ptr<ModuleType>> builtins = createBuiltinTypes();
+    Graph& graph = *m_terrain.getGraph();
+    for (const auto& type : builtins) {
+        Module& module = *graph.createModule(*type, "m_" + type->getName());
+        for (unsigned index = 0; index < module.getOutputCount(); ++index) {
+            OutputLink& output = *module.getOutput(index);
+            ASSERT_NE(m_terrain.exportInternalOutput(output, module.getName() + "_" +
+                                                                 output.getModuleOutput().getName()),
+                      nullptr);
+        }
+    }
+
+    std::string log;
+    EXPECT_TRUE(orvtest::compilesAsFragmentShader(shaderOf(m_terrain), "terrain", &log)) << log;
+}
+
+} // namespace
