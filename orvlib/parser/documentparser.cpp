@@ -1,0 +1,168 @@
+#include "parser/documentparser.h"
+
+#include "model/moduletype.h"
+#include "parser/jsonaccess.h"
+#include "parser/moduletypeparser.h"
+
+#include <cstddef>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+/// One element of "moduleTypes" in the dependency walk.
+struct Node {
+    int index = -1;
+    /// Positions of the document types that this type's modules use, in
+    /// module order, repeats kept.
+    std::vector<int> dependencies;
+    /// Set when the visit of this node begins; never cleared.
+    bool temporaryMark = false;
+    /// Set once this node's type has been handled, successfully or not.
+    bool permanentMark = false;
+};
+
+using NodeAction = std::function<void(Node&)>;
+
+/// Depth-first post-order visit from `start`: calls `action` on every node
+/// after the nodes it depends on. False when the walk meets a node that is on
+/// its own path, after each node of that path, innermost first, wrote its
+/// line. An explicit stack stands in for recursion: a chain of types each
+/// using the next may be as long as the document.
+bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action)
+{
+    if (start.permanentMark) {
+        return true;
+    }
+    if (start.temporaryMark) {
+        return false;
+    }
+    struct Frame {
+        Node* node;
+        std::size_t nextDependency;
+    };
+    std::vector<Frame> path{{&start, 0}};
+    start.temporaryMark = true;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.nextDependency == frame.node->dependencies.size()) {
+            action(*frame.node);
+            frame.node->permanentMark = true;
+            path.pop_back();
+            continue;
+        }
+        Node& dependency = nodes[static_cast<std::size_t>(frame.node->dependencies[frame.nextDependency++])];
+        if (dependency.permanentMark) {
+            continue;
+        }
+        if (dependency.temporaryMark) {
+            for (auto onPath = path.rbegin(); onPath != path.rend(); ++onPath) {
+                std::cerr << "Error traversing topologically loop at " << onPath->node->index << "\n";
+            }
+            return false;
+        }
+        dependency.temporaryMark = true;
+        path.push_back({&dependency, 0});
+    }
+    return true;
+}
+
+/// Fills each node's dependencies from the "type" members of its modules.
+/// False, after its message, when a module names a type that is neither
+/// built-in, nor a boundary type, nor a type of the document.
+bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeManager, std::vector<Node>& nodes)
+{
+    // A later type of the same name replaces the earlier one.
+    std::unordered_map<std::string, int> positionsByName;
+    for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
+        if (const optional<std::string> name = findString(array[position], "name")) {
+            positionsByName[*name] = static_cast<int>(position);
+        }
+    }
+    for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
+        Node& node = nodes[position];
+        node.index = static_cast<int>(position);
+        const rapidjson::Value* modules = findMember(array[position], "modules");
+        if (!modules || !modules->IsArray()) {
+            continue;
+        }
+        for (rapidjson::SizeType module = 0; module < modules->Size(); ++module) {
+            const optional<std::string> type = findString((*modules)[module], "type");
+            if (!type || *type == "inputs" || *type == "outputs" || typeManager.getBuiltinType(*type)) {
+                continue;
+            }
+            const auto found = positionsByName.find(*type);
+            if (found == positionsByName.end()) {
+                std::cerr << "Unknown module type: " << *type << "\n";
+                return false;
+            }
+            node.dependencies.push_back(found->second);
+        }
+    }
+    return true;
+}
+
+/// Parses and registers the types of "moduleTypes", each after the document
+/// types it uses. `primaryType` receives the type registered from position 0.
+bool parseModuleTypeArray(const rapidjson::Value& array, TypeManager& typeManager, const ModuleType*& primaryType)
+{
+    if (!array.IsArray()) {
+        std::cerr << "Tried to parse an array that wasn't an array.\n";
+        return false;
+    }
+    std::vector<Node> nodes(array.Size());
+    if (!scanDependencies(array, typeManager, nodes)) {
+        return false;
+    }
+    const NodeAction action = [&](Node& node) {
+        const std::size_t registered = typeManager.getUserTypes().size();
+        parseModuleType(array[static_cast<rapidjson::SizeType>(node.index)], typeManager, node.index);
+        if (node.index == 0 && typeManager.getUserTypes().size() > registered) {
+            primaryType = typeManager.getUserTypes().back().get();
+        }
+    };
+    for (Node& node : nodes) {
+        if (!visit(nodes, node, action)) {
+            std::cerr << "Error parsing module types\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string text)
+{
+    m_primaryType = nullptr;
+    // The iterative parser accepts the same documents as the recursive one,
+    // at any nesting depth, without using the call stack.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
+    // This RapidJSON also accepts a scalar root, which no document has.
+    if (document.HasParseError() || !(document.IsObject() || document.IsArray())) {
+        std::cerr << "Couldn't parse json document\n";
+        return nullopt;
+    }
+    const rapidjson::Value* moduleTypes = findMember(document, "moduleTypes");
+    if (isMissing(moduleTypes)) {
+        std::cerr << "moduleTypes not present in root of document\n";
+        return nullopt;
+    }
+    auto typeManager = std::make_unique<TypeManager>();
+    typeManager->initBuiltinTypes();
+    const ModuleType* primaryType = nullptr;
+    if (!parseModuleTypeArray(*moduleTypes, *typeManager, primaryType)) {
+        return nullopt;
+    }
+    m_primaryType = primaryType;
+    return optional<std::unique_ptr<TypeManager>>(std::move(typeManager));
+}
+
+} // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+// Internal to the reader. RapidJSON asserts when a member of a value that is
+// not an object is looked up, and when operator[] misses a member, so every
+// member access of the reader goes through these helpers.
+
+#include "optional.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+namespace orv {
+
+/// The first member `name` of `value`; null when `value` is not an object or
+/// has no such member.
+inline const rapidjson::Value* findMember(const rapidjson::Value& value, const char* name)
+{
+    if (!value.IsObject()) {
+        return nullptr;
+    }
+    const auto member = value.FindMember(name);
+    return member == value.MemberEnd() ? nullptr : &member->value;
+}
+
+/// An optional member that counts as not given: absent or JSON null.
+inline bool isMissing(const rapidjson::Value* value)
+{
+    return !value || value->IsNull();
+}
+
+/// The whole text of a string value, embedded NULs included.
+inline std::string toString(const rapidjson::Value& value)
+{
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+/// The member `name` of `value` when it is a string.
+inline optional<std::string> findString(const rapidjson::Value& value, const char* name)
+{
+    const rapidjson::Value* member = findMember(value, name);
+    if (!member || !member->IsString()) {
+        return nullopt;
+    }
+    return toString(*member);
+}
+
+} // namespace orv
