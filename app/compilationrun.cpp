@@ -2,6 +2,7 @@
 
 #include "glslnamecheck.h"
 
+#include "codegen/inliningestimate.h"
 #include "glsl/glslnames.h"
 #include "glsl/shadergenerator.h"
 #include "model/graph.h"
@@ -12,11 +13,17 @@
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
 
+#include <cstdint>
 #include <iostream>
 
 namespace orv {
 
 namespace {
+
+// Beyond these a document is refused rather than compiled: the text would not
+// fit in memory, or the nested inlining would not fit on the stack.
+constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
+constexpr std::uint64_t kMaxNestingDepth = 1000;
 
 /// The type that the document is about: the one registered from its first
 /// entry, or else the first type registered at all.
@@ -61,6 +68,16 @@ int compileDocument(const std::string& path, const std::string& content)
     if (const optional<UnusablePortName> unusable = findUnusablePortName(type)) {
         std::cerr << "Error: Port name \"" << unusable->portName << "\" of module type \"" << unusable->typeName
                   << "\" cannot be used as a GLSL name\n";
+        return 1;
+    }
+    const InliningEstimate estimate = InliningEstimate::of(*position, *height);
+    if (estimate.nestingDepth > kMaxNestingDepth) {
+        std::cerr << "Error: Module types nest deeper than " << kMaxNestingDepth << " levels\n";
+        return 1;
+    }
+    if (estimate.textSize > kMaxShaderBytes) {
+        std::cerr << "Error: The shader would exceed " << (kMaxShaderBytes >> 20)
+                  << " MiB: the module types inline too many modules\n";
         return 1;
     }
     std::cout << glsl::generateShader(*position, *height, type.getName()) << "\n";

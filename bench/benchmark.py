@@ -11,7 +11,6 @@ Usage: bench/benchmark.py [path/to/orv]   (default: build/app/orv)
 
 import json
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -77,23 +76,26 @@ def run(orv, path):
     peak = 0
     size = 0
     for _ in range(RUNS):
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        start = time.perf_counter()
-        result = subprocess.run([orv, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
-        elapsed = time.perf_counter() - start
-        if result.returncode != 0:
-            sys.exit(f"orv failed on {path}: {result.stderr.decode(errors='replace')}")
-        after = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        peak = max(peak, after, before)
-        size = len(result.stdout)
+        with tempfile.TemporaryFile() as out:
+            start = time.perf_counter()
+            process = subprocess.Popen([orv, path], stdout=out, stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(process.pid, 0)
+            elapsed = time.perf_counter() - start
+            process.returncode = os.waitstatus_to_exitcode(status)
+            if process.returncode != 0:
+                sys.exit(f"orv failed on {path} with status {process.returncode}")
+            size = out.seek(0, os.SEEK_END)
+        peak = max(peak, usage.ru_maxrss)
         best = elapsed if best is None else min(best, elapsed)
     return best, peak * 1024, size
 
 
 def main():
     orv = sys.argv[1] if len(sys.argv) > 1 else "build/app/orv"
+    keep = os.environ.get("ORV_BENCH_KEEP")  # a folder to keep the documents in
     print(f"{'shape':8} {'modules':>8} {'time/module':>12} {'peak memory':>12} {'output':>10} {'peak/output':>12}")
-    with tempfile.TemporaryDirectory() as directory:
+    with tempfile.TemporaryDirectory() as scratch:
+        directory = keep or scratch
         for shape, make in (("flat", flat_document), ("nested", nested_document)):
             per_module = {}
             for count in SIZES:

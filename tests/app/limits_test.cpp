@@ -1,0 +1,83 @@
+// Documents that ask for more than orv will do: each is refused with one clear
+// line and status 1, quickly and in bounded memory.
+
+#include "support/runorv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A chain of `count` types t0 .. t{count-1}: each uses the next `uses` times
+// and sums what they give; the last is a noise module.
+std::string typeChain(int count, int uses)
+{
+    std::string document = "{\"moduleTypes\": [";
+    for (int index = 0; index < count; ++index) {
+        const std::string next = "t" + std::to_string(index + 1);
+        std::string modules;
+        std::string source;
+        if (index + 1 == count) {
+            modules = R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})";
+            source = "n.result";
+        } else {
+            for (int use = 0; use < uses; ++use) {
+                modules += R"({"name": "m)" + std::to_string(use) + R"(", "type": ")" + next +
+                           R"(", "inputs": {"p": "inputs.p"}}, )";
+            }
+            modules += R"({"name": "s", "type": "add1", "inputs": {"lhs": "m0.h", "rhs": "m)" +
+                       std::to_string(uses - 1) + R"(.h"}})";
+            source = "s.result";
+        }
+        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
+                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" + source +
+                    R"("}], "modules": [)" + modules + "]}";
+    }
+    return document + "]}";
+}
+
+orvtest::RunResult compile(const std::string& document)
+{
+    const std::string path = orvtest::writeTempFile(document);
+    orvtest::RunResult result = orvtest::runOrv({path});
+    std::remove(path.c_str());
+    return result;
+}
+
+TEST(Limits, ExponentialInliningIsRefusedBeforeGenerating)
+{
+    const orvtest::RunResult result = compile(typeChain(41, 2));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: The shader would exceed 256 MiB: the module types inline too many modules\n");
+}
+
+TEST(Limits, NestingIsBoundedAtOneThousandLevels)
+{
+    const orvtest::RunResult deepest = compile(typeChain(1001, 1));
+    EXPECT_EQ(deepest.status, 0) << deepest.err;
+    EXPECT_EQ(deepest.err, "");
+
+    const orvtest::RunResult tooDeep = compile(typeChain(1002, 1));
+    EXPECT_EQ(tooDeep.status, 1);
+    EXPECT_EQ(tooDeep.err, "Error: Module types nest deeper than 1000 levels\n");
+}
+
+TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
+{
+    const orvtest::RunResult result = compile(typeChain(20000, 1));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: Module types nest deeper than 1000 levels\n");
+}
+
+TEST(Limits, MillionDeepJsonIsReadWithoutOverflowingTheStack)
+{
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    const orvtest::RunResult result =
+        compile(R"({"moduleTypes": [{"name": "t", "description": )" + deep + R"(, "inputs": [{"name": "p", "type": "2f"}]}]})");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Error: Module type \"t\" has no output to take the height from\n");
+}
+
+} // namespace
