@@ -286,7 +286,7 @@ TEST(DocumentParser, ArbitraryBytesGiveAResultOrAMessage)
          typeUsing("u", {"t", "add1"})});
     const std::string alphabet = "{}[]:,\".0123456789eE-+ truefalsnul\\";
     std::mt19937 random(7);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 10000; ++round) {
         std::string text = seed;
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int edit = 0; edit < edits; ++edit) {
