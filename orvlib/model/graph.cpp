@@ -39,11 +39,12 @@ Module* Graph::createModule(const ModuleType& type, std::string name)
 
 Module* Graph::createModule(const ModuleType& type)
 {
-    std::string name;
-    unsigned number = 1;
-    do {
-        name = type.getName() + "_" + std::to_string(number++);
-    } while (getModule(name));
+    // Numbers below the remembered one are taken, so starting there yields
+    // the first free name all the same.
+    unsigned& number = m_firstFreeNumbers.emplace(type.getName(), 1).first->second;
+    std::string name = type.getName() + "_" + std::to_string(number);
+    while (getModule(name))
+        name = type.getName() + "_" + std::to_string(++number);
     return createModule(type, std::move(name));
 }
 
@@ -133,6 +134,7 @@ void Graph::destroyModules()
     m_modules.clear();
     m_entries.clear();
     m_modulesByName.clear();
+    m_firstFreeNumbers.clear();
     for (auto& module : modules)
         module.reset();
 }
@@ -155,8 +157,10 @@ void Graph::unindexModule(const Module& module)
         return;
     auto named = m_modulesByName.find(found->second.indexedName);
     named->second.erase(found->second.sequence);
-    if (named->second.empty())
+    if (named->second.empty()) {
+        releaseName(named->first);
         m_modulesByName.erase(named);
+    }
     m_entries.erase(found);
 }
 
@@ -169,10 +173,31 @@ void Graph::reindexModule(const Module& module, const std::string& name)
     auto named = m_modulesByName.find(entry.indexedName);
     Module* indexed = named->second.at(entry.sequence);
     named->second.erase(entry.sequence);
-    if (named->second.empty())
+    if (named->second.empty()) {
+        releaseName(named->first);
         m_modulesByName.erase(named);
+    }
     entry.indexedName = name;
     m_modulesByName[name].emplace(entry.sequence, indexed);
+}
+
+void Graph::releaseName(const std::string& name)
+{
+    // A name freed of the form BASE_NUMBER may be the first free one for BASE.
+    std::size_t separator = name.rfind('_');
+    if (separator == std::string::npos || separator + 1 == name.size())
+        return;
+    auto hint = m_firstFreeNumbers.find(name.substr(0, separator));
+    if (hint == m_firstFreeNumbers.end())
+        return;
+    unsigned long number = 0;
+    for (std::size_t i = separator + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || number >= hint->second)
+            return;
+        number = number * 10 + static_cast<unsigned long>(name[i] - '0');
+    }
+    if (number > 0 && number < hint->second)
+        hint->second = static_cast<unsigned>(number);
 }
 
 } // namespace orv

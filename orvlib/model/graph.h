@@ -62,6 +62,8 @@ private:
     void indexModule(Module& module);
     void unindexModule(const Module& module);
     void reindexModule(const Module& module, const std::string& name);
+    /// Keeps m_firstFreeNumbers a lower bound once `name` is no longer borne.
+    void releaseName(const std::string& name);
 
     std::vector<std::unique_ptr<Module>> m_modules;
 
@@ -75,6 +77,9 @@ private:
     std::unordered_map<const Module*, Entry> m_entries;
     std::unordered_map<std::string, std::map<std::uint64_t, Module*>> m_modulesByName;
     std::uint64_t m_nextSequence = 0;
+    // Per type name, a number below which createModule(type) finds no free
+    // name, so that naming many modules of one type stays linear.
+    std::unordered_map<std::string, unsigned> m_firstFreeNumbers;
 };
 
 } // namespace orv

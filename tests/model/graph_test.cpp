@@ -59,6 +59,21 @@ TEST_F(GraphTest, CreateModuleTakesTheFirstFreeNumberedName)
     EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_5");
 }
 
+TEST_F(GraphTest, CreateModuleReusesNamesThatBecameFree)
+{
+    for (int i = 0; i < 4; ++i)
+        m_graph.createModule(*m_type);
+    add("add1_0");
+    m_graph.removeModule(*m_graph.getModule("add1_3"));
+    EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_3");
+    m_graph.getModule("add1_2")->setName("renamed");
+    m_graph.removeModule(*m_graph.getModule("add1_0"));
+    EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_2");
+    EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_5");
+    m_graph.clear();
+    EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_1");
+}
+
 TEST_F(GraphTest, NameLookupsTakeTheFirstMatchThroughEveryChange)
 {
     Module& first = add("n");
