@@ -38,6 +38,7 @@ void walkPostOrder(const Module& start, WalkDirection direction, const std::func
     std::vector<Frame> stack;
     std::unordered_set<const Module*> reached{&start};
 
+    // The bottom frame, with no module, stands for `start`, which is not visited.
     appendNeighbours(start, direction, neighbours);
     stack.push_back({nullptr, 0, 0});
     while (!stack.empty()) {

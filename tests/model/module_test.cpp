@@ -14,7 +14,7 @@ TEST(Module, HasOneLinkPerPortInPortOrder)
     auto type = makePrimitive("t", {"a", "b"}, {"r"});
     int inputsAdded = 0;
     int outputsAdded = 0;
-    // Subscribing to the type's notifications shows when the module's own fired.
+    // Construction fires before anyone can subscribe.
     Module module(*type, "m", "d");
     module.inputAdded.connect([&inputsAdded](Module&, InputLink&) { ++inputsAdded; });
     module.outputAdded.connect([&outputsAdded](Module&, OutputLink&) { ++outputsAdded; });
@@ -36,10 +36,8 @@ TEST(Module, HasOneLinkPerPortInPortOrder)
     EXPECT_EQ(module.m_userData, nullptr);
 }
 
-TEST(Module, CountsEveryLinkAddedDuringConstruction)
+TEST(Module, FollowsPortsAddedToItsType)
 {
-    // Only the constructor's own firing can be heard by a module's subscribers
-    // before they exist; a type added later shows it by a further link.
     auto type = makePrimitive("t", {"a", "b"}, {"r"});
     Module module(*type, "m");
     EventLog log;
