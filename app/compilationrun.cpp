@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <utility>
 
 namespace orv {
 
@@ -37,10 +38,11 @@ const ModuleType& chooseTypeToCompile(const DocumentParser& parser, const TypeMa
 
 } // namespace
 
-int compileDocument(const std::string& path, const std::string& content)
+int compileDocument(const std::string& path, std::string content)
 {
     DocumentParser parser;
-    optional<std::unique_ptr<TypeManager>> typeManager = parser.parseDocument(content);
+    // Handed over: the text is not needed once the model is built.
+    optional<std::unique_ptr<TypeManager>> typeManager = parser.parseDocument(std::move(content));
     if (!typeManager) {
         std::cerr << "Error: Couldn't parse document: " << path << "\n";
         return 1;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace orv {
 
@@ -37,12 +38,12 @@ int runDriver(int argc, const char* const argv[])
     }
     const std::string path = argv[1];
     std::cout << "Generating code for terrain file: " << path << "\n";
-    const optional<std::string> content = readFile(path);
+    optional<std::string> content = readFile(path);
     if (!content) {
         std::cerr << "Error: Couldn't open file: " << path << "\n";
         return 1;
     }
-    return compileDocument(path, *content);
+    return compileDocument(path, std::move(*content));
 }
 
 } // namespace orv

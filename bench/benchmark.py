@@ -7,6 +7,7 @@ the shader, so that growth that is worse than linear shows as a rising time per
 module.
 
 Usage: bench/benchmark.py [path/to/orv]   (default: build/app/orv)
+Needs GNU time (/usr/bin/time); scripts/benchmark installs it, builds and runs this.
 """
 
 import json
@@ -76,16 +77,17 @@ def run(orv, path):
     peak = 0
     size = 0
     for _ in range(RUNS):
-        with tempfile.TemporaryFile() as out:
+        # GNU time reports the peak memory of orv alone: a child's own count
+        # would start from what this process held when it forked.
+        with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as report:
             start = time.perf_counter()
-            process = subprocess.Popen([orv, path], stdout=out, stderr=subprocess.DEVNULL)
-            _, status, usage = os.wait4(process.pid, 0)
+            status = subprocess.call(["/usr/bin/time", "-o", report.name, "-f", "%M", orv, path],
+                                     stdout=out, stderr=subprocess.DEVNULL)
             elapsed = time.perf_counter() - start
-            process.returncode = os.waitstatus_to_exitcode(status)
-            if process.returncode != 0:
-                sys.exit(f"orv failed on {path} with status {process.returncode}")
+            if status != 0:
+                sys.exit(f"orv failed on {path} with status {status}")
             size = out.seek(0, os.SEEK_END)
-        peak = max(peak, usage.ru_maxrss)
+            peak = max(peak, int(report.read().split()[-1]))
         best = elapsed if best is None else min(best, elapsed)
     return best, peak * 1024, size
 

@@ -1,17 +1,36 @@
 #include "glsl/shadergenerator.h"
 
+#include "codegen/inliningestimate.h"
 #include "codegen/statements.h"
+#include "codegen/textbuffer.h"
 #include "glsl/glslgenerator.h"
 #include "glsl/noiselibrary.h"
 
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 
 namespace orv::glsl {
 
+namespace {
+
+// A caller that did not check the estimate still gets a text, just without
+// more room than this reserved.
+constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
+
+} // namespace
+
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName)
 {
+    // Room for the whole text up front: the estimate errs on the large side,
+    // and pages of the reserve that are never written cost no memory.
+    const std::size_t libraryLength =
+        kSimplexNoiseText.size() + kFbm2dText.size() + kRidgedMultifractalText.size() + kHybridMultifractalText.size();
+    const InliningEstimate estimate = InliningEstimate::of(positionInput, heightOutput);
+    TextBuffer text(libraryLength + functionName.size() + 256 +
+                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
     // A fresh stream: literals rely on its default floating-point format.
-    std::ostringstream os;
+    std::ostream os(&text);
     GlslGenerator generator;
     os << kSimplexNoiseText << kFbm2dText << kRidgedMultifractalText << kHybridMultifractalText;
 
@@ -23,7 +42,7 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
     generator.genModules({{position, &positionInput}}, {{height, &heightOutput}}, os);
     genVariableCopy(generator, "height", height, os);
     os << "}\n";
-    return os.str();
+    return text.take();
 }
 
 } // namespace orv::glsl

@@ -50,7 +50,7 @@ Module* Graph::createModule(const ModuleType& type)
 
 std::unique_ptr<Module> Graph::removeModule(Module& module)
 {
-    if (!m_entries.count(&module))
+    if (module.m_graph != this)
         return nullptr;
     module.disconnect();
     // Looked up only now: subscribers to the unlinking may have moved it.
@@ -128,11 +128,12 @@ void Graph::destroyModules()
 {
     // Every module goes, so telling the survivors downstream that they changed
     // is wasted work, and quadratic on long chains.
-    for (const auto& module : m_modules)
+    for (const auto& module : m_modules) {
         module->m_propagatesChanges = false;
+        module->m_graph = nullptr;
+    }
     std::vector<std::unique_ptr<Module>> modules = std::move(m_modules);
     m_modules.clear();
-    m_entries.clear();
     m_modulesByName.clear();
     m_firstFreeNumbers.clear();
     for (auto& module : modules)
@@ -141,44 +142,31 @@ void Graph::destroyModules()
 
 void Graph::indexModule(Module& module)
 {
-    Entry& entry = m_entries[&module];
-    entry.sequence = m_nextSequence++;
-    entry.indexedName = module.getName();
-    // The payload is only the new name: the entry remembers the old one.
-    entry.nameConnection =
-        module.nameChanged.connect([this](Module& renamed, const std::string& name) { reindexModule(renamed, name); });
-    m_modulesByName[entry.indexedName].emplace(entry.sequence, &module);
+    module.m_graph = this;
+    module.m_graphSequence = m_nextSequence++;
+    m_modulesByName[module.getName()].emplace(module.m_graphSequence, &module);
 }
 
-void Graph::unindexModule(const Module& module)
+void Graph::unindexModule(Module& module)
 {
-    auto found = m_entries.find(&module);
-    if (found == m_entries.end())
-        return;
-    auto named = m_modulesByName.find(found->second.indexedName);
-    named->second.erase(found->second.sequence);
+    auto named = m_modulesByName.find(module.getName());
+    named->second.erase(module.m_graphSequence);
     if (named->second.empty()) {
         releaseName(named->first);
         m_modulesByName.erase(named);
     }
-    m_entries.erase(found);
+    module.m_graph = nullptr;
 }
 
-void Graph::reindexModule(const Module& module, const std::string& name)
+void Graph::reindexModule(Module& module, const std::string& oldName)
 {
-    auto found = m_entries.find(&module);
-    if (found == m_entries.end())
-        return;
-    Entry& entry = found->second;
-    auto named = m_modulesByName.find(entry.indexedName);
-    Module* indexed = named->second.at(entry.sequence);
-    named->second.erase(entry.sequence);
+    auto named = m_modulesByName.find(oldName);
+    named->second.erase(module.m_graphSequence);
     if (named->second.empty()) {
         releaseName(named->first);
         m_modulesByName.erase(named);
     }
-    entry.indexedName = name;
-    m_modulesByName[name].emplace(entry.sequence, indexed);
+    m_modulesByName[module.getName()].emplace(module.m_graphSequence, &module);
 }
 
 void Graph::releaseName(const std::string& name)

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "model/noncopyable.h"
+#include "model/notification.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +26,9 @@ public:
     /// Fires `destroying`, then destroys the modules in list order.
     ~Graph() override;
 
-    boost::signals2::signal<void(Graph&)> destroying;
-    boost::signals2::signal<void(Graph&, Module&, unsigned)> moduleAdded;
-    boost::signals2::signal<void(Graph&, Module&, unsigned)> moduleRemoved;
+    Notification<void(Graph&)> destroying;
+    Notification<void(Graph&, Module&, unsigned)> moduleAdded;
+    Notification<void(Graph&, Module&, unsigned)> moduleRemoved;
 
     /// Appends the module; always true.
     bool addModule(std::unique_ptr<Module> module);
@@ -56,25 +54,24 @@ public:
     void clear();
 
 private:
+    friend class Module;
+
     /// Clears the change propagation of every module, empties the list and the
     /// name index, then destroys the modules in former list order.
     void destroyModules();
     void indexModule(Module& module);
-    void unindexModule(const Module& module);
-    void reindexModule(const Module& module, const std::string& name);
+    void unindexModule(Module& module);
+    /// Called by Module::setName before it notifies anyone, so that lookups
+    /// are right for every subscriber.
+    void reindexModule(Module& module, const std::string& oldName);
     /// Keeps m_firstFreeNumbers a lower bound once `name` is no longer borne.
     void releaseName(const std::string& name);
 
     std::vector<std::unique_ptr<Module>> m_modules;
 
     // The name index: per name, the modules bearing it keyed by order of
-    // addition, which is list order, so the first entry is the first match.
-    struct Entry {
-        std::uint64_t sequence;
-        std::string indexedName;
-        boost::signals2::scoped_connection nameConnection;
-    };
-    std::unordered_map<const Module*, Entry> m_entries;
+    // addition (Module::m_graphSequence), which is list order, so the first
+    // entry is the first match.
     std::unordered_map<std::string, std::map<std::uint64_t, Module*>> m_modulesByName;
     std::uint64_t m_nextSequence = 0;
     // Per type name, a number below which createModule(type) finds no free

@@ -10,10 +10,6 @@ namespace orv {
 InputLink::InputLink(Module& owner, const ModuleInput& input)
     : m_owner(owner), m_moduleInput(input), m_unlinkedValue(input.getDefaultValue())
 {
-    // Connected first, so that every module downstream has heard `changed`
-    // before any client hears of the link itself.
-    linkChanged.connect([this](InputLink&) { propagateChange(); });
-    unlinkedValueChanged.connect([this](InputLink&) { propagateChange(); });
 }
 
 InputLink::~InputLink()
@@ -30,7 +26,7 @@ bool InputLink::link(OutputLink& output)
     unlink();
     m_outputLink = &output;
     output.addLink(*this);
-    linkChanged(*this);
+    notifyLinkChanged();
     return true;
 }
 
@@ -41,7 +37,7 @@ void InputLink::unlink()
     OutputLink* output = m_outputLink;
     m_outputLink = nullptr;
     output->removeLink(*this);
-    linkChanged(*this);
+    notifyLinkChanged();
 }
 
 bool InputLink::setUnlinkedValue(const SignalValue& value)
@@ -50,8 +46,15 @@ bool InputLink::setUnlinkedValue(const SignalValue& value)
     if (!value.getSignalType().isConvertibleTo(m_unlinkedValue.getSignalType()))
         return false;
     m_unlinkedValue = value;
+    propagateChange();
     unlinkedValueChanged(*this);
     return true;
+}
+
+void InputLink::notifyLinkChanged()
+{
+    propagateChange();
+    linkChanged(*this);
 }
 
 void InputLink::propagateChange()

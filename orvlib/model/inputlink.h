@@ -1,9 +1,8 @@
 #pragma once
 
+#include "model/notification.h"
 #include "model/signalvalue.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/signal.hpp>
 
 namespace orv {
 
@@ -15,9 +14,10 @@ class OutputLink;
 /// or unlinked with its own value standing in.
 class InputLink : public UserDataProvider {
 public:
-    /// Unlinked, with the port's default as value. Subscribes to its own
-    /// `linkChanged` and `unlinkedValueChanged` before anyone else can, to
-    /// fire `changed` on its owner and every module downstream.
+    /// Unlinked, with the port's default as value. Whenever it fires
+    /// `linkChanged` or `unlinkedValueChanged`, `changed` has fired first on
+    /// its owner and every module downstream, before any subscriber hears of
+    /// the link itself.
     InputLink(Module& owner, const ModuleInput& input);
     /// Fires `destroying`. The link must be unlinked already.
     ~InputLink() override;
@@ -25,9 +25,9 @@ public:
     InputLink(const InputLink&) = delete;
     InputLink& operator=(const InputLink&) = delete;
 
-    boost::signals2::signal<void(InputLink&)> linkChanged;
-    boost::signals2::signal<void(InputLink&)> unlinkedValueChanged;
-    boost::signals2::signal<void(InputLink&)> destroying;
+    Notification<void(InputLink&)> linkChanged;
+    Notification<void(InputLink&)> unlinkedValueChanged;
+    Notification<void(InputLink&)> destroying;
 
     Module& getOwner() { return m_owner; }
     const Module& getOwner() const { return m_owner; }
@@ -47,6 +47,7 @@ public:
 
 private:
     void propagateChange();
+    void notifyLinkChanged();
 
     Module& m_owner;
     const ModuleInput& m_moduleInput;

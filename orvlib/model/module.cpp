@@ -1,5 +1,6 @@
 #include "model/module.h"
 
+#include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/longestchain.h"
 #include "model/moduletype.h"
@@ -94,7 +95,9 @@ Module::~Module()
 
 void Module::setName(std::string name)
 {
-    m_name = std::move(name);
+    const std::string oldName = std::exchange(m_name, std::move(name));
+    if (m_graph)
+        m_graph->reindexModule(*this, oldName);
     nameChanged(*this, m_name);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/notification.h"
 #include "model/userdataprovider.h"
 
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -35,16 +36,16 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    boost::signals2::signal<void(Module&, const std::string&)> nameChanged;
-    boost::signals2::signal<void(Module&, const std::string&)> descriptionChanged;
-    boost::signals2::signal<void(Module&)> destroying;
-    boost::signals2::signal<void(Module&, InputLink&)> inputAdded;
-    boost::signals2::signal<void(Module&, const ModuleInput&)> inputRemoved;
-    boost::signals2::signal<void(Module&, OutputLink&)> outputAdded;
-    boost::signals2::signal<void(Module&, const ModuleOutput&)> outputRemoved;
+    Notification<void(Module&, const std::string&)> nameChanged;
+    Notification<void(Module&, const std::string&)> descriptionChanged;
+    Notification<void(Module&)> destroying;
+    Notification<void(Module&, InputLink&)> inputAdded;
+    Notification<void(Module&, const ModuleInput&)> inputRemoved;
+    Notification<void(Module&, OutputLink&)> outputAdded;
+    Notification<void(Module&, const ModuleOutput&)> outputRemoved;
     /// An input link of this module or of a module upstream was linked,
     /// unlinked or given an unlinked value.
-    boost::signals2::signal<void(Module&)> changed;
+    Notification<void(Module&)> changed;
 
     const ModuleType& getType() const { return m_type; }
     const std::string& getName() const { return m_name; }
@@ -118,6 +119,9 @@ private:
     // die with it, so telling them that they changed is wasted (and quadratic
     // on long chains).
     bool m_propagatesChanges = true;
+    // The graph that holds the module, kept by the graph for its name index.
+    Graph* m_graph = nullptr;
+    std::uint64_t m_graphSequence = 0;
 };
 
 } // namespace orv

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "model/notification.h"
 #include "model/signaltype.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/signal.hpp>
 
 #include <string>
 
@@ -22,7 +21,7 @@ public:
     ModuleOutput& operator=(const ModuleOutput&) = delete;
 
     /// Fires first in the destructor.
-    boost::signals2::signal<void(ModuleOutput&)> destroying;
+    Notification<void(ModuleOutput&)> destroying;
 
     const std::string& getName() const { return m_name; }
     const SignalType& getSignalType() const { return m_signalType; }

@@ -3,10 +3,9 @@
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
 #include "model/noncopyable.h"
+#include "model/notification.h"
 #include "model/signalvalue.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/signal.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,15 +36,15 @@ public:
     /// and the inputs in list order.
     ~ModuleType() override;
 
-    boost::signals2::signal<void(ModuleType&, const std::string&)> nameChanged;
-    boost::signals2::signal<void(ModuleType&, const std::string&)> descriptionChanged;
-    boost::signals2::signal<void(ModuleInput&)> inputAdded;
-    boost::signals2::signal<void(ModuleInput&)> removingInput;
-    boost::signals2::signal<void(ModuleType&)> inputRemoved;
-    boost::signals2::signal<void(ModuleOutput&)> outputAdded;
-    boost::signals2::signal<void(ModuleOutput&)> removingOutput;
-    boost::signals2::signal<void(ModuleType&)> outputRemoved;
-    boost::signals2::signal<void(ModuleType&)> destroying;
+    Notification<void(ModuleType&, const std::string&)> nameChanged;
+    Notification<void(ModuleType&, const std::string&)> descriptionChanged;
+    Notification<void(ModuleInput&)> inputAdded;
+    Notification<void(ModuleInput&)> removingInput;
+    Notification<void(ModuleType&)> inputRemoved;
+    Notification<void(ModuleOutput&)> outputAdded;
+    Notification<void(ModuleOutput&)> removingOutput;
+    Notification<void(ModuleType&)> outputRemoved;
+    Notification<void(ModuleType&)> destroying;
 
     const std::string& getName() const { return m_name; }
     const std::string& getDescription() const { return m_description; }

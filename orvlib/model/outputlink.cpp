@@ -3,6 +3,7 @@
 #include "model/inputlink.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace orv {
@@ -16,7 +17,7 @@ OutputLink::~OutputLink()
 
 InputLink* OutputLink::getLink(unsigned index) const
 {
-    return index < m_links.size() ? m_links[index] : nullptr;
+    return index < getLinkCount() ? m_links[m_firstLink + index] : nullptr;
 }
 
 void OutputLink::addLink(InputLink& input)
@@ -34,17 +35,23 @@ void OutputLink::removeLink(InputLink& input)
         input.unlink();
         return;
     }
-    auto found = std::find(m_links.begin(), m_links.end(), &input);
+    const auto first = m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink);
+    const auto found = std::find(first, m_links.end(), &input);
     if (found == m_links.end())
         return;
-    m_links.erase(found);
+    if (found != first) {
+        m_links.erase(found);
+    } else if (++m_firstLink * 2 > m_links.size()) {
+        m_links.erase(m_links.begin(), m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink));
+        m_firstLink = 0;
+    }
     linksChanged(*this);
 }
 
 void OutputLink::unlinkAll()
 {
     // Subscribers may relink while we go; the snapshot keeps the walk sound.
-    const std::vector<InputLink*> snapshot(m_links.begin(), m_links.end());
+    const std::vector<InputLink*> snapshot(m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink), m_links.end());
     for (InputLink* input : snapshot) {
         if (input->getOutputLink() == this)
             input->unlink();

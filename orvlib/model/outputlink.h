@@ -1,11 +1,10 @@
 #pragma once
 
+#include "model/notification.h"
 #include "model/userdataprovider.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 namespace orv {
 
@@ -23,8 +22,8 @@ public:
     OutputLink(const OutputLink&) = delete;
     OutputLink& operator=(const OutputLink&) = delete;
 
-    boost::signals2::signal<void(OutputLink&)> linksChanged;
-    boost::signals2::signal<void(OutputLink&)> destroying;
+    Notification<void(OutputLink&)> linksChanged;
+    Notification<void(OutputLink&)> destroying;
 
     Module& getOwner() { return m_owner; }
     const Module& getOwner() const { return m_owner; }
@@ -32,7 +31,7 @@ public:
 
     /// The index-th linked input in order of linking, or null.
     InputLink* getLink(unsigned index) const;
-    std::size_t getLinkCount() const { return m_links.size(); }
+    std::size_t getLinkCount() const { return m_links.size() - m_firstLink; }
 
     /// The output side of InputLink::link, called only by it.
     void addLink(InputLink& input);
@@ -45,8 +44,11 @@ public:
 private:
     Module& m_owner;
     const ModuleOutput& m_moduleOutput;
-    // A deque: teardown unlinks a wide fan-out from the front, one by one.
-    std::deque<InputLink*> m_links;
+    // The linked inputs are m_links from m_firstLink on: teardown unlinks a
+    // wide fan-out from the front, one by one, which must not shift the rest
+    // each time.
+    std::vector<InputLink*> m_links;
+    std::size_t m_firstLink = 0;
 };
 
 } // namespace orv

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "model/notification.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/signal.hpp>
 
 #include <memory>
 #include <string>
@@ -24,8 +23,8 @@ public:
     TypeManager(const TypeManager&) = delete;
     TypeManager& operator=(const TypeManager&) = delete;
 
-    boost::signals2::signal<void(TypeManager&)> destroying;
-    boost::signals2::signal<void(TypeManager&)> userTypesChanged;
+    Notification<void(TypeManager&)> destroying;
+    Notification<void(TypeManager&)> userTypesChanged;
 
     /// Appends the whole built-in catalogue, in catalogue order.
     void initBuiltinTypes();
