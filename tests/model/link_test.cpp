@@ -117,6 +117,32 @@ TEST_F(LinkTest, UnlinkAllUnlinksEveryInputInOrderOfLinking)
         EXPECT_EQ(input(module).getOutputLink(), nullptr);
 }
 
+TEST_F(LinkTest, OutputListsItsInputsInOrderOfLinkingThroughRemovals)
+{
+    auto links = [this] {
+        std::vector<std::string> names;
+        for (unsigned index = 0; index < output(p).getLinkCount(); ++index)
+            names.push_back(output(p).getLink(index)->getOwner().getName());
+        EXPECT_EQ(output(p).getLink(static_cast<unsigned>(output(p).getLinkCount())), nullptr);
+        return names;
+    };
+    for (Module* module : {b, c, o})
+        ASSERT_TRUE(connect(*p, "r", *module, "i"));
+
+    input(b).unlink(); // the first
+    EXPECT_EQ(links(), (std::vector<std::string>{"C", "O"}));
+    ASSERT_TRUE(connect(*p, "r", *b, "i"));
+    EXPECT_EQ(links(), (std::vector<std::string>{"C", "O", "B"}));
+    input(o).unlink(); // one in the middle
+    EXPECT_EQ(links(), (std::vector<std::string>{"C", "B"}));
+
+    // Each unlinking of unlinkAll leaves the list as it says.
+    std::vector<std::vector<std::string>> seen;
+    output(p).linksChanged.connect([&](OutputLink&) { seen.push_back(links()); });
+    output(p).unlinkAll();
+    EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"B"}, {}}));
+}
+
 TEST_F(LinkTest, UnlinkedValueIsCheckedAlwaysNotifiesAndSurvivesLinking)
 {
     log.on(input(b).unlinkedValueChanged, "unlinkedValueChanged");
