@@ -1,5 +1,6 @@
 #include "codegen/inlinegenerator.h"
 #include "expectedblock.h"
+#include "generatedmodule.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduletype.h"
@@ -62,30 +63,11 @@ TEST(InlineGenerator, IdentifiersArePrefixAndCount)
         EXPECT_EQ(second.getUniqueId(), fromFirst[i]);
 }
 
-struct Generated {
-    std::string defaults;
-    std::string body;
-    std::string errors;
-};
-
 // What the base's default choice makes of `module`.
-Generated generateWithDefaultChoice(const Module& module)
+orvtest::GeneratedModule generateWithDefaultChoice(const Module& module)
 {
     orvtest::TestGenerator generator(std::map<std::string, std::string>{});
-    Generated result;
-    std::unique_ptr<ModuleGenerator> moduleGenerator;
-    {
-        orvtest::StderrCapture capture;
-        moduleGenerator = generator.getModuleGenerator(module);
-        result.errors = capture.text();
-    }
-    std::ostringstream defaults;
-    moduleGenerator->generateDefaults(generator, defaults);
-    result.defaults = defaults.str();
-    std::ostringstream body;
-    moduleGenerator->generateBody(generator, body);
-    result.body = body.str();
-    return result;
+    return orvtest::generateModule(generator, module);
 }
 
 TEST(InlineGenerator, PrimitiveWithoutPolicyIsReportedAndGetsAnEmptyBody)
@@ -95,7 +77,7 @@ TEST(InlineGenerator, PrimitiveWithoutPolicyIsReportedAndGetsAnEmptyBody)
     type.addInput("pos", SignalType(2));
     const Module module(type, "m");
 
-    const Generated generated = generateWithDefaultChoice(module);
+    const orvtest::GeneratedModule generated = generateWithDefaultChoice(module);
     EXPECT_EQ(generated.errors, "ERROR: No policy for module of type: mystery\n");
     EXPECT_EQ(generated.defaults, "gain = 0.5;\npos = vec2(0, 0);\n");
     EXPECT_EQ(generated.body, "//empty body\n");
@@ -107,7 +89,7 @@ TEST(InlineGenerator, CompositeIsInlinedWithoutReport)
     type.addInput("x", SignalValue(3.0f));
     const Module module(type, "m");
 
-    const Generated generated = generateWithDefaultChoice(module);
+    const orvtest::GeneratedModule generated = generateWithDefaultChoice(module);
     EXPECT_EQ(generated.errors, "");
     EXPECT_EQ(generated.defaults, "x = 3;\n");
     // Only the inner "inputs" module would be reachable, and nothing asks for it.

@@ -1,7 +1,7 @@
 #include "glsl/glslgenerator.h"
 
 #include "codegen/compositemodulegenerator.h"
-#include "codegen/stderrcapture.h"
+#include "codegen/generatedmodule.h"
 #include "codegen/syntaxnodes.h"
 #include "model/builtintypes.h"
 #include "model/module.h"
@@ -43,31 +43,12 @@ TEST(GlslGenerator, StatementsLiteralsAndIdentifiers)
     EXPECT_EQ(generator.getUniqueId(), "orv_id_1");
 }
 
-struct Generated {
-    bool inlines = false;
-    std::string defaults;
-    std::string body;
-    std::string errors;
-};
+using Generated = orvtest::GeneratedModule;
 
 Generated generate(const Module& module)
 {
     GlslGenerator generator;
-    Generated result;
-    std::unique_ptr<ModuleGenerator> moduleGenerator;
-    {
-        orvtest::StderrCapture capture;
-        moduleGenerator = generator.getModuleGenerator(module);
-        result.errors = capture.text();
-    }
-    result.inlines = dynamic_cast<CompositeModuleGenerator*>(moduleGenerator.get()) != nullptr;
-    std::ostringstream defaults;
-    moduleGenerator->generateDefaults(generator, defaults);
-    result.defaults = defaults.str();
-    std::ostringstream body;
-    moduleGenerator->generateBody(generator, body);
-    result.body = body.str();
-    return result;
+    return orvtest::generateModule(generator, module);
 }
 
 TEST(GlslGenerator, BuiltinTypesGetTheirTextAndUnlinkedValueDefaults)

@@ -11,19 +11,6 @@ namespace orvtest {
 
 namespace {
 
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
 std::string fragmentShader(const std::string& shaderText, const std::string& functionName)
 {
     return "#version 330 core\n" + shaderText + "\nout vec4 orv_fragColor;\n"

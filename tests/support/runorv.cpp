@@ -13,19 +13,6 @@ namespace orvtest {
 
 namespace {
 
-std::string quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
 std::string tempPath(const std::string& suffix)
 {
     std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/orvtestXXXXXX");
@@ -39,6 +26,19 @@ std::string tempPath(const std::string& suffix)
 }
 
 } // namespace
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 std::string readText(const std::string& path)
 {
@@ -59,12 +59,12 @@ RunResult runOrv(const std::vector<std::string>& arguments, const std::string& w
 {
     const std::string outPath = tempPath(".out");
     const std::string errPath = tempPath(".err");
-    std::string command = workingDirectory.empty() ? "" : "cd " + quote(workingDirectory) + " && ";
-    command += quote(ORV_BINARY);
+    std::string command = workingDirectory.empty() ? "" : "cd " + shellQuoted(workingDirectory) + " && ";
+    command += shellQuoted(ORV_BINARY);
     for (const std::string& argument : arguments) {
-        command += " " + quote(argument);
+        command += " " + shellQuoted(argument);
     }
-    command += " </dev/null >" + quote(outPath) + " 2>" + quote(errPath);
+    command += " </dev/null >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
     const int raw = std::system(command.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -12,6 +12,9 @@ struct RunResult {
     int status = -1;
 };
 
+/// `text` quoted for the shell, as one word.
+std::string shellQuoted(const std::string& text);
+
 /// Runs the built `orv` with `arguments` and no standard input, in
 /// `workingDirectory` when one is given.
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
