@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace orv {
@@ -35,15 +36,20 @@ void OutputLink::removeLink(InputLink& input)
         input.unlink();
         return;
     }
-    const auto first = m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink);
-    const auto found = std::find(first, m_links.end(), &input);
-    if (found == m_links.end())
-        return;
-    if (found != first) {
-        m_links.erase(found);
-    } else if (++m_firstLink * 2 > m_links.size()) {
-        m_links.erase(m_links.begin(), m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink));
-        m_firstLink = 0;
+    if (m_firstLink < m_links.size() && m_links[m_firstLink] == &input) {
+        if (++m_firstLink * 2 > m_links.size()) {
+            m_links.erase(m_links.begin(), m_links.begin() + static_cast<std::ptrdiff_t>(m_firstLink));
+            m_firstLink = 0;
+        }
+    } else {
+        // Searched from the back: an input relinked right after linking (a
+        // document that names an input twice) is the newest link, and a wide
+        // fan-out must not be scanned from its front for it each time.
+        const auto last = m_links.rend() - static_cast<std::ptrdiff_t>(m_firstLink);
+        const auto found = std::find(m_links.rbegin(), last, &input);
+        if (found == last)
+            return;
+        m_links.erase(std::next(found).base());
     }
     linksChanged(*this);
 }

@@ -135,12 +135,40 @@ TEST_F(LinkTest, OutputListsItsInputsInOrderOfLinkingThroughRemovals)
     EXPECT_EQ(links(), (std::vector<std::string>{"C", "O", "B"}));
     input(o).unlink(); // one in the middle
     EXPECT_EQ(links(), (std::vector<std::string>{"C", "B"}));
+    ASSERT_TRUE(connect(*p, "r", *o, "i"));
+    input(o).unlink(); // the last
+    EXPECT_EQ(links(), (std::vector<std::string>{"C", "B"}));
 
     // Each unlinking of unlinkAll leaves the list as it says.
     std::vector<std::vector<std::string>> seen;
     output(p).linksChanged.connect([&](OutputLink&) { seen.push_back(links()); });
     output(p).unlinkAll();
     EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"B"}, {}}));
+}
+
+TEST(Link, RelinkingTheNewestLinksOfAWideFanOut)
+{
+    // Each consumer links both inputs to P and then moves its second one to
+    // O, as a document does that names an input twice.
+    auto type = makePrimitive("t", {"a", "b"}, {"r"});
+    Graph graph;
+    Module& p = *graph.createModule(*type, "P");
+    Module& o = *graph.createModule(*type, "O");
+    const int count = 100000;
+    std::vector<Module*> consumers;
+    for (int i = 0; i < count; ++i) {
+        Module& consumer = *graph.createModule(*type);
+        ASSERT_TRUE(connect(p, "r", consumer, "a"));
+        ASSERT_TRUE(connect(p, "r", consumer, "b"));
+        ASSERT_TRUE(connect(o, "r", consumer, "b"));
+        consumers.push_back(&consumer);
+    }
+    const OutputLink& fanOut = *p.getOutput("r");
+    ASSERT_EQ(fanOut.getLinkCount(), static_cast<std::size_t>(count));
+    for (unsigned i = 0; i < count; i += 9973) {
+        EXPECT_EQ(fanOut.getLink(i), consumers[i]->getInput("a"));
+        EXPECT_EQ(o.getOutput("r")->getLink(i), consumers[i]->getInput("b"));
+    }
 }
 
 TEST_F(LinkTest, UnlinkedValueIsCheckedAlwaysNotifiesAndSurvivesLinking)
