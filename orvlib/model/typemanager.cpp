@@ -36,9 +36,13 @@ public:
         return found == m_typesByName.end() ? nullptr : found->second.begin()->second;
     }
 
+    /// How many renames the index has followed: a rename may free a name.
+    std::uint64_t getRenameCount() const { return m_renameCount; }
+
 private:
     void rename(ModuleType& type, const std::string& name)
     {
+        ++m_renameCount;
         Entry& entry = m_entries.at(&type);
         const auto old = m_typesByName.find(entry.indexedName);
         old->second.erase(entry.position);
@@ -58,6 +62,7 @@ private:
     // Per name, the types bearing it keyed by order of addition.
     std::unordered_map<std::string, std::map<std::uint64_t, ModuleType*>> m_typesByName;
     std::uint64_t m_nextPosition = 0;
+    std::uint64_t m_renameCount = 0;
 };
 
 TypeManager::TypeManager() : m_builtinIndex(std::make_unique<NameIndex>()), m_userIndex(std::make_unique<NameIndex>())
@@ -113,9 +118,19 @@ bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type)
 
 ModuleType* TypeManager::createUserType(std::string name)
 {
-    std::string candidate = name;
-    for (unsigned counter = 1; getUserType(candidate); ++counter) {
-        candidate = name + "_" + std::to_string(counter);
+    if (m_userIndex->getRenameCount() != m_renamesSeen) {
+        m_takenCandidates.clear();
+        m_renamesSeen = m_userIndex->getRenameCount();
+    }
+    // Starting after the candidates known to be taken finds the first free
+    // one all the same.
+    unsigned& taken = m_takenCandidates[name];
+    const auto candidateAt = [&name](unsigned index) {
+        return index == 0 ? name : name + "_" + std::to_string(index);
+    };
+    std::string candidate = candidateAt(taken);
+    while (getUserType(candidate)) {
+        candidate = candidateAt(++taken);
     }
     auto type = std::make_unique<ModuleType>(candidate, ModuleType::Kind::Composite, "");
     ModuleType* created = type.get();

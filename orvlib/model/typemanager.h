@@ -3,8 +3,10 @@
 #include "model/notification.h"
 #include "model/userdataprovider.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -51,6 +53,11 @@ private:
     // read without a scan per module.
     std::unique_ptr<NameIndex> m_builtinIndex;
     std::unique_ptr<NameIndex> m_userIndex;
+    // Per name asked of createUserType, how many of its candidates (the name,
+    // then NAME_1, NAME_2, ...) are known to be taken, so that asking for one
+    // name many times stays linear. Valid while no user type is renamed.
+    std::unordered_map<std::string, unsigned> m_takenCandidates;
+    std::uint64_t m_renamesSeen = 0;
 };
 
 } // namespace orv

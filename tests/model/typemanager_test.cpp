@@ -119,6 +119,33 @@ TEST(TypeManager, CreateUserTypeTakesTheFirstFreeDerivedName)
     }
 }
 
+TEST(TypeManager, CreateUserTypeSeesNamesFreedByRenames)
+{
+    TypeManager manager;
+    manager.initBuiltinTypes();
+    for (int i = 0; i < 4; ++i) {
+        manager.createUserType("t");
+    }
+    EXPECT_EQ(userTypeNames(manager), (std::vector<std::string>{"t", "t_1", "t_2", "t_3"}));
+    manager.getUserType("t_1")->setName("renamed");
+    EXPECT_EQ(manager.createUserType("t")->getName(), "t_1");
+    manager.getUserType("t")->setName("other");
+    EXPECT_EQ(manager.createUserType("t")->getName(), "t");
+    EXPECT_TRUE(manager.addUserType(composite("t_4")));
+    EXPECT_EQ(manager.createUserType("t")->getName(), "t_5");
+}
+
+TEST(TypeManager, CreatingManyTypesOfOneName)
+{
+    TypeManager manager;
+    const unsigned count = 20000;
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT_NE(manager.createUserType("t"), nullptr);
+    }
+    EXPECT_EQ(manager.getUserTypes()[1]->getName(), "t_1");
+    EXPECT_EQ(manager.getUserTypes().back()->getName(), "t_" + std::to_string(count - 1));
+}
+
 TEST(TypeManager, CreateUserTypeUnderABuiltinNameFails)
 {
     TypeManager manager;
