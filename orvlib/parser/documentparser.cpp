@@ -30,6 +30,16 @@ struct Node {
 
 using NodeAction = std::function<void(Node&)>;
 
+// Every module owns one link per port of its type, so a short document in
+// which many modules use a type of many ports would ask for more memory than a
+// machine has. Beyond this many links in all the document is refused.
+constexpr std::size_t kMaxModuleLinks = std::size_t(1) << 24;
+
+std::size_t arraySize(const rapidjson::Value* value)
+{
+    return value && value->IsArray() ? value->Size() : 0;
+}
+
 /// Depth-first post-order visit from `start`: calls `action` on every node
 /// after the nodes it depends on. False when the walk meets a node that is on
 /// its own path, after each node of that path, innermost first, wrote its
@@ -75,7 +85,8 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action)
 
 /// Fills each node's dependencies from the "type" members of its modules.
 /// False, after its message, when a module names a type that is neither
-/// built-in, nor a boundary type, nor a type of the document.
+/// built-in, nor a boundary type, nor a type of the document, or when the
+/// modules would have too many links.
 bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeManager, std::vector<Node>& nodes)
 {
     // A later type of the same name replaces the earlier one.
@@ -85,6 +96,7 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
             positionsByName[*name] = static_cast<int>(position);
         }
     }
+    std::size_t links = 0;
     for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
         Node& node = nodes[position];
         node.index = static_cast<int>(position);
@@ -94,15 +106,27 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
         }
         for (rapidjson::SizeType module = 0; module < modules->Size(); ++module) {
             const optional<std::string> type = findString((*modules)[module], "type");
-            if (!type || *type == "inputs" || *type == "outputs" || typeManager.getBuiltinType(*type)) {
+            if (!type || *type == "inputs" || *type == "outputs") {
                 continue;
             }
-            const auto found = positionsByName.find(*type);
-            if (found == positionsByName.end()) {
-                std::cerr << "Unknown module type: " << *type << "\n";
+            if (const ModuleType* builtin = typeManager.getBuiltinType(*type)) {
+                links += builtin->getInputs().size() + builtin->getOutputs().size();
+            } else {
+                const auto found = positionsByName.find(*type);
+                if (found == positionsByName.end()) {
+                    std::cerr << "Unknown module type: " << *type << "\n";
+                    return false;
+                }
+                node.dependencies.push_back(found->second);
+                // At most one port per declaration; a failing type has none.
+                const rapidjson::Value& used = array[static_cast<rapidjson::SizeType>(found->second)];
+                links += arraySize(findMember(used, "inputs")) + arraySize(findMember(used, "outputs"));
+            }
+            if (links > kMaxModuleLinks) {
+                std::cerr << "Document too large: its modules would have more than " << kMaxModuleLinks
+                          << " inputs and outputs\n";
                 return false;
             }
-            node.dependencies.push_back(found->second);
         }
     }
     return true;

@@ -71,6 +71,26 @@ TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
     EXPECT_EQ(result.err, "Error: Module types nest deeper than 1000 levels\n");
 }
 
+TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
+{
+    // 6,000 modules of a type with 3,000 inputs: 18 million links from a
+    // document of a third of a megabyte.
+    std::string inputs;
+    for (int index = 0; index < 3000; ++index)
+        inputs += std::string(index ? ", " : "") + R"({"name": "i)" + std::to_string(index) + R"(", "type": "1f"})";
+    std::string modules;
+    for (int index = 0; index < 6000; ++index)
+        modules += std::string(index ? ", " : "") + R"({"name": "m)" + std::to_string(index) + R"(", "type": "wide"})";
+    const orvtest::RunResult result = compile(R"({"moduleTypes": [{"name": "t", "modules": [)" + modules +
+                                              R"(]}, {"name": "wide", "inputs": [)" + inputs + "]}]}");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("Document too large: its modules would have more than 16777216 inputs and outputs\n"
+                               "Error: Couldn't parse document: ",
+                               0),
+              0u)
+        << result.err;
+}
+
 TEST(Limits, MillionDeepJsonIsReadWithoutOverflowingTheStack)
 {
     const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
