@@ -102,9 +102,16 @@ bool isAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Compilers refuse longer identifiers (GLSL ES states the limit, glslang
+// applies it to desktop GLSL too).
+constexpr std::size_t kMaxIdentifierLength = 1024;
+
 bool isIdentifier(std::string_view name)
 {
-    if (name.empty() || !(isAsciiLetter(name.front()) || name.front() == '_')) {
+    if (name.empty() || name.size() > kMaxIdentifierLength) {
+        return false;
+    }
+    if (!(isAsciiLetter(name.front()) || name.front() == '_')) {
         return false;
     }
     return std::all_of(name.begin(), name.end(),

@@ -37,6 +37,8 @@ TEST(GlslNames, VerdictsForDocumentNames)
         {"hill\n", false},
         {std::string("hi\0ll", 5), false},
         {"h\xc3\xbcgel", false},
+        {std::string(1024, 'h'), true},
+        {std::string(1025, 'h'), false},
         {"\xc3\xa9", false},
         // Keywords, type names and words reserved for future use.
         {"float", false},
