@@ -79,6 +79,30 @@ TEST_F(Terrain, UnlinkedHeightNeedsOnlyTheOutputsModule)
                                        outputs.text() + "height = height_orv_id_1;\n}\n");
 }
 
+TEST_F(Terrain, LaterInputsAreNoParametersAndKeepTheirUnlinkedValues)
+{
+    m_terrain.addInput("amp", SignalValue(0.5f));
+    ModuleType mul1("mul1", ModuleType::Kind::Primitive);
+    mul1.addInput("lhs", SignalType(1));
+    mul1.addInput("rhs", SignalValue(2.0f));
+    mul1.addOutput("result", SignalType(1));
+    Graph& graph = *m_terrain.getGraph();
+    Module& scaled = *graph.createModule(mul1, "s");
+    ASSERT_TRUE(scaled.getInput("lhs")->link(*graph.getModule("inputs")->getOutput("amp")));
+    ASSERT_TRUE(graph.getModule("outputs")->getInput("height")->link(*scaled.getOutput("result")));
+
+    const ExpectedBlock inputs{"inputs", "inputs", "vec2 orv_id_2;\nfloat orv_id_3;\n", "vec2 pos;\nfloat amp;\n",
+                               "pos = vec2(0, 0);\namp = 0.5;\n", "pos = pos_orv_id_0;\n", "",
+                               "orv_id_2 = pos;\norv_id_3 = amp;\n"};
+    const ExpectedBlock product{"s", "mul1", "float orv_id_4;\n", "float lhs;\nfloat rhs;\n", "lhs = 0;\nrhs = 2;\n",
+                                "lhs = orv_id_3;\n", "float result = lhs * rhs;\n", "orv_id_4 = result;\n"};
+    const ExpectedBlock outputs{"outputs", "outputs", "float height_orv_id_1;\n", "float height;\n",
+                                "height = 0;\n", "height = orv_id_4;\n", "", "height_orv_id_1 = height;\n"};
+    EXPECT_EQ(shaderOf(m_terrain), library() + "void terrain(in vec2 pos_orv_id_0, out float height){\n" +
+                                       inputs.text() + product.text() + outputs.text() +
+                                       "height = height_orv_id_1;\n}\n");
+}
+
 // One module of every built-in type, each output of it an output of the
 // terrain: the bodies must read and write the catalogue's port names.
 TEST_F(Terrain, EveryBuiltinBodyCompiles)
