@@ -114,6 +114,31 @@ TEST_F(CompositeModules, NestedCompositesNumberOneSequence)
     EXPECT_EQ(generate({{"given", module.getInput("p")}}, {{"h", module.getOutput("q")}}), expected.text());
 }
 
+TEST_F(CompositeModules, BoundaryIdentifiersComeFirstAndDeclarationsBeforeAssignments)
+{
+    ModuleType pair("pair", "");
+    pair.addInput("a", SignalType(1));
+    pair.addInput("b", SignalType(2));
+    Module& inputs = *pair.getGraph()->getModule("inputs");
+    ASSERT_NE(pair.exportInternalOutput(*inputs.getOutput("a"), "s"), nullptr);
+    ASSERT_NE(pair.exportInternalOutput(*inputs.getOutput("b"), "t"), nullptr);
+    Module module(pair, "p");
+
+    // Inputs a, b draw 0 and 1, outputs s, t draw 2 and 3, before the graph draws any.
+    const ExpectedBlock innerInputs{"inputs", "inputs", "float orv_id_4;\nvec2 orv_id_5;\n", "float a;\nvec2 b;\n",
+                                    "a = 0;\nb = vec2(0, 0);\n", "a = orv_id_0;\nb = orv_id_1;\n", "",
+                                    "orv_id_4 = a;\norv_id_5 = b;\n"};
+    const ExpectedBlock innerOutputs{"outputs", "outputs", "float orv_id_2;\nvec2 orv_id_3;\n", "float s;\nvec2 t;\n",
+                                     "s = 0;\nt = vec2(0, 0);\n", "s = orv_id_4;\nt = orv_id_5;\n", "",
+                                     "orv_id_2 = s;\norv_id_3 = t;\n"};
+    const std::string body = compositeBanner() + "float orv_id_0;\norv_id_0 = a;\nvec2 orv_id_1;\norv_id_1 = b;\n" +
+                             innerInputs.text() + innerOutputs.text() +
+                             "float s;\nvec2 t;\ns = orv_id_2;\nt = orv_id_3;\n";
+    const ExpectedBlock expected{"p", "pair", "float h;\nvec2 k;\n", "float a;\nvec2 b;\n",
+                                 "a = 0;\nb = vec2(0, 0);\n", "", body, "h = s;\nk = t;\n"};
+    EXPECT_EQ(generate({}, {{"h", module.getOutput("s")}, {"k", module.getOutput("t")}}), expected.text());
+}
+
 TEST_F(CompositeModules, TypeWithoutInputsReachesOnlyWhatItsOutputsNeed)
 {
     ModuleType constant("constant", "");
