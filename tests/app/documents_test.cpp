@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -78,7 +79,9 @@ TEST_P(Documents, MatchExpectedOutput)
 INSTANTIATE_TEST_SUITE_P(Orv, Documents, testing::ValuesIn(allCases()),
                          [](const testing::TestParamInfo<DocumentCase>& info) {
                              std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return (info.param.directory == ORV_EXAMPLES ? "example_" : "") + name;
                          });
 

@@ -84,8 +84,9 @@ TEST(InliningEstimate, CoversTheLongestLines)
     const std::string extremes = "[-1.1754942e-38, -3.4028235e38, -1.2345678e-30, -9.8765432e37]";
     const std::string inner = R"({"name": "u)" + suffix + R"(", "inputs": [{"name": ")" + in +
                               R"(", "type": "4f"}], "outputs": [{"name": ")" + out + R"(", "source": "m)" + suffix +
-                              R"(.m"}], "modules": [{"name": "m)" + suffix + R"(", "type": "mux4", "inputs": )" +
-                              R"({"x": -1.1754942e-38, "y": -3.4028235e38, "z": -1.2345678e-30, "w": -9.8765432e37}}]})";
+                              R"(.m"}], "modules": [{"name": "m)" + suffix + R"(", "type": "mux4", "inputs": )"
+                              R"({"x": -1.1754942e-38, "y": -3.4028235e38, )"
+                              R"("z": -1.2345678e-30, "w": -9.8765432e37}}]})";
     const std::string outer = R"({"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
                               R"("source": "d)" + suffix + R"(.x"}], "modules": [{"name": "c)" + suffix +
                               R"(", "type": "u)" + suffix + R"(", "inputs": {")" + in + R"(": )" + extremes +
