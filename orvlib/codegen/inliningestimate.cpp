@@ -120,14 +120,21 @@ private:
             const ModuleType& type = module->getType();
             if (!type.isComposite())
                 continue;
-            const auto found = m_costs.find(&type);
-            const InliningEstimate inner = found != m_costs.end()
-                                               ? found->second.body
-                                               : InliningEstimate{InliningEstimate::kUnbounded, InliningEstimate::kUnbounded};
+            const InliningEstimate inner = bodyOf(type);
             total.textSize = add(total.textSize, inner.textSize);
             total.nestingDepth = std::max(total.nestingDepth, add(inner.nestingDepth, 1));
         }
         return total;
+    }
+
+    // Every composite type met has been resolved; one that was not would count
+    // as unbounded, erring on the large side.
+    InliningEstimate bodyOf(const ModuleType& type) const
+    {
+        const auto found = m_costs.find(&type);
+        if (found == m_costs.end())
+            return {InliningEstimate::kUnbounded, InliningEstimate::kUnbounded};
+        return found->second.body;
     }
 
     std::unordered_map<const ModuleType*, TypeCost> m_costs;
