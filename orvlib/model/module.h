@@ -75,6 +75,11 @@ public:
     /// Afterwards nothing is linked to or from the module.
     void disconnect();
 
+    /// How many input links, of any module, are linked to this module's
+    /// outputs: walks downstream skip a module with none at once, however many
+    /// outputs it has.
+    std::size_t getDownstreamLinkCount() const { return m_downstreamLinkCount; }
+
     /// Every module upstream, each after its own ancestors; not this one.
     void traverseAncestors(std::function<void(const Module&)> function) const;
     /// Every module downstream, each after its own descendants, this one last.
@@ -97,6 +102,7 @@ public:
 private:
     friend class Graph;
     friend class InputLink;
+    friend class OutputLink;
 
     void onInputAdded(ModuleInput& port);
     void onOutputAdded(ModuleOutput& port);
@@ -122,6 +128,8 @@ private:
     // The graph that holds the module, kept by the graph for its name index.
     Graph* m_graph = nullptr;
     std::uint64_t m_graphSequence = 0;
+    // Kept by the output links.
+    std::size_t m_downstreamLinkCount = 0;
 };
 
 } // namespace orv

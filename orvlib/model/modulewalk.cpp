@@ -17,6 +17,8 @@ void appendNeighbours(const Module& module, WalkDirection direction, std::vector
         }
         return;
     }
+    if (module.getDownstreamLinkCount() == 0)
+        return;
     for (unsigned i = 0; i < module.getOutputCount(); ++i) {
         const OutputLink& output = *module.getOutput(i);
         for (unsigned j = 0; j < output.getLinkCount(); ++j)

@@ -1,6 +1,7 @@
 #include "model/outputlink.h"
 
 #include "model/inputlink.h"
+#include "model/module.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,6 +25,7 @@ InputLink* OutputLink::getLink(unsigned index) const
 void OutputLink::addLink(InputLink& input)
 {
     m_links.push_back(&input);
+    ++m_owner.m_downstreamLinkCount;
     linksChanged(*this);
 }
 
@@ -51,6 +53,7 @@ void OutputLink::removeLink(InputLink& input)
             return;
         m_links.erase(std::next(found).base());
     }
+    --m_owner.m_downstreamLinkCount;
     linksChanged(*this);
 }
 

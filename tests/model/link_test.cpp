@@ -171,6 +171,23 @@ TEST(Link, RelinkingTheNewestLinksOfAWideFanOut)
     }
 }
 
+TEST_F(LinkTest, ModulesCountTheInputsLinkedToTheirOutputs)
+{
+    ASSERT_TRUE(connect(*p, "r", *b, "i"));
+    ASSERT_TRUE(connect(*p, "r", *c, "i"));
+    ASSERT_TRUE(connect(*p, "r", *o, "i"));
+    EXPECT_EQ(p->getDownstreamLinkCount(), 3u);
+    ASSERT_TRUE(connect(*o, "r", *b, "i")); // relinked away from p
+    EXPECT_EQ(p->getDownstreamLinkCount(), 2u);
+    EXPECT_EQ(o->getDownstreamLinkCount(), 1u);
+    input(c).unlink();
+    EXPECT_EQ(p->getDownstreamLinkCount(), 1u);
+    output(p).unlinkAll();
+    o->disconnect();
+    EXPECT_EQ(p->getDownstreamLinkCount(), 0u);
+    EXPECT_EQ(o->getDownstreamLinkCount(), 0u);
+}
+
 TEST_F(LinkTest, UnlinkedValueIsCheckedAlwaysNotifiesAndSurvivesLinking)
 {
     log.on(input(b).unlinkedValueChanged, "unlinkedValueChanged");
