@@ -83,6 +83,11 @@ int compileDocument(const std::string& path, std::string content)
         return 1;
     }
     std::cout << glsl::generateShader(*position, *height, type.getName()) << "\n";
+    // A full disk or a closed pipe must not pass for success.
+    if (!std::cout.flush()) {
+        std::cerr << "Error: Couldn't write the shader to standard output\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -32,6 +35,18 @@ TEST(Driver, UnreadablePathIsReportedWithStatusOne)
         EXPECT_EQ(result.err, "Error: Couldn't open file: " + path + "\n");
         EXPECT_EQ(result.status, 1);
     }
+}
+
+TEST(Driver, FailureToWriteTheShaderIsReported)
+{
+    const std::string errPath = orvtest::writeTempFile("", ".err");
+    const std::string command = orvtest::shellQuoted(orvtest::orvBinary()) + " " +
+                                orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json") + " >/dev/full 2>" +
+                                orvtest::shellQuoted(errPath);
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(orvtest::readText(errPath), "Error: Couldn't write the shader to standard output\n");
+    std::remove(errPath.c_str());
 }
 
 TEST(ReadFile, YieldsWholeContentOrNothing)

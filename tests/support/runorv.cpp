@@ -40,6 +40,11 @@ std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
+std::string orvBinary()
+{
+    return ORV_BINARY;
+}
+
 std::string readText(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

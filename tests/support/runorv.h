@@ -15,6 +15,9 @@ struct RunResult {
 /// `text` quoted for the shell, as one word.
 std::string shellQuoted(const std::string& text);
 
+/// The path of the built `orv`.
+std::string orvBinary();
+
 /// Runs the built `orv` with `arguments` and no standard input, in
 /// `workingDirectory` when one is given.
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
