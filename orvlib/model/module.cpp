@@ -13,6 +13,21 @@
 namespace orv {
 namespace {
 
+/// The position of the link that stands for `port`: normally `expected`, the
+/// port's position in its type, but not while the type adds or removes a
+/// port; the link count when no link stands for it.
+template <class Link, class Port>
+std::size_t positionOfLink(const std::vector<std::unique_ptr<Link>>& links, const Port& port, std::size_t expected,
+                           const Port& (Link::*portOf)() const)
+{
+    if (expected < links.size() && &((*links[expected]).*portOf)() == &port)
+        return expected;
+    std::size_t position = 0;
+    while (position < links.size() && &((*links[position]).*portOf)() != &port)
+        ++position;
+    return position;
+}
+
 /// The dependency order, alike for const and mutable modules: `M` is the
 /// module type handed out, `O` and `I` the link types of the arguments.
 template <class M, class O, class I>
@@ -109,18 +124,11 @@ void Module::setDescription(std::string description)
 
 InputLink* Module::getInput(std::string name)
 {
-    // The type knows the port's position; the link there stands for it
-    // except while the type is adding or removing a port.
-    std::size_t position = m_type.findInputPosition(name);
-    if (position >= m_type.getInputs().size())
+    const ModuleInput* port = m_type.getInput(std::move(name));
+    if (!port)
         return nullptr;
-    if (position < m_inputs.size() && &m_inputs[position]->getModuleInput() == m_type.getInputs()[position].get())
-        return m_inputs[position].get();
-    for (const auto& input : m_inputs) {
-        if (input->getModuleInput().getName() == name)
-            return input.get();
-    }
-    return nullptr;
+    const std::size_t position = findInputLink(*port);
+    return position < m_inputs.size() ? m_inputs[position].get() : nullptr;
 }
 
 const InputLink* Module::getInput(std::string name) const
@@ -158,17 +166,11 @@ std::vector<const InputLink*> Module::getInputs() const
 
 OutputLink* Module::getOutput(std::string name)
 {
-    std::size_t position = m_type.findOutputPosition(name);
-    if (position >= m_type.getOutputs().size())
+    const ModuleOutput* port = m_type.getOutput(std::move(name));
+    if (!port)
         return nullptr;
-    if (position < m_outputs.size() &&
-        &m_outputs[position]->getModuleOutput() == m_type.getOutputs()[position].get())
-        return m_outputs[position].get();
-    for (const auto& output : m_outputs) {
-        if (output->getModuleOutput().getName() == name)
-            return output.get();
-    }
-    return nullptr;
+    const std::size_t position = findOutputLink(*port);
+    return position < m_outputs.size() ? m_outputs[position].get() : nullptr;
 }
 
 const OutputLink* Module::getOutput(std::string name) const
@@ -296,26 +298,12 @@ void Module::onRemovingOutput(ModuleOutput& port)
 
 std::size_t Module::findInputLink(const ModuleInput& port) const
 {
-    std::size_t position = m_type.findInputPosition(port.getName());
-    if (position < m_inputs.size() && &m_inputs[position]->getModuleInput() == &port)
-        return position;
-    for (position = 0; position < m_inputs.size(); ++position) {
-        if (&m_inputs[position]->getModuleInput() == &port)
-            break;
-    }
-    return position;
+    return positionOfLink(m_inputs, port, m_type.findInputPosition(port.getName()), &InputLink::getModuleInput);
 }
 
 std::size_t Module::findOutputLink(const ModuleOutput& port) const
 {
-    std::size_t position = m_type.findOutputPosition(port.getName());
-    if (position < m_outputs.size() && &m_outputs[position]->getModuleOutput() == &port)
-        return position;
-    for (position = 0; position < m_outputs.size(); ++position) {
-        if (&m_outputs[position]->getModuleOutput() == &port)
-            break;
-    }
-    return position;
+    return positionOfLink(m_outputs, port, m_type.findOutputPosition(port.getName()), &OutputLink::getModuleOutput);
 }
 
 } // namespace orv
