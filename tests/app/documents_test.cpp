@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,13 +49,6 @@ std::vector<DocumentCase> allCases()
     return cases;
 }
 
-std::string functionNameOf(const std::string& shader)
-{
-    std::smatch match;
-    const std::regex signature("\nvoid ([A-Za-z_][A-Za-z0-9_]*)\\(in vec2 ");
-    return std::regex_search(shader, match, signature) ? match[1].str() : "";
-}
-
 class Documents : public testing::TestWithParam<DocumentCase> {};
 
 TEST_P(Documents, MatchExpectedOutput)
@@ -72,7 +64,7 @@ TEST_P(Documents, MatchExpectedOutput)
     if (result.status == 0) {
         const std::string shader = result.out.substr(result.out.find('\n') + 1);
         std::string log;
-        EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, functionNameOf(shader), &log)) << log;
+        EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, orvtest::functionNameOf(shader), &log)) << log;
     }
 }
 
