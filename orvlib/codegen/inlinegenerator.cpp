@@ -3,6 +3,7 @@
 #include "codegen/bindingindex.h"
 #include "codegen/compositemodulegenerator.h"
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/floatliteral.h"
 #include "codegen/functioncall.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/statements.h"
@@ -88,14 +89,14 @@ void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
 {
     const std::vector<float>& components = value.getComponents();
     if (value.getSignalType().getDimensionality() == 1) {
-        os << static_cast<double>(components[0]);
+        os << FloatLiteral(components[0]).getText();
         return;
     }
     genTypeKeyword(value.getSignalType(), os);
     os << "(";
     const char* separator = "";
     for (const float component : components) {
-        os << separator << static_cast<double>(component);
+        os << separator << FloatLiteral(component).getText();
         separator = ", ";
     }
     os << ")";
