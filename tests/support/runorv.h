@@ -22,6 +22,9 @@ std::string orvBinary();
 /// `workingDirectory` when one is given.
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
 
+/// Runs a shell command with no standard input and collects what it wrote.
+RunResult runShell(const std::string& command);
+
 /// The whole content of a file; empty when it cannot be read.
 std::string readText(const std::string& path);
 
