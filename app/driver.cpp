@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <utility>
 
@@ -29,7 +30,9 @@ optional<std::string> readFile(std::string path)
     return content.str();
 }
 
-int runDriver(int argc, const char* const argv[])
+namespace {
+
+int runCommand(int argc, const char* const argv[])
 {
     if (argc != 2) {
         std::cout << "Example usage:\n\torv terrain.orv.json\n"
@@ -44,6 +47,21 @@ int runDriver(int argc, const char* const argv[])
         return 1;
     }
     return compileDocument(path, std::move(*content));
+}
+
+} // namespace
+
+int runDriver(int argc, const char* const argv[])
+{
+    // Whatever ran out, the run ends with a message, not an abort; the shader
+    // is written in one piece at the end, so standard output holds no part of
+    // one.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: Out of memory\n";
+        return 1;
+    }
 }
 
 } // namespace orv

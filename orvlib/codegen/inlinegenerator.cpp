@@ -3,6 +3,7 @@
 #include "codegen/bindingindex.h"
 #include "codegen/compositemodulegenerator.h"
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/floatliteral.h"
 #include "codegen/functioncall.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/statements.h"
@@ -14,6 +15,7 @@
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "printablename.h"
 
 #include <iostream>
 #include <set>
@@ -26,28 +28,12 @@ namespace {
 
 constexpr const char* kBar = "//////////////////////////////////////////\n";
 
-// Writes a name into a comment line. A control byte would end the comment or
-// garble it, so each one, and DEL, is written as \xNN instead.
-void writeCommentName(const std::string& name, std::ostream& os)
-{
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            os << '\\' << 'x' << kHexDigits[byte >> 4] << kHexDigits[byte & 0xf];
-        else
-            os << c;
-    }
-}
-
 // `prefix`, then the quoted module name and type name, and a line end.
 void writeModuleLine(const char* prefix, const Module& module, std::ostream& os)
 {
-    os << prefix << '"';
-    writeCommentName(module.getName(), os);
-    os << "\" of type \"";
-    writeCommentName(module.getType().getName(), os);
-    os << "\"\n";
+    // Escaped: a control byte would end the comment line or garble it.
+    os << prefix << '"' << PrintableName{module.getName()} << "\" of type \""
+       << PrintableName{module.getType().getName()} << "\"\n";
 }
 
 } // namespace
@@ -88,14 +74,14 @@ void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
 {
     const std::vector<float>& components = value.getComponents();
     if (value.getSignalType().getDimensionality() == 1) {
-        os << static_cast<double>(components[0]);
+        os << FloatLiteral(components[0]).getText();
         return;
     }
     genTypeKeyword(value.getSignalType(), os);
     os << "(";
     const char* separator = "";
     for (const float component : components) {
-        os << separator << static_cast<double>(component);
+        os << separator << FloatLiteral(component).getText();
         separator = ", ";
     }
     os << ")";

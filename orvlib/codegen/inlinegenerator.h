@@ -38,7 +38,7 @@ public:
     virtual void genAssignment(const Assignment& assignment, std::ostream& os);
     virtual void genVariable(const Variable& variable, std::ostream& os);
     /// A scalar as its bare component, a vector as keyword(c0, c1, ...), each
-    /// component in the stream's default floating-point format.
+    /// component a FloatLiteral.
     virtual void genValue(const SignalValue& value, std::ostream& os);
     virtual void genFunctionCall(const FunctionCall& call, std::ostream& os);
 

@@ -21,11 +21,11 @@ using Size = std::uint64_t;
 Size add(Size a, Size b) { return std::min(a + b, InliningEstimate::kUnbounded); }
 
 // Generous bounds of the text around names: a drawn identifier is at most 27
-// bytes, a literal at most "vec4(" and four 13-byte numbers, a built-in body at
+// bytes, a literal at most "vec4(" and four 15-byte numbers, a built-in body at
 // most 128 bytes; a name in a comment may grow fourfold by escaping.
 constexpr Size kBlockFrame = 600;
 constexpr Size kPerOutput = 80;
-constexpr Size kPerInput = 130;
+constexpr Size kPerInput = 138;
 constexpr Size kPrimitiveBody = 128;
 constexpr Size kCompositeFrame = 160;
 constexpr Size kPerBoundaryPort = 80;

@@ -75,7 +75,10 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
 {
     const ModuleType& type = module.getType();
     std::unique_ptr<BodyGenerator> body;
-    if (const Body* entry = findBody(type.getName()))
+    // Only a built-in type takes its body from the table: a document's own type
+    // of a table name ("add3") means what its graph says.
+    const Body* entry = type.getKind() == ModuleType::Kind::Primitive ? findBody(type.getName()) : nullptr;
+    if (entry)
         body = std::make_unique<SimpleBodyGenerator>(std::string(entry->text));
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
         body = std::make_unique<SimpleBodyGenerator>("");

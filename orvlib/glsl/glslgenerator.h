@@ -10,9 +10,9 @@ class GlslGenerator : public InlineGenerator {
 public:
     GlslGenerator();
 
-    /// A body from the table for a type named in it (the name is tested
-    /// before the kind); an empty body for the internal "inputs" and "outputs"
-    /// types; otherwise the base's choice.
+    /// A body from the table for a built-in type named in it; an empty body for
+    /// the internal "inputs" and "outputs" types; otherwise (a document's own
+    /// type, whatever its name) the base's choice.
     std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module) override;
     /// "float", "vec2" to "vec4", or "UNKNOWN_TYPE".
     void genTypeKeyword(const SignalType& type, std::ostream& os) override;

@@ -123,10 +123,12 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// "GL_" names are the preprocessor's: GL_core_profile and every extension
+// name are macros that expand to 1, and VULKAN is defined by Vulkan front ends.
 bool isReservedByGlsl(std::string_view name)
 {
-    return isListed(kReservedWords, name) || startsWith(name, "gl_")
-        || name.find("__") != std::string_view::npos;
+    return isListed(kReservedWords, name) || startsWith(name, "gl_") || startsWith(name, "GL_")
+        || name == "VULKAN" || name.find("__") != std::string_view::npos;
 }
 
 bool isTakenByGeneratedText(std::string_view name)

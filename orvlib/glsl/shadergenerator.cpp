@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <locale>
 #include <ostream>
 
 namespace orv::glsl {
@@ -29,8 +30,10 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
     const InliningEstimate estimate = InliningEstimate::of(positionInput, heightOutput);
     TextBuffer text(libraryLength + functionName.size() + 256 +
                     static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
-    // A fresh stream: literals rely on its default floating-point format.
+    // The classic locale whatever the process chose: a global locale with a
+    // decimal comma or digit grouping must not reach the shader text.
     std::ostream os(&text);
+    os.imbue(std::locale::classic());
     GlslGenerator generator;
     os << kSimplexNoiseText << kFbm2dText << kRidgedMultifractalText << kHybridMultifractalText;
 

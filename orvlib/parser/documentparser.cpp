@@ -3,6 +3,7 @@
 #include "model/moduletype.h"
 #include "parser/jsonaccess.h"
 #include "parser/moduletypeparser.h"
+#include "printablename.h"
 
 #include <cstddef>
 #include <functional>
@@ -106,21 +107,24 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
         }
         for (rapidjson::SizeType module = 0; module < modules->Size(); ++module) {
             const optional<std::string> type = findString((*modules)[module], "type");
-            if (!type || *type == "inputs" || *type == "outputs") {
+            if (!type) {
                 continue;
             }
+            const auto found = positionsByName.find(*type);
             if (const ModuleType* builtin = typeManager.getBuiltinType(*type)) {
                 links += builtin->getInputs().size() + builtin->getOutputs().size();
-            } else {
-                const auto found = positionsByName.find(*type);
-                if (found == positionsByName.end()) {
-                    std::cerr << "Unknown module type: " << *type << "\n";
-                    return false;
-                }
+            } else if (found != positionsByName.end()) {
+                // A document type named "inputs" or "outputs" too: modules
+                // resolve the name to it, so it counts like any other.
                 node.dependencies.push_back(found->second);
                 // At most one port per declaration; a failing type has none.
                 const rapidjson::Value& used = array[static_cast<rapidjson::SizeType>(found->second)];
                 links += arraySize(findMember(used, "inputs")) + arraySize(findMember(used, "outputs"));
+            } else if (*type != "inputs" && *type != "outputs") {
+                // The boundary types are no registered types: the module's own
+                // parse reports them.
+                std::cerr << "Unknown module type: " << PrintableName{*type} << "\n";
+                return false;
             }
             if (links > kMaxModuleLinks) {
                 std::cerr << "Document too large: its modules would have more than " << kMaxModuleLinks

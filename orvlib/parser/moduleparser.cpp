@@ -4,9 +4,12 @@
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/outputlink.h"
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
 #include "parser/sourcestring.h"
+#include "printablename.h"
 
 #include <cmath>
 #include <iostream>
@@ -35,7 +38,7 @@ optional<float> toFloat(const rapidjson::Value& number)
     return static_cast<float>(value);
 }
 
-bool linkInput(InputLink& input, const std::string& source, Graph& graph)
+bool linkInput(InputLink& input, const std::string& moduleName, const std::string& source, Graph& graph)
 {
     const auto parts = parseSourceString(source);
     if (!parts) {
@@ -44,15 +47,23 @@ bool linkInput(InputLink& input, const std::string& source, Graph& graph)
     }
     Module* sourceModule = graph.getModule(parts->first);
     if (!sourceModule) {
-        std::cerr << "No module named \"" << parts->first << "\" in graph\n";
+        std::cerr << "No module named \"" << PrintableName{parts->first} << "\" in graph\n";
         return false;
     }
     OutputLink* output = sourceModule->getOutput(parts->second);
     if (!output) {
-        std::cerr << "No output named \"" << parts->second << "\" in module \"" << sourceModule->getName() << "\"\n";
+        std::cerr << "No output named \"" << PrintableName{parts->second} << "\" in module \""
+                  << PrintableName{sourceModule->getName()} << "\"\n";
         return false;
     }
-    // Ends of different dimensionality stay unlinked, silently.
+    // Ends of different widths stay unlinked: the input keeps its value, which
+    // the document's author would hardly expect, so it is said.
+    if (!input.getModuleInput().getSignalType().isConvertibleTo(output->getModuleOutput().getSignalType())) {
+        std::cerr << "Warning: Input \"" << PrintableName{input.getModuleInput().getName()} << "\" of module \""
+                  << PrintableName{moduleName} << "\" is not linked to \"" << PrintableName{source}
+                  << "\": their numbers of components differ\n";
+        return true;
+    }
     input.link(*output);
     return true;
 }
@@ -60,7 +71,7 @@ bool linkInput(InputLink& input, const std::string& source, Graph& graph)
 bool setArrayValue(InputLink& input, const std::string& inputName, const rapidjson::Value& array)
 {
     if (array.Size() != input.getModuleInput().getSignalType().getDimensionality()) {
-        std::cerr << "Wrong dimensionality for input " << inputName << "\n";
+        std::cerr << "Wrong dimensionality for input " << PrintableName{inputName} << "\n";
         return false;
     }
     std::vector<float> components;
@@ -72,7 +83,7 @@ bool setArrayValue(InputLink& input, const std::string& inputName, const rapidjs
         }
         const optional<float> component = toFloat(element);
         if (!component) {
-            std::cerr << "Value out of range for input " << inputName << "\n";
+            std::cerr << "Value out of range for input " << PrintableName{inputName} << "\n";
             return false;
         }
         components.push_back(*component);
@@ -85,11 +96,12 @@ bool applyInput(Module& module, const std::string& inputName, const rapidjson::V
 {
     InputLink* input = module.getInput(inputName);
     if (!input) {
-        std::cerr << "ModuleType \"" << module.getName() << "\" has no input named \"" << inputName << "\"\n";
+        std::cerr << "ModuleType \"" << PrintableName{module.getName()} << "\" has no input named \""
+                  << PrintableName{inputName} << "\"\n";
         return false;
     }
     if (value.IsString()) {
-        return linkInput(*input, toString(value), graph);
+        return linkInput(*input, module.getName(), toString(value), graph);
     }
     if (value.IsArray()) {
         return setArrayValue(*input, inputName, value);
@@ -97,13 +109,13 @@ bool applyInput(Module& module, const std::string& inputName, const rapidjson::V
     if (value.IsNumber() && input->getModuleInput().getSignalType().getDimensionality() == 1) {
         const optional<float> number = toFloat(value);
         if (!number) {
-            std::cerr << "Value out of range for input " << inputName << "\n";
+            std::cerr << "Value out of range for input " << PrintableName{inputName} << "\n";
             return false;
         }
         input->setUnlinkedValue(SignalValue(*number));
         return true;
     }
-    std::cerr << "Unexpected type value for input value " << inputName << "\n";
+    std::cerr << "Unexpected type value for input value " << PrintableName{inputName} << "\n";
     return false;
 }
 
@@ -121,7 +133,7 @@ bool parseModule(const rapidjson::Value& object, TypeManager& typeManager, Graph
     }
     const ModuleType* type = typeManager.getType(*typeName);
     if (!type) {
-        std::cerr << "Unknown type: " << *typeName << std::endl;
+        std::cerr << "Unknown type: " << PrintableName{*typeName} << std::endl;
         return false;
     }
     auto module = std::make_unique<Module>(*type, *name, "");

@@ -7,6 +7,7 @@
 #include "parser/jsonaccess.h"
 #include "parser/moduleparser.h"
 #include "parser/sourcestring.h"
+#include "printablename.h"
 
 #include <cstddef>
 #include <iostream>
@@ -92,24 +93,24 @@ bool exportOutput(const std::string& name, const std::string& source, ModuleType
 {
     const auto parts = parseSourceString(source);
     if (!parts) {
-        std::cerr << "Couldn't parse source string: " << source << "\n";
+        std::cerr << "Couldn't parse source string: " << PrintableName{source} << "\n";
         return false;
     }
     Module* module = type.getGraph()->getModule(parts->first);
     if (!module) {
-        std::cerr << "Couldn't find the output node for: " << source << "\n";
+        std::cerr << "Couldn't find the output node for: " << PrintableName{source} << "\n";
         return false;
     }
     OutputLink* link = module->getOutput(parts->second);
     if (!link) {
-        std::cerr << "Couldn't find an output named: " << parts->second << "\n";
+        std::cerr << "Couldn't find an output named: " << PrintableName{parts->second} << "\n";
         return false;
     }
     // Fed from the boundary module "outputs", that module would feed itself:
     // a cycle that code generation would never leave.
     const bool feedsItself = module->getType().getKind() == ModuleType::Kind::GraphOutputs;
     if (feedsItself || !type.exportInternalOutput(*link, name)) {
-        std::cerr << "Error exporting output: " << parts->second << "\n";
+        std::cerr << "Error exporting output: " << PrintableName{parts->second} << "\n";
         return false;
     }
     return true;

@@ -81,12 +81,12 @@ TEST(InliningEstimate, CoversTheLongestLines)
         suffix += "\\u0001";
     const std::string in = "a" + std::string(1000, 'p');
     const std::string out = "b" + std::string(1000, 'p');
-    const std::string extremes = "[-1.1754942e-38, -3.4028235e38, -1.2345678e-30, -9.8765432e37]";
+    const std::string extremes = "[-1.1754944e-38, -3.4028235e38, -1.23456755e-30, -9.8765432e37]";
     const std::string inner = R"({"name": "u)" + suffix + R"(", "inputs": [{"name": ")" + in +
                               R"(", "type": "4f"}], "outputs": [{"name": ")" + out + R"(", "source": "m)" + suffix +
                               R"(.m"}], "modules": [{"name": "m)" + suffix + R"(", "type": "mux4", "inputs": )"
                               R"({"x": -1.1754942e-38, "y": -3.4028235e38, )"
-                              R"("z": -1.2345678e-30, "w": -9.8765432e37}}]})";
+                              R"("z": -1.23456755e-30, "w": -9.8765432e37}}]})";
     const std::string outer = R"({"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
                               R"("source": "d)" + suffix + R"(.x"}], "modules": [{"name": "c)" + suffix +
                               R"(", "type": "u)" + suffix + R"(", "inputs": {")" + in + R"(": )" + extremes +
@@ -94,7 +94,7 @@ TEST(InliningEstimate, CoversTheLongestLines)
                               "." + out + R"("}}]})";
     std::string shader;
     expectEstimateCovers("longest lines", R"({"moduleTypes": [)" + outer + ", " + inner + "]}", &shader);
-    EXPECT_NE(shader.find("vec4(-1.17549e-38, -3.40282e+38, -1.23457e-30, -9.87654e+37)"), std::string::npos);
+    EXPECT_NE(shader.find("vec4(-1.1754944e-38, -3.4028235e+38, -1.23456755e-30, -9.876544e+37)"), std::string::npos);
     EXPECT_NE(shader.find("of type \"u\\x01\\x01"), std::string::npos);
 }
 

@@ -71,25 +71,57 @@ TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
     EXPECT_EQ(result.err, "Error: Module types nest deeper than 1000 levels\n");
 }
 
-TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
+// 6,000 modules of a type with 3,000 inputs: 18 million links from a document
+// of a third of a megabyte.
+std::string wideDocument(const std::string& wideTypeName)
 {
-    // 6,000 modules of a type with 3,000 inputs: 18 million links from a
-    // document of a third of a megabyte.
     std::string inputs;
     for (int index = 0; index < 3000; ++index)
         inputs += std::string(index ? ", " : "") + R"({"name": "i)" + std::to_string(index) + R"(", "type": "1f"})";
     std::string modules;
     for (int index = 0; index < 6000; ++index)
-        modules += std::string(index ? ", " : "") + R"({"name": "m)" + std::to_string(index) + R"(", "type": "wide"})";
-    const orvtest::RunResult result = compile(R"({"moduleTypes": [{"name": "t", "modules": [)" + modules +
-                                              R"(]}, {"name": "wide", "inputs": [)" + inputs + "]}]}");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("Document too large: its modules would have more than 16777216 inputs and outputs\n"
-                               "Error: Couldn't parse document: ",
-                               0),
-              0u)
-        << result.err;
+        modules += std::string(index ? ", " : "") + R"({"name": "m)" + std::to_string(index) + R"(", "type": ")" +
+                   wideTypeName + R"("})";
+    return R"({"moduleTypes": [{"name": "t", "modules": [)" + modules + R"(]}, {"name": ")" + wideTypeName +
+           R"(", "inputs": [)" + inputs + "]}]}";
 }
+
+TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
+{
+    // The boundary modules' names are names like any other for a document type.
+    for (const char* name : {"wide", "inputs", "outputs"}) {
+        const orvtest::RunResult result = compile(wideDocument(name));
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(result.err.rfind("Document too large: its modules would have more than 16777216 inputs and "
+                                   "outputs\nError: Couldn't parse document: ",
+                                   0),
+                  0u)
+            << name << ": " << result.err;
+    }
+}
+
+#ifndef ORV_SANITIZED
+// The sanitizers reserve far more address space than any limit would leave.
+TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
+{
+    // 100,000 modules need more than 300 MB of address space.
+    std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
+    for (int index = 1; index < 100000; ++index)
+        modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
+                   std::to_string(index - 1) + R"(.result", "rhs": 0.5}})";
+    const std::string path = orvtest::writeTempFile(
+        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
+        R"("source": "n99999.result"}], "modules": [)" +
+        modules + "]}]}");
+    const orvtest::RunResult result =
+        orvtest::runShell("ulimit -v 300000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
+                          orvtest::shellQuoted(path));
+    std::remove(path.c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Generating code for terrain file: " + path + "\n");
+    EXPECT_EQ(result.err, "Error: Out of memory\n");
+}
+#endif
 
 TEST(Limits, MillionDeepJsonIsReadWithoutOverflowingTheStack)
 {

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -26,20 +30,42 @@ std::string literal(const SignalValue& value)
     return os.str();
 }
 
-TEST(InlineGenerator, ScalarLiteralsUseDefaultStreamFormatting)
+TEST(InlineGenerator, ScalarLiteralsAreShortestExactOfSixToNineDigits)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         float value;
         const char* expected;
     } cases[] = {
-        {1.0f, "1"},           {0.5f, "0.5"},           {0.1f, "0.1"},       {1e6f, "1e+06"},
-        {100000.0f, "100000"}, {1234567.0f, "1.23457e+06"}, {1e-5f, "1e-05"}, {-2.0f, "-2"},
-        {0.0f, "0"},           {inf, "inf"},            {-inf, "-inf"},
+        // Six digits keep these exact: written as %g writes them.
+        {1.0f, "1"},           {0.5f, "0.5"},        {0.1f, "0.1"},        {1e6f, "1e+06"},
+        {100000.0f, "100000"}, {1e-5f, "1e-05"},     {-2.0f, "-2"},        {0.01f, "0.01"},
+        {0.0f, "0"},           {-0.0f, "-0"},        {0.45f, "0.45"},      {0.1f + 0.2f, "0.3"},
+        // Six digits would change these: as many as it takes, at most nine.
+        {1234567.0f, "1234567"},           {0.0123456789f, "0.012345679"},
+        {16777216.0f, "16777216"},         {123456.7f, "123456.7"},
+        {3.4028235e38f, "3.4028235e+38"},  {1.17549435e-38f, "1.1754944e-38"},
+        {1e-45f, "1.4013e-45"},
+        {inf, "inf"},                      {-inf, "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(literal(SignalValue(c.value)), c.expected) << "for " << c.value;
+}
+
+TEST(InlineGenerator, EveryLiteralReadsBackAsItsFloat)
+{
+    // A spread of magnitudes and mantissas, each written and read back.
+    std::uint32_t bits = 0x3f800001u;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        const std::string text = literal(SignalValue(value));
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+    }
 }
 
 TEST(InlineGenerator, VectorLiteralsAreKeywordAndComponents)

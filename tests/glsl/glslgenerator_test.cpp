@@ -69,22 +69,26 @@ TEST(GlslGenerator, BuiltinTypesGetTheirTextAndUnlinkedValueDefaults)
     EXPECT_EQ(generate(Module(demux3, "d")).body, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n");
 }
 
-TEST(GlslGenerator, CompositeTypesAreInlinedUnlessNamedInTheTable)
+TEST(GlslGenerator, CompositeTypesAreInlinedWhateverTheirName)
 {
-    ModuleType terrain("terrain", "");
-    terrain.addInput("pos", SignalType(2));
-    ModuleType add3("add3", "");
-    add3.addInput("lhs", SignalType(3));
+    // Table names without a built-in type, and an ordinary name.
+    for (const char* name : {"terrain", "add3", "sub3", "mul3"}) {
+        ModuleType type(name, "");
+        type.addInput("a", SignalType(3));
+        const Generated generated = generate(Module(type, "m"));
+        EXPECT_TRUE(generated.inlines) << name;
+        EXPECT_EQ(generated.defaults, "a = vec3(0, 0, 0);\n") << name;
+        EXPECT_EQ(generated.errors, "") << name;
+    }
+}
 
-    const Generated inlined = generate(Module(terrain, "t"));
-    EXPECT_TRUE(inlined.inlines);
-    EXPECT_EQ(inlined.errors, "");
-    // The name is tested before the kind.
-    const Generated named = generate(Module(add3, "a"));
-    EXPECT_FALSE(named.inlines);
-    EXPECT_EQ(named.body, "vec3 result = lhs + rhs;\n");
-    EXPECT_EQ(named.defaults, "lhs = vec3(0, 0, 0);\n");
-    EXPECT_EQ(named.errors, "");
+TEST(GlslGenerator, PrimitivesNamedInTheTableGetItsText)
+{
+    ModuleType add3("add3", ModuleType::Kind::Primitive);
+    add3.addInput("lhs", SignalType(3));
+    const Generated generated = generate(Module(add3, "a"));
+    EXPECT_FALSE(generated.inlines);
+    EXPECT_EQ(generated.body, "vec3 result = lhs + rhs;\n");
 }
 
 TEST(GlslGenerator, BoundaryTypesHaveEmptyBodies)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,41 @@ TEST_F(Terrain, EveryBuiltinBodyCompiles)
 
     std::string log;
     EXPECT_TRUE(orvtest::compilesAsFragmentShader(shaderOf(m_terrain), "terrain", &log)) << log;
+}
+
+// A decimal comma and digit groups, as a program that embeds the library
+// might set for its own user interface.
+class CommaDecimals : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(Terrain, GlobalLocaleDoesNotReachTheText)
+{
+    ModuleType mul2("mul2", ModuleType::Kind::Primitive);
+    mul2.addInput("lhs", SignalType(2));
+    mul2.addInput("rhs", SignalValue({1234567.0f, 0.25f}));
+    mul2.addOutput("result", SignalType(2));
+    ModuleType demux2("demux2", ModuleType::Kind::Primitive);
+    demux2.addInput("m", SignalType(2));
+    demux2.addOutput("x", SignalType(1));
+    Graph& graph = *m_terrain.getGraph();
+    Module& product = *graph.createModule(mul2, "p");
+    Module& split = *graph.createModule(demux2, "d");
+    ASSERT_TRUE(product.getInput("lhs")->link(*graph.getModule("inputs")->getOutput("pos")));
+    ASSERT_TRUE(split.getInput("m")->link(*product.getOutput("result")));
+    ASSERT_TRUE(graph.getModule("outputs")->getInput("height")->link(*split.getOutput("x")));
+    graph.getModule("inputs")->getInput("pos")->setUnlinkedValue(SignalValue({0.5f, 0.25f}));
+    const std::string classic = shaderOf(m_terrain);
+    ASSERT_NE(classic.find("pos = vec2(0.5, 0.25);\n"), std::string::npos);
+    ASSERT_NE(classic.find("rhs = vec2(1234567, 0.25);\n"), std::string::npos);
+
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    const std::string underComma = shaderOf(m_terrain);
+    std::locale::global(previous);
+    EXPECT_EQ(underComma, classic);
 }
 
 } // namespace

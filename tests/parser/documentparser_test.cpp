@@ -148,6 +148,10 @@ TEST(DocumentParser, RegistersEachTypeOnceAfterTheTypesItUses)
          {"c", "d", "b", "a"},
          "a"},
         {{typeUsing("a", {}), typeUsing("b", {"c"}), typeUsing("c", {"a"})}, {"a", "c", "b"}, "a"},
+        // Document types named like the boundary modules are used like others.
+        {{typeUsing("a", {"outputs", "inputs"}), typeUsing("inputs", {}), typeUsing("outputs", {})},
+         {"outputs", "inputs", "a"},
+         "a"},
     };
     for (const Case& c : cases) {
         const std::string text = document(c.types);

@@ -211,6 +211,11 @@ TEST(ModuleTypeParser, FailuresWriteTheirMessagesAndDropTheType)
         {out + R"({"name":"a","source":[1,2,3,4,5]}]})",
          "TODO: implement parsing of constant outputs of module types.\nCouldn't parse signal type\n" + signal},
         {R"({"name":"mix"})", "Type already exists\nCouldn't add type to typeManager.\n"},
+        // Control bytes and DEL of quoted names are escaped, other bytes kept.
+        {out + R"({"name":"h","source":"\u001b[31mred"}]})", "Couldn't parse source string: \\x1b[31mred\n" + closing},
+        {add + R"({"\u0007\u007f\u00e9":1}}]})", "ModuleType \"m\" has no input named \"\\x07\\x7f\xc3\xa9\"\n" + module},
+        {add + R"({"lhs":"inputs.\r"}}]})", "No output named \"\\x0d\" in module \"inputs\"\n" + module},
+        {out + R"({"name":"h","source":"\n.x"}]})", "Couldn't find the output node for: \\x0a.x\n" + closing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -277,7 +282,9 @@ TEST(ModuleTypeParser, QuietlyTolerated)
             {"name":"b","type":"add1","inputs":{"lhs":"inputs.s","rhs":3.4028235e38}}],
         "outputs":[{"name":"p","source":"inputs.pos"},{"name":"c","source":[0,0,0]},{"name":"c","source":[0]},
                    {"name":"x.y","source":"a.result"}]})");
-    EXPECT_EQ(parsed.err, "TODO: implement parsing of constant outputs of module types.\n"
+    EXPECT_EQ(parsed.err, "Warning: Input \"lhs\" of module \"a\" is not linked to \"inputs.pos\": their numbers "
+                          "of components differ\n"
+                          "TODO: implement parsing of constant outputs of module types.\n"
                           "TODO: implement parsing of constant outputs of module types.\n");
     const ModuleType* type = parsed.type("t");
     ASSERT_NE(type, nullptr);
@@ -290,8 +297,8 @@ TEST(ModuleTypeParser, QuietlyTolerated)
 
     const Graph& graph = *type->getGraph();
     const Module& a = *graph.getModule("a");
-    // Ends of different dimensionality stay unlinked; a repeated input is
-    // applied twice.
+    // Ends of different dimensionality stay unlinked, with a warning; a
+    // repeated input is applied twice.
     EXPECT_EQ(sourceOf(a, "lhs"), nullptr);
     EXPECT_EQ(valueOf(a, "lhs"), std::vector<float>{0.0f});
     EXPECT_EQ(valueOf(a, "rhs"), std::vector<float>{2.5f});

@@ -140,15 +140,20 @@ std::string writeTempFile(const std::string& content, const std::string& suffix)
 
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory)
 {
-    const std::string outPath = tempPath(".out");
-    const std::string errPath = tempPath(".err");
     std::string command = workingDirectory.empty() ? "" : "cd " + shellQuoted(workingDirectory) + " && ";
     command += shellQuoted(ORV_BINARY);
     for (const std::string& argument : arguments) {
         command += " " + shellQuoted(argument);
     }
-    command += " </dev/null >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
-    const int raw = std::system(command.c_str());
+    return runShell(command);
+}
+
+RunResult runShell(const std::string& command)
+{
+    const std::string outPath = tempPath(".out");
+    const std::string errPath = tempPath(".err");
+    const std::string redirected = "(" + command + ") </dev/null >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
+    const int raw = std::system(redirected.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = readText(outPath);

@@ -31,12 +31,14 @@ struct DocumentRun {
 /// Runs the built `orv` once per document, several at a time, from one process
 /// call: each document is written to a file of its own in a fresh directory,
 /// where `orv` runs with the file's name as its argument. A run that takes
-/// longer than a minute is stopped and has status -1.
+/// longer than a minute is stopped (status 124); one ended by a signal has
+/// 128 plus the signal's number.
 std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents);
 
 /// Runs the shell command `command` once per argument in `directory`, several
 /// at a time, from one process call; the argument is the command's "$1". A
-/// run that takes longer than a minute is stopped and has status -1.
+/// run that takes longer than a minute is stopped (status 124); one ended by
+/// a signal has 128 plus the signal's number.
 std::vector<RunResult> runForEach(const std::string& command, const std::vector<std::string>& arguments,
                                   const std::string& directory);
 
@@ -54,6 +56,9 @@ public:
 private:
     std::string m_path;
 };
+
+/// Runs a shell command with no standard input and collects what it wrote.
+RunResult runShell(const std::string& command);
 
 /// The whole content of a file; empty when it cannot be read.
 std::string readText(const std::string& path);

@@ -1,0 +1,34 @@
+#include "codegen/floatliteral.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace orv {
+
+namespace {
+
+bool readsBackAs(std::string_view text, float value)
+{
+    float read = 0.0f;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), read);
+    return result.ec == std::errc() && read == value;
+}
+
+} // namespace
+
+FloatLiteral::FloatLiteral(float value)
+{
+    // %g's six digits first, so that every value they already kept exact is
+    // written as before; more digits only where six lose the value.
+    for (const int precision : {6, 7, 8, 9}) {
+        const std::to_chars_result result = std::to_chars(m_text, m_text + sizeof m_text,
+                                                          static_cast<double>(value),
+                                                          std::chars_format::general, precision);
+        m_size = static_cast<std::size_t>(result.ptr - m_text);
+        if (!std::isfinite(value) || readsBackAs(getText(), value))
+            return;
+    }
+}
+
+} // namespace orv

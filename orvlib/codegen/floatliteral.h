@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace orv {
+
+/// The decimal text of a float as generated code writes it: what printf's %g
+/// writes when that reads back as the same float, otherwise the shortest of
+/// %.7g, %.8g and %.9g that does (nine digits always do). Non-finite values
+/// are written as %g writes them. The text never depends on the locale.
+class FloatLiteral {
+public:
+    explicit FloatLiteral(float value);
+
+    std::string_view getText() const { return {m_text, m_size}; }
+
+private:
+    // Room for "-1.17549435e-38" and longer forms with margin.
+    char m_text[32];
+    std::size_t m_size = 0;
+};
+
+} // namespace orv

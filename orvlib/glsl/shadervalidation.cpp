@@ -1,0 +1,117 @@
+#include "glsl/shadervalidation.h"
+
+#include "codegen/inliningestimate.h"
+#include "glsl/glslnames.h"
+#include "model/graph.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+#include "printablename.h"
+
+#include <locale>
+#include <sstream>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace orv::glsl {
+
+namespace {
+
+template <typename... Parts>
+std::string message(const Parts&... parts)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    (text << ... << parts);
+    return text.str();
+}
+
+optional<std::string> findUnusablePortOf(const ModuleType& type)
+{
+    for (const auto& input : type.getInputs()) {
+        if (!isUsableGlslName(input->getName()))
+            return input->getName();
+    }
+    // An output named like an input of its type is unusable too: both are
+    // declared in one block where a module of the type is inlined.
+    for (const auto& output : type.getOutputs()) {
+        if (!isUsableGlslName(output->getName()) || type.getInput(output->getName()) != nullptr)
+            return output->getName();
+    }
+    return nullopt;
+}
+
+/// The first port name that cannot become a GLSL variable name: the ports of
+/// `type`, then, depth first, of every composite type used by a module of a
+/// type already checked (each type once). Built-in types have fixed names.
+optional<std::string> findUnusablePortName(const ModuleType& type)
+{
+    const auto problem = [](const std::string& port, const ModuleType& owner) {
+        return message("Error: Port name \"", PrintableName{port}, "\" of module type \"",
+                       PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n");
+    };
+    if (optional<std::string> port = findUnusablePortOf(type))
+        return problem(*port, type);
+    // Depth first without recursion: types may nest many thousands deep.
+    std::unordered_set<const ModuleType*> checked{&type};
+    std::vector<std::pair<const ModuleType*, unsigned>> path{{&type, 0u}};
+    while (!path.empty()) {
+        auto& [current, nextModule] = path.back();
+        const Graph* graph = current->getGraph();
+        if (graph == nullptr || nextModule >= graph->getModuleCount()) {
+            path.pop_back();
+            continue;
+        }
+        const ModuleType& used = graph->getModule(nextModule++)->getType();
+        if (!used.isComposite() || !checked.insert(&used).second)
+            continue;
+        if (optional<std::string> port = findUnusablePortOf(used))
+            return problem(*port, used);
+        path.emplace_back(&used, 0u);
+    }
+    return nullopt;
+}
+
+} // namespace
+
+ShaderEnds getShaderEnds(const ModuleType& type)
+{
+    const Graph& graph = *type.getGraph();
+    return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
+}
+
+optional<std::string> findShaderProblem(const ModuleType& type)
+{
+    const PrintableName name{type.getName()};
+    const ShaderEnds ends = getShaderEnds(type);
+    if (ends.position == nullptr)
+        return message("Error: Module type \"", name, "\" has no input to bind the position to\n");
+    if (ends.height == nullptr)
+        return message("Error: Module type \"", name, "\" has no output to take the height from\n");
+    // The function's parameters are "in vec2" and "out float".
+    const ModuleInput& position = ends.position->getModuleInput();
+    if (position.getSignalType().getDimensionality() != 2)
+        return message("Error: Input \"", PrintableName{position.getName()}, "\" of module type \"", name,
+                       "\" must have 2 components to take the position\n");
+    const ModuleOutput& height = ends.height->getModuleOutput();
+    if (height.getSignalType().getDimensionality() != 1)
+        return message("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
+                       "\" must have 1 component to give the height\n");
+    if (!isUsableGlslName(type.getName()))
+        return message("Error: Module type name cannot be used as a GLSL name: ", name, "\n");
+    if (optional<std::string> problem = findUnusablePortName(type))
+        return problem;
+    const InliningEstimate estimate = InliningEstimate::of(*ends.position, *ends.height);
+    if (estimate.nestingDepth > kMaxNestingDepth)
+        return message("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n");
+    if (estimate.textSize > kMaxShaderBytes)
+        return message("Error: The shader would exceed ", kMaxShaderBytes >> 20,
+                       " MiB: the module types inline too many modules\n");
+    return nullopt;
+}
+
+} // namespace orv::glsl

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "optional.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+class InputLink;
+class ModuleType;
+class OutputLink;
+} // namespace orv
+
+namespace orv::glsl {
+
+// Beyond these a type is refused rather than compiled: the text would not fit
+// in memory, or the nested inlining would not fit on the stack.
+constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
+constexpr std::uint64_t kMaxNestingDepth = 1000;
+
+/// The two links a shader of a type is generated between: the first input of
+/// its "inputs" module, fed by the position, and the first output of its
+/// "outputs" module, which gives the height. Null where the type lacks one.
+struct ShaderEnds {
+    const InputLink* position = nullptr;
+    const OutputLink* height = nullptr;
+};
+
+ShaderEnds getShaderEnds(const ModuleType& type);
+
+/// Whether `generateShader` can turn `type` into a shader that compiles and
+/// computes what the type's graph says. Nothing when it can; otherwise the
+/// message of the first problem ("Error: ...", with its line end), checked in
+/// this order: an input for the position and an output for the height, their
+/// numbers of components (2 and 1), the type's name and the port names of
+/// every type inlined into it as GLSL names, then the nesting and the size of
+/// the inlined text.
+optional<std::string> findShaderProblem(const ModuleType& type);
+
+} // namespace orv::glsl

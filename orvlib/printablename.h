@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace orv {
+
+/// A name taken from a document, as messages and comments quote it: each byte
+/// below 0x20 and DEL is written as \x and two lowercase hex digits, so that a
+/// name cannot end a comment line or drive the terminal that shows a message.
+/// Every other byte is written unchanged.
+struct PrintableName {
+    std::string_view name;
+};
+
+inline std::ostream& operator<<(std::ostream& os, PrintableName printable)
+{
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string_view rest = printable.name;
+    while (!rest.empty()) {
+        std::size_t run = 0;
+        while (run < rest.size() && static_cast<unsigned char>(rest[run]) >= 0x20 && rest[run] != 0x7f)
+            ++run;
+        os.write(rest.data(), static_cast<std::streamsize>(run));
+        if (run == rest.size())
+            break;
+        const auto byte = static_cast<unsigned char>(rest[run]);
+        const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
+        os.write(escape, sizeof escape);
+        rest.remove_prefix(run + 1);
+    }
+    return os;
+}
+
+} // namespace orv
