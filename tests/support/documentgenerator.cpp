@@ -56,6 +56,15 @@ const std::vector<std::string>& trickyNames()
     return names;
 }
 
+// Macros that the preprocessor defines (or may, with an extension or under
+// Vulkan rules): a name of theirs turns into a number.
+const std::vector<std::string>& macroNames()
+{
+    static const std::vector<std::string> names = {"GL_core_profile", "GL_ARB_texture_rectangle", "GL_ES",
+                                                   "GL_compatibility_profile", "GL_SPIRV", "VULKAN"};
+    return names;
+}
+
 const std::vector<std::string>& plainPortNames()
 {
     static const std::vector<std::string> names = {"pos", "p", "a", "b", "lhs", "rhs", "x", "y", "seed",
@@ -150,7 +159,17 @@ bool DocumentGenerator::fault(unsigned chance)
 
 std::string DocumentGenerator::genTypeName(unsigned position)
 {
-    if (percent(40)) {
+    // The body table's entries without a built-in type and the boundary
+    // modules' types stand out: a name of theirs once chose the wrong body or
+    // escaped a limit.
+    static const std::vector<std::string> special = {"add3", "sub3", "mul3", "inputs", "outputs"};
+    if (percent(12)) {
+        return pick(special);
+    }
+    if (percent(3)) {
+        return pick(macroNames());
+    }
+    if (percent(20)) {
         return pick(trickyNames());
     }
     static const std::vector<std::string> stems = {"terrain", "hill", "ridge", "Land", "t", "mountains_"};
@@ -159,7 +178,10 @@ std::string DocumentGenerator::genTypeName(unsigned position)
 
 std::string DocumentGenerator::genPortName(unsigned position)
 {
-    if (percent(8)) {
+    if (percent(2)) {
+        return pick(macroNames());
+    }
+    if (percent(6)) {
         return pick(trickyNames());
     }
     return pick(plainPortNames()) + (percent(50) ? std::to_string(position) : "");
@@ -207,26 +229,26 @@ std::string DocumentGenerator::genSignalType(unsigned width)
     return jsonString(text);
 }
 
-std::string DocumentGenerator::genLink(unsigned width, const std::vector<Source>& sources)
+std::string DocumentGenerator::genLink(unsigned width, const std::vector<Source>& sources, unsigned matching)
 {
     if (fault(3)) {
         return jsonString(percent(50) ? "later.result" : "nodot");
     }
-    std::vector<Source> matching;
+    std::vector<Source> ofWidth;
     for (const Source& source : sources) {
         if (source.width == width) {
-            matching.push_back(source);
+            ofWidth.push_back(source);
         }
     }
-    // Mostly links that the reader makes, some of another width.
-    const std::vector<Source>& from = !matching.empty() && percent(80) ? matching : sources;
+    const std::vector<Source>& from = !ofWidth.empty() && percent(matching) ? ofWidth : sources;
     return jsonString(pick(from).link);
 }
 
 std::string DocumentGenerator::genInputValue(const Port& input, const std::vector<Source>& sources)
 {
     if (!sources.empty() && percent(55)) {
-        return genLink(input.width, sources);
+        // Mostly links that the reader makes, some of another width.
+        return genLink(input.width, sources, 80);
     }
     if (fault(3)) {
         static const std::vector<std::string> wrong = {"true", "null", "{}", "[1, 2, 3, 4, 5]", "[\"a\"]", "0.5"};
@@ -254,7 +276,7 @@ std::string DocumentGenerator::genModuleType(unsigned position, const std::vecto
 
     // A type named like a body-table entry gets the entry's ports half the
     // time, so that the table's text would compile.
-    const bool tableShaped = (shape.name == "add3" || shape.name == "sub3" || shape.name == "mul3") && percent(50);
+    const bool tableShaped = (shape.name == "add3" || shape.name == "sub3" || shape.name == "mul3") && percent(70);
     std::vector<Port> declared;
     if (tableShaped) {
         const unsigned width = percent(50) ? 3 : 2;
@@ -333,8 +355,8 @@ std::string DocumentGenerator::genModuleType(unsigned position, const std::vecto
             source = joined(std::vector<std::string>(width, "0"), "[", "]");
         } else {
             // The first output carries the height: mostly one component.
-            const unsigned wanted = i == 0 && percent(88) ? 1 : 1 + below(4);
-            source = genLink(wanted, sources);
+            const bool first = i == 0;
+            source = first ? genLink(1, sources, 92) : genLink(1 + below(4), sources, 50);
             for (const Source& candidate : sources) {
                 if (jsonString(candidate.link) == source) {
                     width = candidate.width;
@@ -353,7 +375,7 @@ std::string DocumentGenerator::genModuleType(unsigned position, const std::vecto
 std::string DocumentGenerator::generate()
 {
     ++m_documents;
-    m_nearlyValid = percent(35);
+    m_nearlyValid = percent(25);
     const unsigned typeCount = 1 + below(percent(30) ? 6 : 3);
     // Types are drawn last first, so that each may use the types after it in
     // the array: nesting and reuse without cycles.

@@ -55,7 +55,8 @@ private:
     std::string genNumber();
     std::string genSignalType(unsigned width);
     std::string genInputValue(const Port& input, const std::vector<Source>& sources);
-    std::string genLink(unsigned width, const std::vector<Source>& sources);
+    /// A link string to one of `sources`, of `width` components `matching` percent of the time.
+    std::string genLink(unsigned width, const std::vector<Source>& sources, unsigned matching);
     std::string genModuleType(unsigned position, const std::vector<TypeShape>& usable, TypeShape& shape);
 
     std::mt19937 m_engine;
