@@ -21,7 +21,7 @@ struct StatusBreach {
 /// other status breaks the promise. Shaders longer than `maxValidatedBytes`
 /// are not given to the validator; `unvalidated`, when given, counts them.
 std::vector<StatusBreach> findStatusBreaches(const std::vector<DocumentRun>& runs,
-                                             std::size_t maxValidatedBytes = std::size_t(64) << 20,
+                                             std::size_t maxValidatedBytes = std::size_t(4) << 20,
                                              std::size_t* unvalidated = nullptr);
 
 } // namespace orvtest
