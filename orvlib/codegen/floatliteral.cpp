@@ -17,7 +17,7 @@ bool readsBackAs(std::string_view text, float value)
 
 } // namespace
 
-FloatLiteral::FloatLiteral(float value)
+FloatLiteral::FloatLiteral(float value, Style style)
 {
     // %g's six digits first, so that every value they already kept exact is
     // written as before; more digits only where six lose the value.
@@ -27,7 +27,12 @@ FloatLiteral::FloatLiteral(float value)
                                                           std::chars_format::general, precision);
         m_size = static_cast<std::size_t>(result.ptr - m_text);
         if (!std::isfinite(value) || readsBackAs(getText(), value))
-            return;
+            break;
+    }
+    const bool readsAsInteger = std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos;
+    if (style == Style::AlwaysFloat && readsAsInteger) {
+        m_text[m_size++] = '.';
+        m_text[m_size++] = '0';
     }
 }
 

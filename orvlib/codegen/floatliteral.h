@@ -11,13 +11,21 @@ namespace orv {
 /// are written as %g writes them. The text never depends on the locale.
 class FloatLiteral {
 public:
-    explicit FloatLiteral(float value);
+    enum class Style {
+        /// "1", "0.5", "1e+06": what a language that converts integers writes.
+        Shortest,
+        /// "1.0": a point is added where the text would read as an integer, for
+        /// languages without implicit conversions (GLSL ES).
+        AlwaysFloat,
+    };
+
+    explicit FloatLiteral(float value, Style style = Style::Shortest);
 
     std::string_view getText() const { return {m_text, m_size}; }
 
 private:
     // Room for "-1.17549435e-38" and longer forms with margin.
-    char m_text[32];
+    char m_text[34];
     std::size_t m_size = 0;
 };
 

@@ -38,7 +38,10 @@ void writeModuleLine(const char* prefix, const Module& module, std::ostream& os)
 
 } // namespace
 
-InlineGenerator::InlineGenerator(std::string idPrefix) : m_idPrefix(std::move(idPrefix)) {}
+InlineGenerator::InlineGenerator(std::string idPrefix, FloatLiteral::Style literalStyle)
+    : m_idPrefix(std::move(idPrefix)), m_literalStyle(literalStyle)
+{
+}
 
 std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Module& module)
 {
@@ -74,14 +77,14 @@ void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
 {
     const std::vector<float>& components = value.getComponents();
     if (value.getSignalType().getDimensionality() == 1) {
-        os << FloatLiteral(components[0]).getText();
+        os << FloatLiteral(components[0], m_literalStyle).getText();
         return;
     }
     genTypeKeyword(value.getSignalType(), os);
     os << "(";
     const char* separator = "";
     for (const float component : components) {
-        os << separator << FloatLiteral(component).getText();
+        os << separator << FloatLiteral(component, m_literalStyle).getText();
         separator = ", ";
     }
     os << ")";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/bindings.h"
+#include "codegen/floatliteral.h"
 #include "codegen/modulegenerator.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ class Variable;
 /// module types; everything else is fixed here. One generator makes one text.
 class InlineGenerator {
 public:
-    explicit InlineGenerator(std::string idPrefix);
+    explicit InlineGenerator(std::string idPrefix,
+                             FloatLiteral::Style literalStyle = FloatLiteral::Style::Shortest);
     InlineGenerator(const InlineGenerator&) = delete;
     InlineGenerator& operator=(const InlineGenerator&) = delete;
 
@@ -38,7 +40,7 @@ public:
     virtual void genAssignment(const Assignment& assignment, std::ostream& os);
     virtual void genVariable(const Variable& variable, std::ostream& os);
     /// A scalar as its bare component, a vector as keyword(c0, c1, ...), each
-    /// component a FloatLiteral.
+    /// component a FloatLiteral in the generator's style.
     virtual void genValue(const SignalValue& value, std::ostream& os);
     virtual void genFunctionCall(const FunctionCall& call, std::ostream& os);
 
@@ -67,6 +69,7 @@ private:
 
     std::string m_idPrefix;
     std::int64_t m_idCounter = 0;
+    FloatLiteral::Style m_literalStyle;
 };
 
 } // namespace orv

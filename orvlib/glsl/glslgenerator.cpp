@@ -69,7 +69,11 @@ const Body* findBody(const std::string& typeName)
 
 } // namespace
 
-GlslGenerator::GlslGenerator() : InlineGenerator("orv_id_") {}
+GlslGenerator::GlslGenerator(Target target)
+    : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat
+                                                                     : FloatLiteral::Style::Shortest)
+{
+}
 
 std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module& module)
 {

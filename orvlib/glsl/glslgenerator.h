@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/inlinegenerator.h"
+#include "glsl/target.h"
 
 namespace orv::glsl {
 
@@ -8,7 +9,7 @@ namespace orv::glsl {
 /// each built-in module type. Identifiers are "orv_id_" and a number.
 class GlslGenerator : public InlineGenerator {
 public:
-    GlslGenerator();
+    explicit GlslGenerator(Target target = Target::Glsl);
 
     /// A body from the table for a built-in type named in it; an empty body for
     /// the internal "inputs" and "outputs" types; otherwise (a document's own

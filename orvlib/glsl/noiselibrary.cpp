@@ -174,4 +174,41 @@ float hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, flo
 
 )glsl";
 
+namespace {
+
+struct Respelling {
+    std::string_view integerForm;
+    std::string_view floatForm;
+};
+
+// Each occurs once in the library. Counting in float gives the same octaves:
+// the int counters are compared with a float octave count and passed to pow,
+// both of which convert them to float, exactly while they stay below 2^24.
+constexpr Respelling kFloatRespellings[] = {
+    {"  float sum = 0;\n", "  float sum = 0.0;\n"},
+    {"  float amplitude = 1;\n", "  float amplitude = 1.0;\n"},
+    {"  float frequency = 1;\n", "  float frequency = 1.0;\n"},
+    {"for(int i=0; i<octaves; ++i){", "for(float i=0.0; i<octaves; ++i){"},
+    {"  float weight = 1;\n", "  float weight = 1.0;\n"},
+    {"for(int i=1; weight>0.001f && i<octaves; ++i){", "for(float i=1.0; weight>0.001f && i<octaves; ++i){"},
+    {"clamp(weight, 0, 1)", "clamp(weight, 0.0, 1.0)"},
+    {"for(int i=1; i<octaves; ++i) {", "for(float i=1.0; i<octaves; ++i) {"},
+};
+
+} // namespace
+
+std::string getNoiseLibrary(bool floatSpelling)
+{
+    std::string text;
+    for (const std::string_view part : {kSimplexNoiseText, kFbm2dText, kRidgedMultifractalText, kHybridMultifractalText})
+        text += part;
+    if (floatSpelling) {
+        for (const Respelling& respelling : kFloatRespellings) {
+            const std::size_t at = text.find(respelling.integerForm);
+            text.replace(at, respelling.integerForm.size(), respelling.floatForm);
+        }
+    }
+    return text;
+}
+
 } // namespace orv::glsl

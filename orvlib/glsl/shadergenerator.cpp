@@ -21,21 +21,22 @@ constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
 
 } // namespace
 
-std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName)
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                           Target target)
 {
+    const TargetTraits& traits = getTraits(target);
+    const std::string library = getNoiseLibrary(traits.needsFloatSpelling);
     // Room for the whole text up front: the estimate errs on the large side,
     // and pages of the reserve that are never written cost no memory.
-    const std::size_t libraryLength =
-        kSimplexNoiseText.size() + kFbm2dText.size() + kRidgedMultifractalText.size() + kHybridMultifractalText.size();
     const InliningEstimate estimate = InliningEstimate::of(positionInput, heightOutput);
-    TextBuffer text(libraryLength + functionName.size() + 256 +
+    TextBuffer text(traits.preamble.size() + library.size() + functionName.size() + 256 +
                     static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
     // The classic locale whatever the process chose: a global locale with a
     // decimal comma or digit grouping must not reach the shader text.
     std::ostream os(&text);
     os.imbue(std::locale::classic());
-    GlslGenerator generator;
-    os << kSimplexNoiseText << kFbm2dText << kRidgedMultifractalText << kHybridMultifractalText;
+    GlslGenerator generator(target);
+    os << traits.preamble << library;
 
     // Drawn first, so that they are always numbered 0 and 1.
     const std::string position = "pos_" + generator.getUniqueId();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glsl/target.h"
+
 #include <string>
 
 namespace orv {
@@ -9,11 +11,12 @@ class OutputLink;
 
 namespace orv::glsl {
 
-/// The whole shader: the noise library, then the function
+/// The whole shader: the target's preamble, the noise library, then the function
 /// `void functionName(in vec2 pos, out float height)` whose body is the inlined
 /// graph between `positionInput`, fed by the position, and `heightOutput`,
 /// whose value becomes the height. Writes nothing itself; a module type without
 /// a body is reported on standard error by the generator.
-std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName);
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                           Target target = Target::Glsl);
 
 } // namespace orv::glsl

@@ -9,10 +9,9 @@
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "diagnostics.h"
 #include "printablename.h"
 
-#include <locale>
-#include <sstream>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -20,15 +19,6 @@
 namespace orv::glsl {
 
 namespace {
-
-template <typename... Parts>
-std::string message(const Parts&... parts)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    (text << ... << parts);
-    return text.str();
-}
 
 optional<std::string> findUnusablePortOf(const ModuleType& type)
 {
@@ -48,11 +38,12 @@ optional<std::string> findUnusablePortOf(const ModuleType& type)
 /// The first port name that cannot become a GLSL variable name: the ports of
 /// `type`, then, depth first, of every composite type used by a module of a
 /// type already checked (each type once). Built-in types have fixed names.
-optional<std::string> findUnusablePortName(const ModuleType& type)
+optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
 {
     const auto problem = [](const std::string& port, const ModuleType& owner) {
-        return message("Error: Port name \"", PrintableName{port}, "\" of module type \"",
-                       PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n");
+        return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
+                                         PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
+                             &owner};
     };
     if (optional<std::string> port = findUnusablePortOf(type))
         return problem(*port, type);
@@ -84,33 +75,34 @@ ShaderEnds getShaderEnds(const ModuleType& type)
     return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
 }
 
-optional<std::string> findShaderProblem(const ModuleType& type)
+optional<ShaderProblem> findShaderProblem(const ModuleType& type)
 {
+    const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
     const ShaderEnds ends = getShaderEnds(type);
     if (ends.position == nullptr)
-        return message("Error: Module type \"", name, "\" has no input to bind the position to\n");
+        return problem(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"));
     if (ends.height == nullptr)
-        return message("Error: Module type \"", name, "\" has no output to take the height from\n");
+        return problem(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"));
     // The function's parameters are "in vec2" and "out float".
     const ModuleInput& position = ends.position->getModuleInput();
     if (position.getSignalType().getDimensionality() != 2)
-        return message("Error: Input \"", PrintableName{position.getName()}, "\" of module type \"", name,
-                       "\" must have 2 components to take the position\n");
+        return problem(composeText("Error: Input \"", PrintableName{position.getName()}, "\" of module type \"", name,
+                       "\" must have 2 components to take the position\n"));
     const ModuleOutput& height = ends.height->getModuleOutput();
     if (height.getSignalType().getDimensionality() != 1)
-        return message("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
-                       "\" must have 1 component to give the height\n");
+        return problem(composeText("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
+                       "\" must have 1 component to give the height\n"));
     if (!isUsableGlslName(type.getName()))
-        return message("Error: Module type name cannot be used as a GLSL name: ", name, "\n");
-    if (optional<std::string> problem = findUnusablePortName(type))
-        return problem;
+        return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
+    if (optional<ShaderProblem> unusable = findUnusablePortName(type))
+        return unusable;
     const InliningEstimate estimate = InliningEstimate::of(*ends.position, *ends.height);
     if (estimate.nestingDepth > kMaxNestingDepth)
-        return message("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n");
+        return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
     if (estimate.textSize > kMaxShaderBytes)
-        return message("Error: The shader would exceed ", kMaxShaderBytes >> 20,
-                       " MiB: the module types inline too many modules\n");
+        return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20,
+                       " MiB: the module types inline too many modules\n"));
     return nullopt;
 }
 

@@ -28,13 +28,19 @@ struct ShaderEnds {
 
 ShaderEnds getShaderEnds(const ModuleType& type);
 
+/// Why a type cannot become a shader: the message ("Error: ...", with its line
+/// end) and the type it is about (the compiled one or one it uses).
+struct ShaderProblem {
+    std::string text;
+    const ModuleType* type = nullptr;
+};
+
 /// Whether `generateShader` can turn `type` into a shader that compiles and
 /// computes what the type's graph says. Nothing when it can; otherwise the
-/// message of the first problem ("Error: ...", with its line end), checked in
-/// this order: an input for the position and an output for the height, their
+/// first problem, checked in this order: an input for the position and an output for the height, their
 /// numbers of components (2 and 1), the type's name and the port names of
 /// every type inlined into it as GLSL names, then the nesting and the size of
 /// the inlined text.
-optional<std::string> findShaderProblem(const ModuleType& type);
+optional<ShaderProblem> findShaderProblem(const ModuleType& type);
 
 } // namespace orv::glsl

@@ -2,11 +2,11 @@
 
 #include "model/builtintypes.h"
 #include "model/moduletype.h"
+#include "diagnostics.h"
 
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -106,8 +106,13 @@ ModuleType* TypeManager::getType(std::string name) const
 
 bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type)
 {
+    return addUserType(std::move(type), stderrSink());
+}
+
+bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type, DiagnosticSink& diagnostics)
+{
     if (getType(type->getName())) {
-        std::cerr << "Type already exists\n";
+        diagnostics.error("Type already exists\n");
         return false;
     }
     m_userIndex->add(*type);
@@ -135,7 +140,7 @@ ModuleType* TypeManager::createUserType(std::string name)
     auto type = std::make_unique<ModuleType>(candidate, ModuleType::Kind::Composite, "");
     ModuleType* created = type.get();
     if (!addUserType(std::move(type))) {
-        std::cerr << "Couldn't create user type\n";
+        stderrSink().error("Couldn't create user type\n");
         return nullptr;
     }
     return created;

@@ -11,6 +11,7 @@
 
 namespace orv {
 
+class DiagnosticSink;
 class ModuleType;
 
 /// Owns every module type of one document: the built-in catalogue and the
@@ -36,9 +37,10 @@ public:
     /// Built-in types first, then user types.
     ModuleType* getType(std::string name) const;
 
-    /// Takes the type unless its name is taken ("Type already exists\n");
-    /// on refusal the caller keeps it.
+    /// Takes the type unless its name is taken ("Type already exists\n" to
+    /// `diagnostics`, by default standard error); on refusal the caller keeps it.
     bool addUserType(std::unique_ptr<ModuleType>&& type);
+    bool addUserType(std::unique_ptr<ModuleType>&& type, DiagnosticSink& diagnostics);
     /// An empty composite under the first free of NAME, NAME_1, NAME_2, ...
     ModuleType* createUserType(std::string name);
 

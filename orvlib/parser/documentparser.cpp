@@ -1,13 +1,15 @@
 #include "parser/documentparser.h"
 
+#include "diagnostics.h"
 #include "model/moduletype.h"
 #include "parser/jsonaccess.h"
+#include "parser/jsonlocation.h"
 #include "parser/moduletypeparser.h"
+#include "parser/readcontext.h"
 #include "printablename.h"
 
 #include <cstddef>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,7 +48,7 @@ std::size_t arraySize(const rapidjson::Value* value)
 /// its own path, after each node of that path, innermost first, wrote its
 /// line. An explicit stack stands in for recursion: a chain of types each
 /// using the next may be as long as the document.
-bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action)
+bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action, DiagnosticSink& diagnostics)
 {
     if (start.permanentMark) {
         return true;
@@ -74,7 +76,8 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action)
         }
         if (dependency.temporaryMark) {
             for (auto onPath = path.rbegin(); onPath != path.rend(); ++onPath) {
-                std::cerr << "Error traversing topologically loop at " << onPath->node->index << "\n";
+                diagnostics.error(composeText("Error traversing topologically loop at ", onPath->node->index, "\n"),
+                                  composeText("/moduleTypes/", onPath->node->index));
             }
             return false;
         }
@@ -88,7 +91,8 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action)
 /// False, after its message, when a module names a type that is neither
 /// built-in, nor a boundary type, nor a type of the document, or when the
 /// modules would have too many links.
-bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeManager, std::vector<Node>& nodes)
+bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeManager, std::vector<Node>& nodes,
+                      DiagnosticSink& diagnostics)
 {
     // A later type of the same name replaces the earlier one.
     std::unordered_map<std::string, int> positionsByName;
@@ -123,12 +127,14 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
             } else if (*type != "inputs" && *type != "outputs") {
                 // The boundary types are no registered types: the module's own
                 // parse reports them.
-                std::cerr << "Unknown module type: " << PrintableName{*type} << "\n";
+                diagnostics.error(composeText("Unknown module type: ", PrintableName{*type}, "\n"),
+                                  composeText("/moduleTypes/", position, "/modules/", module, "/type"));
                 return false;
             }
             if (links > kMaxModuleLinks) {
-                std::cerr << "Document too large: its modules would have more than " << kMaxModuleLinks
-                          << " inputs and outputs\n";
+                diagnostics.error(composeText("Document too large: its modules would have more than ",
+                                              kMaxModuleLinks, " inputs and outputs\n"),
+                                  composeText("/moduleTypes/", position, "/modules/", module));
                 return false;
             }
         }
@@ -137,60 +143,98 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
 }
 
 /// Parses and registers the types of "moduleTypes", each after the document
-/// types it uses. `primaryType` receives the type registered from position 0.
-bool parseModuleTypeArray(const rapidjson::Value& array, TypeManager& typeManager, const ModuleType*& primaryType)
+/// types it uses, and notes where each registered type stands in the array.
+bool parseModuleTypeArray(const rapidjson::Value& array, ReadContext& context,
+                          std::unordered_map<const ModuleType*, int>& positions)
 {
+    const JsonLocation root;
+    const JsonLocation arrayPlace(root, "moduleTypes");
     if (!array.IsArray()) {
-        std::cerr << "Tried to parse an array that wasn't an array.\n";
+        context.diagnostics.error("Tried to parse an array that wasn't an array.\n", arrayPlace.getPointer());
         return false;
     }
     std::vector<Node> nodes(array.Size());
-    if (!scanDependencies(array, typeManager, nodes)) {
+    if (!scanDependencies(array, context.typeManager, nodes, context.diagnostics)) {
         return false;
     }
     const NodeAction action = [&](Node& node) {
-        const std::size_t registered = typeManager.getUserTypes().size();
-        parseModuleType(array[static_cast<rapidjson::SizeType>(node.index)], typeManager, node.index);
-        if (node.index == 0 && typeManager.getUserTypes().size() > registered) {
-            primaryType = typeManager.getUserTypes().back().get();
+        const std::size_t registered = context.typeManager.getUserTypes().size();
+        const auto position = static_cast<rapidjson::SizeType>(node.index);
+        parseModuleType(array[position], JsonLocation(arrayPlace, position), node.index, context);
+        if (context.typeManager.getUserTypes().size() > registered) {
+            positions[context.typeManager.getUserTypes().back().get()] = node.index;
         }
     };
     for (Node& node : nodes) {
-        if (!visit(nodes, node, action)) {
-            std::cerr << "Error parsing module types\n";
+        if (!visit(nodes, node, action, context.diagnostics)) {
+            context.diagnostics.error("Error parsing module types\n", arrayPlace.getPointer());
             return false;
         }
     }
     return true;
 }
 
+/// Where in `text` the byte at `offset` is.
+TextPosition positionAt(const std::string& text, std::size_t offset)
+{
+    TextPosition position;
+    position.offset = offset;
+    for (std::size_t index = 0; index < offset && index < text.size(); ++index) {
+        if (text[index] == '\n') {
+            ++position.line;
+            position.column = 1;
+        } else {
+            ++position.column;
+        }
+    }
+    return position;
+}
+
 } // namespace
+
+DocumentParser::DocumentParser(DiagnosticSink& diagnostics) : m_diagnostics(diagnostics) {}
 
 optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string text)
 {
+    m_typePositions.clear();
     m_primaryType = nullptr;
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
     rapidjson::Document document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
+    if (document.HasParseError()) {
+        m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt,
+                              positionAt(text, document.GetErrorOffset())});
+        return nullopt;
+    }
     // This RapidJSON also accepts a scalar root, which no document has.
-    if (document.HasParseError() || !(document.IsObject() || document.IsArray())) {
-        std::cerr << "Couldn't parse json document\n";
+    if (!(document.IsObject() || document.IsArray())) {
+        m_diagnostics.error("Couldn't parse json document\n");
         return nullopt;
     }
     const rapidjson::Value* moduleTypes = findMember(document, "moduleTypes");
     if (isMissing(moduleTypes)) {
-        std::cerr << "moduleTypes not present in root of document\n";
+        m_diagnostics.error("moduleTypes not present in root of document\n");
         return nullopt;
     }
     auto typeManager = std::make_unique<TypeManager>();
     typeManager->initBuiltinTypes();
-    const ModuleType* primaryType = nullptr;
-    if (!parseModuleTypeArray(*moduleTypes, *typeManager, primaryType)) {
+    ReadContext context{*typeManager, m_diagnostics};
+    if (!parseModuleTypeArray(*moduleTypes, context, m_typePositions)) {
+        m_typePositions.clear();
         return nullopt;
     }
-    m_primaryType = primaryType;
+    for (const auto& [type, position] : m_typePositions) {
+        if (position == 0)
+            m_primaryType = type;
+    }
     return optional<std::unique_ptr<TypeManager>>(std::move(typeManager));
+}
+
+optional<int> DocumentParser::getTypePosition(const ModuleType& type) const
+{
+    const auto found = m_typePositions.find(&type);
+    return found == m_typePositions.end() ? nullopt : optional<int>(found->second);
 }
 
 } // namespace orv

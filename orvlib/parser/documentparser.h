@@ -1,10 +1,12 @@
 #pragma once
 
+#include "diagnostics.h"
 #include "model/typemanager.h"
 #include "optional.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace orv {
 
@@ -14,8 +16,10 @@ class ModuleType;
 /// the document's module types, registered in dependency order.
 class DocumentParser {
 public:
-    /// Empty, after its messages on standard error, when the document as a
-    /// whole is unusable. A module type that fails on its own is reported and
+    /// Reports to `diagnostics`, by default standard error.
+    explicit DocumentParser(DiagnosticSink& diagnostics = stderrSink());
+
+    /// Empty, after its messages, when the document as a whole is unusable. A module type that fails on its own is reported and
     /// left out; the others are still read. The text ends at its first NUL.
     optional<std::unique_ptr<TypeManager>> parseDocument(std::string text);
 
@@ -25,8 +29,14 @@ public:
     /// TypeManager lives.
     const ModuleType* getPrimaryType() const { return m_primaryType; }
 
+    /// The position in "moduleTypes" that a type registered by the last
+    /// parseDocument was read from.
+    optional<int> getTypePosition(const ModuleType& type) const;
+
 private:
+    DiagnosticSink& m_diagnostics;
     const ModuleType* m_primaryType = nullptr;
+    std::unordered_map<const ModuleType*, int> m_typePositions;
 };
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "parser/moduleparser.h"
 
+#include "diagnostics.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -8,11 +9,12 @@
 #include "model/outputlink.h"
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
+#include "parser/jsonlocation.h"
+#include "parser/readcontext.h"
 #include "parser/sourcestring.h"
 #include "printablename.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -38,90 +40,103 @@ optional<float> toFloat(const rapidjson::Value& number)
     return static_cast<float>(value);
 }
 
-bool linkInput(InputLink& input, const std::string& moduleName, const std::string& source, Graph& graph)
+/// One member of a module's "inputs": its input, the JSON value and its place.
+struct InputSetting {
+    Module& module;
+    InputLink& input;
+    const std::string& inputName;
+    const rapidjson::Value& value;
+    const JsonLocation& where;
+};
+
+bool linkInput(const InputSetting& setting, const std::string& source, Graph& graph, DiagnosticSink& diagnostics)
 {
+    const std::string pointer = setting.where.getPointer();
     const auto parts = parseSourceString(source);
     if (!parts) {
-        std::cerr << "Couldn't parse input string\n";
+        diagnostics.error("Couldn't parse input string\n", pointer);
         return false;
     }
     Module* sourceModule = graph.getModule(parts->first);
     if (!sourceModule) {
-        std::cerr << "No module named \"" << PrintableName{parts->first} << "\" in graph\n";
+        diagnostics.error(composeText("No module named \"", PrintableName{parts->first}, "\" in graph\n"), pointer);
         return false;
     }
     OutputLink* output = sourceModule->getOutput(parts->second);
     if (!output) {
-        std::cerr << "No output named \"" << PrintableName{parts->second} << "\" in module \""
-                  << PrintableName{sourceModule->getName()} << "\"\n";
+        diagnostics.error(composeText("No output named \"", PrintableName{parts->second}, "\" in module \"",
+                                      PrintableName{sourceModule->getName()}, "\"\n"),
+                          pointer);
         return false;
     }
     // Ends of different widths stay unlinked: the input keeps its value, which
     // the document's author would hardly expect, so it is said.
-    if (!input.getModuleInput().getSignalType().isConvertibleTo(output->getModuleOutput().getSignalType())) {
-        std::cerr << "Warning: Input \"" << PrintableName{input.getModuleInput().getName()} << "\" of module \""
-                  << PrintableName{moduleName} << "\" is not linked to \"" << PrintableName{source}
-                  << "\": their numbers of components differ\n";
+    if (!setting.input.getModuleInput().getSignalType().isConvertibleTo(output->getModuleOutput().getSignalType())) {
+        diagnostics.warning(composeText("Warning: Input \"", PrintableName{setting.inputName}, "\" of module \"",
+                                        PrintableName{setting.module.getName()}, "\" is not linked to \"",
+                                        PrintableName{source}, "\": their numbers of components differ\n"),
+                            pointer);
         return true;
     }
-    input.link(*output);
+    setting.input.link(*output);
     return true;
 }
 
-bool setArrayValue(InputLink& input, const std::string& inputName, const rapidjson::Value& array)
+bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
 {
-    if (array.Size() != input.getModuleInput().getSignalType().getDimensionality()) {
-        std::cerr << "Wrong dimensionality for input " << PrintableName{inputName} << "\n";
+    const rapidjson::Value& array = setting.value;
+    if (array.Size() != setting.input.getModuleInput().getSignalType().getDimensionality()) {
+        diagnostics.error(composeText("Wrong dimensionality for input ", PrintableName{setting.inputName}, "\n"),
+                          setting.where.getPointer());
         return false;
     }
     std::vector<float> components;
     for (rapidjson::SizeType index = 0; index < array.Size(); ++index) {
         const rapidjson::Value& element = array[index];
+        const JsonLocation elementPlace(setting.where, index);
         if (!element.IsNumber()) {
-            std::cerr << "Array member is not a number";
+            diagnostics.error("Array member is not a number", elementPlace.getPointer());
             return false;
         }
         const optional<float> component = toFloat(element);
         if (!component) {
-            std::cerr << "Value out of range for input " << PrintableName{inputName} << "\n";
+            diagnostics.error(composeText("Value out of range for input ", PrintableName{setting.inputName}, "\n"),
+                              elementPlace.getPointer());
             return false;
         }
         components.push_back(*component);
     }
-    input.setUnlinkedValue(SignalValue(std::move(components)));
+    setting.input.setUnlinkedValue(SignalValue(std::move(components)));
     return true;
 }
 
-bool applyInput(Module& module, const std::string& inputName, const rapidjson::Value& value, Graph& graph)
+bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagnostics)
 {
-    InputLink* input = module.getInput(inputName);
-    if (!input) {
-        std::cerr << "ModuleType \"" << PrintableName{module.getName()} << "\" has no input named \""
-                  << PrintableName{inputName} << "\"\n";
-        return false;
-    }
+    const rapidjson::Value& value = setting.value;
     if (value.IsString()) {
-        return linkInput(*input, module.getName(), toString(value), graph);
+        return linkInput(setting, toString(value), graph, diagnostics);
     }
     if (value.IsArray()) {
-        return setArrayValue(*input, inputName, value);
+        return setArrayValue(setting, diagnostics);
     }
-    if (value.IsNumber() && input->getModuleInput().getSignalType().getDimensionality() == 1) {
+    if (value.IsNumber() && setting.input.getModuleInput().getSignalType().getDimensionality() == 1) {
         const optional<float> number = toFloat(value);
         if (!number) {
-            std::cerr << "Value out of range for input " << PrintableName{inputName} << "\n";
+            diagnostics.error(composeText("Value out of range for input ", PrintableName{setting.inputName}, "\n"),
+                              setting.where.getPointer());
             return false;
         }
-        input->setUnlinkedValue(SignalValue(*number));
+        setting.input.setUnlinkedValue(SignalValue(*number));
         return true;
     }
-    std::cerr << "Unexpected type value for input value " << PrintableName{inputName} << "\n";
+    diagnostics.error(composeText("Unexpected type value for input value ", PrintableName{setting.inputName}, "\n"),
+                      setting.where.getPointer());
     return false;
 }
 
 } // namespace
 
-bool parseModule(const rapidjson::Value& object, TypeManager& typeManager, Graph& graph)
+bool parseModule(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context, Graph& graph)
 {
     const optional<std::string> name = findString(object, "name");
     if (!name) {
@@ -131,21 +146,32 @@ bool parseModule(const rapidjson::Value& object, TypeManager& typeManager, Graph
     if (!typeName) {
         return false;
     }
-    const ModuleType* type = typeManager.getType(*typeName);
+    const ModuleType* type = context.typeManager.getType(*typeName);
     if (!type) {
-        std::cerr << "Unknown type: " << PrintableName{*typeName} << std::endl;
+        context.diagnostics.error(composeText("Unknown type: ", PrintableName{*typeName}, "\n"),
+                                  JsonLocation(where, "type").getPointer());
         return false;
     }
     auto module = std::make_unique<Module>(*type, *name, "");
 
     const rapidjson::Value* inputs = findMember(object, "inputs");
     if (!isMissing(inputs)) {
+        const JsonLocation inputsPlace(where, "inputs");
         if (!inputs->IsObject()) {
-            std::cerr << "Invalid input\n";
+            context.diagnostics.error("Invalid input\n", inputsPlace.getPointer());
             return false;
         }
         for (auto member = inputs->MemberBegin(); member != inputs->MemberEnd(); ++member) {
-            if (!applyInput(*module, toString(member->name), member->value, graph)) {
+            const std::string inputName = toString(member->name);
+            const JsonLocation inputPlace(inputsPlace, std::string_view(inputName));
+            InputLink* input = module->getInput(inputName);
+            if (!input) {
+                context.diagnostics.error(composeText("ModuleType \"", PrintableName{module->getName()},
+                                                      "\" has no input named \"", PrintableName{inputName}, "\"\n"),
+                                          inputPlace.getPointer());
+                return false;
+            }
+            if (!applyInput({*module, *input, inputName, member->value, inputPlace}, graph, context.diagnostics)) {
                 return false;
             }
         }

@@ -7,12 +7,13 @@
 namespace orv {
 
 class Graph;
-class TypeManager;
+class JsonLocation;
+struct ReadContext;
 
-/// Creates the module that `object` describes, sets or links its inputs, and
-/// appends it to `graph`. False, with the module destroyed, when the module
-/// cannot be built; the message (if any) is written to standard error and the
-/// caller adds its own line.
-bool parseModule(const rapidjson::Value& object, TypeManager& typeManager, Graph& graph);
+/// Creates the module that `object` (at `where`) describes, sets or links its
+/// inputs, and appends it to `graph`. False, with the module destroyed, when
+/// the module cannot be built; the message (if any) is reported and the
+/// caller adds its own.
+bool parseModule(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context, Graph& graph);
 
 } // namespace orv

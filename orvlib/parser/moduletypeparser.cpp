@@ -1,16 +1,18 @@
 #include "parser/moduletypeparser.h"
 
+#include "diagnostics.h"
 #include "model/graph.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
+#include "parser/jsonlocation.h"
 #include "parser/moduleparser.h"
+#include "parser/readcontext.h"
 #include "parser/sourcestring.h"
 #include "printablename.h"
 
 #include <cstddef>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,76 +63,82 @@ optional<unsigned> parseSignalType(const std::string& text)
     return value;
 }
 
-/// Writes the two texts of a bad signal type; the second has no line end and
+/// Reports the two texts of a bad signal type; the second has no line end and
 /// runs on into the closing line.
-bool signalTypeError(const char* reason)
+bool signalTypeError(const char* reason, const std::string& pointer, DiagnosticSink& diagnostics)
 {
-    std::cerr << reason << "Error parsing signal type";
+    diagnostics.error(reason, pointer);
+    diagnostics.error("Error parsing signal type", pointer);
     return false;
 }
 
-bool declareInput(const rapidjson::Value& input, ModuleType& type)
+bool declareInput(const rapidjson::Value& input, const JsonLocation& where, ModuleType& type,
+                  DiagnosticSink& diagnostics)
 {
     const optional<std::string> name = findString(input, "name");
     if (!name) {
-        std::cerr << "Input missing required field \"name\"\n";
+        diagnostics.error("Input missing required field \"name\"\n", where.getPointer());
         return false;
     }
+    const std::string typePointer = JsonLocation(where, "type").getPointer();
     const optional<std::string> signalType = findString(input, "type");
     if (!signalType) {
-        return signalTypeError("Signal type is not a string\n");
+        return signalTypeError("Signal type is not a string\n", typePointer, diagnostics);
     }
     const optional<unsigned> dimensionality = parseSignalType(*signalType);
     if (!dimensionality) {
-        return signalTypeError("Couldn't parse signal type\n");
+        return signalTypeError("Couldn't parse signal type\n", typePointer, diagnostics);
     }
     // A repeated name is not added, and not reported.
     type.addInput(*name, SignalType(*dimensionality));
     return true;
 }
 
-bool exportOutput(const std::string& name, const std::string& source, ModuleType& type)
+bool exportOutput(const std::string& name, const std::string& source, const std::string& pointer, ModuleType& type,
+                  DiagnosticSink& diagnostics)
 {
     const auto parts = parseSourceString(source);
     if (!parts) {
-        std::cerr << "Couldn't parse source string: " << PrintableName{source} << "\n";
+        diagnostics.error(composeText("Couldn't parse source string: ", PrintableName{source}, "\n"), pointer);
         return false;
     }
     Module* module = type.getGraph()->getModule(parts->first);
     if (!module) {
-        std::cerr << "Couldn't find the output node for: " << PrintableName{source} << "\n";
+        diagnostics.error(composeText("Couldn't find the output node for: ", PrintableName{source}, "\n"), pointer);
         return false;
     }
     OutputLink* link = module->getOutput(parts->second);
     if (!link) {
-        std::cerr << "Couldn't find an output named: " << PrintableName{parts->second} << "\n";
+        diagnostics.error(composeText("Couldn't find an output named: ", PrintableName{parts->second}, "\n"), pointer);
         return false;
     }
     // Fed from the boundary module "outputs", that module would feed itself:
     // a cycle that code generation would never leave.
     const bool feedsItself = module->getType().getKind() == ModuleType::Kind::GraphOutputs;
     if (feedsItself || !type.exportInternalOutput(*link, name)) {
-        std::cerr << "Error exporting output: " << PrintableName{parts->second} << "\n";
+        diagnostics.error(composeText("Error exporting output: ", PrintableName{parts->second}, "\n"), pointer);
         return false;
     }
     return true;
 }
 
-bool declareOutput(const rapidjson::Value& output, ModuleType& type)
+bool declareOutput(const rapidjson::Value& output, const JsonLocation& where, ModuleType& type,
+                   DiagnosticSink& diagnostics)
 {
     const optional<std::string> name = findString(output, "name");
     const rapidjson::Value* source = findMember(output, "source");
     if (!name || !source || !(source->IsString() || source->IsArray())) {
-        std::cerr << "Missing required field name or source\n";
+        diagnostics.error("Missing required field name or source\n", where.getPointer());
         return false;
     }
+    const std::string sourcePointer = JsonLocation(where, "source").getPointer();
     if (source->IsString()) {
-        return exportOutput(*name, toString(*source), type);
+        return exportOutput(*name, toString(*source), sourcePointer, type, diagnostics);
     }
-    std::cerr << "TODO: implement parsing of constant outputs of module types.\n";
+    diagnostics.warning("TODO: implement parsing of constant outputs of module types.\n", sourcePointer);
     const rapidjson::SizeType dimensionality = source->Size();
     if (dimensionality < 1 || dimensionality > 4) {
-        return signalTypeError("Couldn't parse signal type\n");
+        return signalTypeError("Couldn't parse signal type\n", sourcePointer, diagnostics);
     }
     // A repeated name is not added, and not reported.
     type.addOutput(*name, SignalType(dimensionality));
@@ -138,21 +146,23 @@ bool declareOutput(const rapidjson::Value& output, ModuleType& type)
 }
 
 /// Calls `parse` on each element of the optional array member `name` of
-/// `object`; false at the first element that fails, or when the member is
-/// neither missing nor an array.
+/// `object` with the element's place; false at the first element that fails,
+/// or when the member is neither missing nor an array.
 template <typename Parse>
-bool parseEach(const rapidjson::Value& object, const char* name, const char* notArrayMessage, Parse parse)
+bool parseEach(const rapidjson::Value& object, const JsonLocation& where, const char* name,
+               const char* notArrayMessage, DiagnosticSink& diagnostics, Parse parse)
 {
     const rapidjson::Value* array = findMember(object, name);
     if (isMissing(array)) {
         return true;
     }
+    const JsonLocation arrayPlace(where, name);
     if (!array->IsArray()) {
-        std::cerr << notArrayMessage;
+        diagnostics.error(notArrayMessage, arrayPlace.getPointer());
         return false;
     }
     for (rapidjson::SizeType index = 0; index < array->Size(); ++index) {
-        if (!parse((*array)[index])) {
+        if (!parse((*array)[index], JsonLocation(arrayPlace, index))) {
             return false;
         }
     }
@@ -160,41 +170,52 @@ bool parseEach(const rapidjson::Value& object, const char* name, const char* not
 }
 
 /// Declares the inputs, builds the graph and exports the outputs of `type`.
-bool buildModuleType(const rapidjson::Value& object, TypeManager& typeManager, ModuleType& type)
+bool buildModuleType(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context,
+                     ModuleType& type)
 {
-    return parseEach(object, "inputs", "inputs is not an array\n",
-                     [&](const rapidjson::Value& input) { return declareInput(input, type); }) &&
-           parseEach(object, "modules", "modules is not an array\n",
-                     [&](const rapidjson::Value& module) {
-                         if (!parseModule(module, typeManager, *type.getGraph())) {
-                             std::cerr << "Couldn't parse Module\n";
+    DiagnosticSink& diagnostics = context.diagnostics;
+    using Place = const JsonLocation&;
+    return parseEach(object, where, "inputs", "inputs is not an array\n", diagnostics,
+                     [&](const rapidjson::Value& input, Place place) {
+                         return declareInput(input, place, type, diagnostics);
+                     }) &&
+           parseEach(object, where, "modules", "modules is not an array\n", diagnostics,
+                     [&](const rapidjson::Value& module, Place place) {
+                         if (!parseModule(module, place, context, *type.getGraph())) {
+                             diagnostics.error("Couldn't parse Module\n", place.getPointer());
                              return false;
                          }
                          return true;
                      }) &&
-           parseEach(object, "outputs", "outputs is not an array\n",
-                     [&](const rapidjson::Value& output) { return declareOutput(output, type); });
+           parseEach(object, where, "outputs", "outputs is not an array\n", diagnostics,
+                     [&](const rapidjson::Value& output, Place place) {
+                         return declareOutput(output, place, type, diagnostics);
+                     });
 }
 
 } // namespace
 
-void parseModuleType(const rapidjson::Value& object, TypeManager& typeManager, int position)
+void parseModuleType(const rapidjson::Value& object, const JsonLocation& where, int position, ReadContext& context)
 {
+    DiagnosticSink& diagnostics = context.diagnostics;
+    const std::string closing = composeText("Error parsing module type ", position, "\n");
     const optional<std::string> name = findString(object, "name");
     if (!name) {
-        std::cerr << "Module missing required field \"name\"\n";
-        std::cerr << "Error parsing module type " << position << "\n";
+        diagnostics.error("Module missing required field \"name\"\n", where.getPointer());
+        diagnostics.error(closing, where.getPointer());
         return;
     }
     const optional<std::string> description = findString(object, "description");
     auto type = std::make_unique<ModuleType>(*name, description ? *description : std::string());
-    if (!buildModuleType(object, typeManager, *type)) {
+    if (!buildModuleType(object, where, context, *type)) {
         type.reset();
-        std::cerr << "Error parsing module type " << position << "\n";
+        diagnostics.error(closing, where.getPointer());
         return;
     }
-    if (!typeManager.addUserType(std::move(type))) {
-        std::cerr << "Couldn't add type to typeManager.\n";
+    const std::string namePointer = JsonLocation(where, "name").getPointer();
+    PlacingSink atName(diagnostics, namePointer);
+    if (!context.typeManager.addUserType(std::move(type), atName)) {
+        diagnostics.error("Couldn't add type to typeManager.\n", namePointer);
     }
 }
 

@@ -6,12 +6,13 @@
 
 namespace orv {
 
-class TypeManager;
+class JsonLocation;
+struct ReadContext;
 
-/// Builds the composite type that `object` describes and registers it with
-/// `typeManager`. On failure the messages go to standard error, ended by one
-/// naming `position` (the type's place in "moduleTypes"), and nothing is
-/// registered.
-void parseModuleType(const rapidjson::Value& object, TypeManager& typeManager, int position);
+/// Builds the composite type that `object` (at `where`) describes and
+/// registers it with the context's type manager. On failure the messages are
+/// reported, ended by one naming `position` (the type's place in
+/// "moduleTypes"), and nothing is registered.
+void parseModuleType(const rapidjson::Value& object, const JsonLocation& where, int position, ReadContext& context);
 
 } // namespace orv

@@ -23,7 +23,8 @@ std::string problemOf(const std::string& types)
     EXPECT_TRUE(typeManager && parser.getPrimaryType()) << readerMessages.text();
     if (!typeManager || !parser.getPrimaryType())
         return "(unreadable)";
-    return glsl::findShaderProblem(*parser.getPrimaryType()).value_or("");
+    const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*parser.getPrimaryType());
+    return problem ? problem->text : "";
 }
 
 std::string type(const std::string& name, const std::string& inputs, const std::string& outputs,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "optional.h"
+
+#include <string>
+#include <string_view>
+
+namespace orv::glsl {
+
+/// The GLSL dialects a shader can be written for.
+enum class Target {
+    /// No #version line; what desktop GLSL 3.30 and later accept.
+    Glsl,
+    Glsl330,
+    /// Also for Vulkan front ends.
+    Glsl450,
+    /// GLSL ES 3.00, for WebGL 2 and OpenGL ES 3: no implicit conversions.
+    Es300,
+};
+
+struct TargetTraits {
+    std::string_view name;
+    /// What the shader starts with: its #version line, and the default
+    /// precision where the dialect has none.
+    std::string_view preamble;
+    /// Whether every float must be spelt as one ("1.0", not "1"), since the
+    /// dialect converts no integer to float.
+    bool needsFloatSpelling;
+};
+
+const TargetTraits& getTraits(Target target);
+
+/// The target of that name ("glsl", "glsl330", "glsl450", "es300").
+optional<Target> findTarget(std::string_view name);
+
+/// Every target's name, in order, separated by ", ".
+std::string listTargetNames();
+
+} // namespace orv::glsl

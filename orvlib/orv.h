@@ -1,0 +1,80 @@
+#pragma once
+
+/// The library's entry point: compile a terrain document to a shader, with
+/// every message handed back instead of written anywhere.
+///
+///     orv::CompileResult result = orv::compile(documentText);
+///     for (const orv::Diagnostic& message : result.diagnostics)
+///         std::cerr << message.text;
+///     if (result.shader)
+///         useShader(*result.shader);
+
+#include "diagnostics.h"
+#include "glsl/target.h"
+#include "optional.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orv {
+
+class InputLink;
+class ModuleType;
+class OutputLink;
+class TypeManager;
+
+/// The version of the library and of the `orv` command, "MAJOR.MINOR.PATCH".
+std::string_view getVersion();
+
+struct CompileOptions {
+    /// The module type to compile; empty for the document's first.
+    std::string typeName;
+    glsl::Target target = glsl::Target::Glsl;
+    /// How messages call the document ("Error: Couldn't parse document: ...").
+    std::string documentName = "document";
+};
+
+/// A document read into the model, with the module type to compile chosen:
+/// what every back end starts from.
+class Terrain {
+public:
+    /// Reads `text` and chooses the type that `options` names. Null, after its
+    /// messages, when the document cannot be read or has no such type.
+    static std::unique_ptr<Terrain> read(std::string text, const CompileOptions& options, DiagnosticSink& diagnostics);
+
+    ~Terrain();
+    Terrain(const Terrain&) = delete;
+    Terrain& operator=(const Terrain&) = delete;
+
+    const ModuleType& getType() const { return *m_type; }
+    const TypeManager& getTypes() const { return *m_types; }
+    /// The JSON pointer of the document element a type was read from.
+    optional<std::string> getPointerOf(const ModuleType& type) const;
+
+    /// The GLSL shader of the type, after the GLSL back end's checks; nothing,
+    /// after their message, when it cannot be made.
+    optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics) const;
+
+private:
+    Terrain() = default;
+
+    std::unique_ptr<TypeManager> m_types;
+    const ModuleType* m_type = nullptr;
+    std::unordered_map<const ModuleType*, int> m_positions;
+};
+
+struct CompileResult {
+    /// The shader text; nothing when the document could not be compiled.
+    optional<std::string> shader;
+    /// Every message, in the order the command line writes them.
+    std::vector<Diagnostic> diagnostics;
+};
+
+/// Reads the document `text` and compiles the chosen type for the target.
+/// Writes nothing to standard output or standard error.
+CompileResult compile(std::string text, const CompileOptions& options = {});
+
+} // namespace orv
