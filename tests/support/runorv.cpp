@@ -75,7 +75,7 @@ std::vector<RunResult> runForEach(const std::string& command, const std::vector<
             names << argument << '\0';
         }
     }
-    const std::string all = "cd " + shellQuoted(directory) + " && xargs -0 -n 1 -P "
+    const std::string all = "cd " + shellQuoted(directory) + " && xargs -0 -r -n 1 -P "
         + std::to_string(runsAtATime()) + " sh run-one.sh <arguments";
     const int raw = std::system(all.c_str());
     if (raw == -1 || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
