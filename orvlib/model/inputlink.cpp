@@ -45,7 +45,7 @@ bool InputLink::setUnlinkedValue(const SignalValue& value)
     // The unlinked value always has the port's type.
     if (!value.getSignalType().isConvertibleTo(m_unlinkedValue.getSignalType()))
         return false;
-    m_unlinkedValue = value;
+    m_unlinkedValue.set(value);
     propagateChange();
     unlinkedValueChanged(*this);
     return true;
