@@ -61,6 +61,12 @@ void InputLink::propagateChange()
 {
     if (!m_owner.m_propagatesChanges)
         return;
+    // A module with nothing downstream, as every module is while a document
+    // is read, is its own only descendant: no walk.
+    if (m_owner.getDownstreamLinkCount() == 0) {
+        m_owner.changed(m_owner);
+        return;
+    }
     m_owner.traverseDescendants([](Module& module) { module.changed(module); });
 }
 

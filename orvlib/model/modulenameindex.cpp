@@ -38,7 +38,7 @@ Module* ModuleNameIndex::find(std::string_view name) const
 {
     if (m_slots.empty())
         return nullptr;
-    return m_slots[slotOf(name)];
+    return m_slots[slotOf(name, std::hash<std::string_view>()(name))].first;
 }
 
 void ModuleNameIndex::clear()
@@ -48,15 +48,10 @@ void ModuleNameIndex::clear()
     m_names = 0;
 }
 
-std::size_t ModuleNameIndex::homeOf(std::string_view name) const
+std::size_t ModuleNameIndex::slotOf(std::string_view name, std::size_t hash) const
 {
-    return std::hash<std::string_view>()(name) & (m_slots.size() - 1);
-}
-
-std::size_t ModuleNameIndex::slotOf(std::string_view name) const
-{
-    std::size_t slot = homeOf(name);
-    while (m_slots[slot] && nameOf(*m_slots[slot]) != name)
+    std::size_t slot = homeOf(hash);
+    while (m_slots[slot].first && (m_slots[slot].hash != hash || nameOf(*m_slots[slot].first) != name))
         slot = (slot + 1) & (m_slots.size() - 1);
     return slot;
 }
@@ -65,8 +60,9 @@ std::size_t ModuleNameIndex::slotStartedBy(const Module& module, std::string_vie
 {
     // A renamed module no longer bears the name it is indexed under, so the
     // slot is recognised by identity.
-    for (std::size_t slot = homeOf(name); m_slots[slot]; slot = (slot + 1) & (m_slots.size() - 1)) {
-        if (m_slots[slot] == &module)
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    for (std::size_t slot = homeOf(hash); m_slots[slot].first; slot = (slot + 1) & (m_slots.size() - 1)) {
+        if (m_slots[slot].first == &module)
             return slot;
     }
     return m_slots.size();
@@ -77,11 +73,12 @@ void ModuleNameIndex::insertInChain(Module& module, std::string_view name)
     if ((m_names + 1) * 2 > m_slots.size())
         grow();
     Hook& hook = hookOf(module);
-    const std::size_t slot = slotOf(name);
-    Module* first = m_slots[slot];
+    const std::size_t hash = std::hash<std::string_view>()(name);
+    const std::size_t slot = slotOf(name, hash);
+    Module* first = m_slots[slot].first;
     if (!first) {
         hook.previous = hook.next = &module;
-        m_slots[slot] = &module;
+        m_slots[slot] = {&module, hash};
         ++m_names;
         return;
     }
@@ -99,7 +96,7 @@ void ModuleNameIndex::insertInChain(Module& module, std::string_view name)
     hookOf(*before).next = &module;
     hookOf(*after).previous = &module;
     if (becomesFirst)
-        m_slots[slot] = &module;
+        m_slots[slot].first = &module;
 }
 
 void ModuleNameIndex::removeFromChain(Module& module, std::string_view name)
@@ -112,7 +109,7 @@ void ModuleNameIndex::removeFromChain(Module& module, std::string_view name)
         hookOf(*hook.previous).next = hook.next;
         hookOf(*hook.next).previous = hook.previous;
         if (slot < m_slots.size())
-            m_slots[slot] = hook.next;
+            m_slots[slot].first = hook.next;
     }
     hook.previous = hook.next = nullptr;
 }
@@ -122,14 +119,14 @@ void ModuleNameIndex::eraseSlot(std::size_t slot)
     // Backward shift: later entries of the probe run move up, so that lookups
     // never meet a gap before their entry.
     const std::size_t mask = m_slots.size() - 1;
-    m_slots[slot] = nullptr;
+    m_slots[slot] = Slot();
     --m_names;
-    for (std::size_t next = (slot + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
-        const std::size_t home = homeOf(nameOf(*m_slots[next]));
+    for (std::size_t next = (slot + 1) & mask; m_slots[next].first; next = (next + 1) & mask) {
+        const std::size_t home = homeOf(m_slots[next].hash);
         // The entry may move to `slot` unless its home lies after `slot`, up to `next`.
         const bool homeBetween = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
         if (!homeBetween) {
-            m_slots[slot] = std::exchange(m_slots[next], nullptr);
+            m_slots[slot] = std::exchange(m_slots[next], Slot());
             slot = next;
         }
     }
@@ -138,10 +135,15 @@ void ModuleNameIndex::eraseSlot(std::size_t slot)
 void ModuleNameIndex::grow()
 {
     const std::size_t size = m_slots.empty() ? 8 : m_slots.size() * 2;
-    std::vector<Module*> old = std::exchange(m_slots, std::vector<Module*>(size));
-    for (Module* first : old) {
-        if (first)
-            m_slots[slotOf(nameOf(*first))] = first;
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+    for (const Slot& entry : old) {
+        if (!entry.first)
+            continue;
+        // Names are distinct here: the first free slot from home is the place.
+        std::size_t slot = homeOf(entry.hash);
+        while (m_slots[slot].first)
+            slot = (slot + 1) & (size - 1);
+        m_slots[slot] = entry;
     }
 }
 

@@ -39,9 +39,15 @@ private:
     static Hook& hookOf(Module& module);
     static std::string_view nameOf(const Module& module);
 
-    std::size_t homeOf(std::string_view name) const;
+    struct Slot {
+        Module* first = nullptr;
+        // Compared before the names, so that a probe reads no other module.
+        std::size_t hash = 0;
+    };
+
+    std::size_t homeOf(std::size_t hash) const { return hash & (m_slots.size() - 1); }
     /// The slot holding the chain of `name`, or the empty slot where it would go.
-    std::size_t slotOf(std::string_view name) const;
+    std::size_t slotOf(std::string_view name, std::size_t hash) const;
     /// The slot whose chain starts with `module`, indexed under `name`; the
     /// table's size when `module` starts no chain.
     std::size_t slotStartedBy(const Module& module, std::string_view name) const;
@@ -52,7 +58,7 @@ private:
 
     // Heads of the chains, linear probing; empty slots are null. The size is
     // a power of two, at least twice the number of names.
-    std::vector<Module*> m_slots;
+    std::vector<Slot> m_slots;
     std::size_t m_names = 0;
     std::uint64_t m_nextOrder = 0;
 };
