@@ -113,7 +113,7 @@ def wide_document():
     small and the peak is the model's.
     """
     ports = [{"name": f"input{index:04d}", "type": "1f"} for index in range(WIDE_PORTS)]
-    wide = {"name": "wide", "inputs": ports, "outputs": [{"name": "out", "source": "inputs.input0000"}],
+    wide = {"name": "wide", "inputs": ports, "outputs": [{"name": "result", "source": "inputs.input0000"}],
             "modules": []}
     noise = {"name": "noise", "type": "noise2", "inputs": {"pos": "inputs.pos"}}
     # noise2 has two inputs and one output; the wide type one output.
