@@ -1,6 +1,7 @@
 #include "render/shadersource.h"
 
 #include <cctype>
+#include <sstream>
 
 namespace orv::render {
 
@@ -52,7 +53,9 @@ bool isVersionDirective(const std::string& line)
     if (line.empty() || line[0] != '#') {
         return false;
     }
-    return withoutLeadingSpace(line.substr(1)).compare(0, 7, "version") == 0;
+    const std::string directive = withoutLeadingSpace(line.substr(1));
+    return directive.compare(0, 7, "version") == 0
+        && (directive.size() == 7 || std::isspace(static_cast<unsigned char>(directive[7])));
 }
 
 bool hasVersionLine(const std::string& shaderText)
@@ -70,13 +73,15 @@ std::string getVersionLine(const std::string& shaderText)
 
 GlApi getShaderApi(const std::string& shaderText)
 {
+    // "#", "version", the number, then the profile, up to a comment.
     std::string line = getVersionLine(shaderText);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
-        line.pop_back();
-    }
-    const bool endsWithEs = line.size() >= 3 && line.compare(line.size() - 2, 2, "es") == 0
-        && std::isspace(static_cast<unsigned char>(line[line.size() - 3]));
-    return endsWithEs ? GlApi::Es3 : GlApi::Desktop;
+    line = line.substr(0, line.find("//"));
+    line = withoutLeadingSpace(line.substr(1));
+    std::istringstream words(line.substr(std::string("version").size()));
+    std::string number;
+    std::string profile;
+    words >> number >> profile;
+    return profile == "es" ? GlApi::Es3 : GlApi::Desktop;
 }
 
 bool isGlslIdentifier(const std::string& name)
