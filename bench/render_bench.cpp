@@ -1,5 +1,7 @@
 // Times the GPU renderer: making the context and compiling the shader, then
-// rendering a grid a few times, and prints the best render time.
+// rendering a grid a few times. The first render is printed on its own: the
+// driver may finish compiling the shader at the first draw (llvmpipe does),
+// which a single render from the command line pays.
 //
 // Usage: orv_render_bench SHADER_FILE FUNCTION_NAME [SIZE] [TILE_SIZE] [RUNS]
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv)
     }
     renderer->setTileSize(tileSize);
     const double setUp = secondsSince(setUpStart);
+    double first = 0.0;
     double best = 0.0;
     for (std::uint32_t run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -57,10 +60,12 @@ int main(int argc, char** argv)
             return 1;
         }
         const double seconds = secondsSince(start);
+        first = run == 0 ? seconds : first;
         best = run == 0 ? seconds : std::min(best, seconds);
     }
     std::cout << "renderer: " << renderer->getRendererName() << "\n"
               << "context and shader compilation: " << setUp << " s\n"
+              << "first render: " << first << " s\n"
               << "render " << grid.size << " x " << grid.size << " in tiles of " << tileSize << ": best of " << runs
               << " " << best << " s\n";
     return 0;

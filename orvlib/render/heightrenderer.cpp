@@ -65,23 +65,15 @@ bool checkGl(const GlFunctions& gl, const char* what, std::string& error)
     return false;
 }
 
-std::string getShaderLog(const GlFunctions& gl, GLuint shader)
+/// The info log of a shader or a program: the two have getters of the same shape.
+std::string getInfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog)
 {
     GLint length = 0;
-    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    gl.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-    return log;
-}
-
-std::string getProgramLog(const GlFunctions& gl, GLuint program)
-{
-    GLint length = 0;
-    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    gl.GetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    GLsizei written = 0;
+    getLog(object, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(std::max(written, 0)));
     return log;
 }
 
@@ -96,7 +88,7 @@ GLuint compileShader(const GlFunctions& gl, GLenum stage, const std::string& sou
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
         error = std::string("The ") + (stage == GL_FRAGMENT_SHADER ? "height" : "vertex")
-            + " shader did not compile:\n" + getShaderLog(gl, shader);
+            + " shader did not compile:\n" + getInfoLog(shader, gl.GetShaderiv, gl.GetShaderInfoLog);
         gl.DeleteShader(shader);
         return 0;
     }
@@ -126,7 +118,7 @@ GLuint linkProgram(const GlFunctions& gl, const std::string& shaderText, const s
     GLint linked = GL_FALSE;
     gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        error = "The height shader did not link:\n" + getProgramLog(gl, program);
+        error = "The height shader did not link:\n" + getInfoLog(program, gl.GetProgramiv, gl.GetProgramInfoLog);
         gl.DeleteProgram(program);
         return 0;
     }

@@ -48,6 +48,9 @@ bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, con
         return false;
     }
     png_init_io(png, file);
+    // Heights compress little better at zlib's higher levels (2% on fbm
+    // terrain) but take three times as long: a 16384 x 16384 picture matters.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, size, size, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -83,6 +86,27 @@ bool writePng(const std::string& path, std::uint32_t size, const PngLayout& layo
     return true;
 }
 
+/// Grey of `bitDepth` 8 or 16 from the finite minimum to the maximum.
+bool writeScaledPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+                    int bitDepth, std::string& error)
+{
+    const HeightScale scale(statistics);
+    const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
+        const float* values = heights.getRow(rowFromTop);
+        for (std::uint32_t column = 0; column < heights.getSize(); ++column) {
+            if (bitDepth == 8) {
+                row[column] = scale.getByte(values[column]);
+            } else {
+                // PNG stores 16-bit samples most significant byte first.
+                const std::uint16_t word = scale.getWord(values[column]);
+                row[2 * column] = static_cast<std::uint8_t>(word >> 8);
+                row[2 * column + 1] = static_cast<std::uint8_t>(word & 0xff);
+            }
+        }
+    };
+    return writePng(path, heights.getSize(), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
+}
+
 } // namespace
 
 bool writeReliefPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
@@ -96,30 +120,13 @@ bool writeReliefPng(const std::string& path, const Heightfield& heights, const H
 bool writeGrayPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
                   std::string& error)
 {
-    const HeightScale scale(statistics);
-    const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
-        const float* values = heights.getRow(rowFromTop);
-        for (std::uint32_t column = 0; column < heights.getSize(); ++column) {
-            row[column] = scale.getByte(values[column]);
-        }
-    };
-    return writePng(path, heights.getSize(), {PNG_COLOR_TYPE_GRAY, 8, 1}, fill, error);
+    return writeScaledPng(path, heights, statistics, 8, error);
 }
 
 bool writeHeightmapPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
                        std::string& error)
 {
-    const HeightScale scale(statistics);
-    const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
-        const float* values = heights.getRow(rowFromTop);
-        for (std::uint32_t column = 0; column < heights.getSize(); ++column) {
-            // PNG stores 16-bit samples most significant byte first.
-            const std::uint16_t word = scale.getWord(values[column]);
-            row[2 * column] = static_cast<std::uint8_t>(word >> 8);
-            row[2 * column + 1] = static_cast<std::uint8_t>(word & 0xff);
-        }
-    };
-    return writePng(path, heights.getSize(), {PNG_COLOR_TYPE_GRAY, 16, 2}, fill, error);
+    return writeScaledPng(path, heights, statistics, 16, error);
 }
 
 } // namespace orv::render
