@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "compilationrun.h"
 #include "diagnosticprinter.h"
+#include "rendering.h"
 #include "typelist.h"
 
 #include "orv.h"
@@ -71,6 +72,8 @@ struct Options {
     std::string target = "glsl";
     bool listTypes = false;
     bool json = false;
+    std::string render;
+    RenderSettings renderSettings;
 };
 
 constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
@@ -90,6 +93,18 @@ void defineOptions(CLI::App& app, Options& options)
             return glsl::findTarget(name) ? std::string() : "unknown target " + name + "; the targets are " +
                                                                  glsl::listTargetNames();
         });
+    RenderSettings& render = options.renderSettings;
+    app.add_option("--render", options.render,
+                   "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
+        ->type_name("FILE");
+    app.add_option("--size", render.grid.size, "With --render: N x N heights (default 512)")->type_name("N");
+    app.add_option("--origin", render.origin, "With --render: the grid's lower left corner (default 0 0)")
+        ->type_name("X Y")
+        ->expected(2);
+    app.add_option("--extent", render.grid.extent, "With --render: the grid's side (default 1)")->type_name("E");
+    app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest");
+    app.add_flag("--heightmap", render.format.heightmap,
+                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535");
     CLI::Option* listTypes =
         app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
     app.add_flag("--json", options.json, "With --list-types: write the list as JSON")->needs(listTypes);
@@ -116,6 +131,8 @@ int compileWithOptions(const Options& options)
         printer.print(diagnostic);
     if (!result.shader)
         return 1;
+    if (!options.render.empty())
+        return renderShader(*result.shader, result.functionName, options.renderSettings, options.render) ? 0 : 1;
     if (!options.output.empty()) {
         std::string error;
         if (!writeFileAtomically(options.output, *result.shader, error)) {
