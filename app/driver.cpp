@@ -1,6 +1,14 @@
 #include "driver.h"
 
+#include "atomicfile.h"
 #include "compilationrun.h"
+#include "diagnosticprinter.h"
+#include "rendering.h"
+#include "typelist.h"
+
+#include "orv.h"
+
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +18,173 @@
 #include <utility>
 
 namespace orv {
+
+namespace {
+
+constexpr const char* kStandardInput = "-";
+
+optional<std::string> readDocument(const std::string& path)
+{
+    if (path != kStandardInput)
+        return readFile(path);
+    std::ostringstream content;
+    content << std::cin.rdbuf();
+    if (std::cin.bad())
+        return nullopt;
+    return content.str();
+}
+
+/// The one-argument form, exactly as it always was: a progress line and the
+/// shader on standard output.
+int runSingleArgument(int argc, const char* const argv[])
+{
+    if (argc != 2) {
+        std::cout << "Example usage:\n\torv terrain.orv.json\n"
+                  << "\nThis will generate a GLSL shader for the terrain function in the file \"terrain.orv.json\"\n";
+        return 0;
+    }
+    const std::string path = argv[1];
+    std::cout << "Generating code for terrain file: " << path << "\n";
+    optional<std::string> content = readDocument(path);
+    if (!content) {
+        std::cerr << "Error: Couldn't open file: " << path << "\n";
+        return 1;
+    }
+    return compileDocument(path, std::move(*content));
+}
+
+/// Whether any argument is an option: without one, the command keeps its
+/// one-argument form, usage text included.
+bool hasOption(int argc, const char* const argv[])
+{
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument.size() > 1 && argument.front() == '-')
+            return true;
+    }
+    return false;
+}
+
+struct Options {
+    std::string document;
+    std::string output;
+    std::string typeName;
+    std::string target = "glsl";
+    bool listTypes = false;
+    bool json = false;
+    std::string render;
+    RenderSettings renderSettings;
+};
+
+constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
+
+void defineOptions(CLI::App& app, Options& options)
+{
+    app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input");
+    app.add_option("-o,--output", options.output,
+                   "Write only the shader to FILE, replacing it in one step (default: standard output)")
+        ->type_name("FILE");
+    app.add_option("--type", options.typeName, "Compile the document's module type NAME (default: its first)")
+        ->type_name("NAME");
+    app.add_option("--target", options.target,
+                   "The GLSL dialect: " + glsl::listTargetNames() + " (default: glsl, without a #version line)")
+        ->type_name("TARGET")
+        ->check([](const std::string& name) {
+            return glsl::findTarget(name) ? std::string() : "unknown target " + name + "; the targets are " +
+                                                                 glsl::listTargetNames();
+        });
+    RenderSettings& render = options.renderSettings;
+    app.add_option("--render", options.render,
+                   "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
+        ->type_name("FILE");
+    app.add_option("--size", render.grid.size, "With --render: N x N heights (default 512)")->type_name("N");
+    app.add_option("--origin", render.origin, "With --render: the grid's lower left corner (default 0 0)")
+        ->type_name("X Y")
+        ->expected(2);
+    app.add_option("--extent", render.grid.extent, "With --render: the grid's side (default 1)")->type_name("E");
+    app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest");
+    app.add_flag("--heightmap", render.format.heightmap,
+                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535");
+    CLI::Option* listTypes =
+        app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
+    app.add_flag("--json", options.json, "With --list-types: write the list as JSON")->needs(listTypes);
+    app.set_version_flag("--version", std::string(getVersion()), "Print the version and exit");
+}
+
+/// Compiles as the options say: the messages, with their places, on standard
+/// error; only the shader on standard output or in the output file.
+int compileWithOptions(const Options& options)
+{
+    const bool fromStandardInput = options.document == kStandardInput;
+    DiagnosticPrinter printer(std::cerr, fromStandardInput ? "<stdin>" : options.document);
+    optional<std::string> content = readDocument(options.document);
+    if (!content) {
+        std::cerr << "Error: Couldn't open file: " << options.document << "\n";
+        return 1;
+    }
+    CompileOptions compileOptions;
+    compileOptions.documentName = options.document;
+    compileOptions.typeName = options.typeName;
+    compileOptions.target = *glsl::findTarget(options.target);
+    const CompileResult result = compile(std::move(*content), compileOptions);
+    for (const Diagnostic& diagnostic : result.diagnostics)
+        printer.print(diagnostic);
+    if (!result.shader)
+        return 1;
+    if (!options.render.empty())
+        return renderShader(*result.shader, result.functionName, options.renderSettings, options.render) ? 0 : 1;
+    if (!options.output.empty()) {
+        std::string error;
+        if (!writeFileAtomically(options.output, *result.shader, error)) {
+            std::cerr << "Error: Couldn't write the shader to " << options.output << ": " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    std::cout << *result.shader;
+    if (!std::cout.flush()) {
+        std::cerr << "Error: Couldn't write the shader to standard output\n";
+        return 1;
+    }
+    return 0;
+}
+
+int runWithOptions(int argc, const char* const argv[])
+{
+    CLI::App app("orv compiles a procedural terrain document (JSON) into a GLSL shader.", "orv");
+    app.footer("With the DOCUMENT alone and no option, orv writes a progress line and then the shader to\n"
+               "standard output, as it always has. With options, it writes only the shader, and each\n"
+               "message that names a place in the document starts with DOCUMENT:LINE:COLUMN: or\n"
+               "DOCUMENT: at /json/pointer:. Exit status: 0 success, 1 failure, 2 a bad command line.");
+    Options options;
+    defineOptions(app, options);
+    try {
+        app.parse(argc, argv);
+        if (!options.listTypes && options.document.empty())
+            throw CLI::RequiredError("DOCUMENT");
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "orv " << getVersion() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "orv: " << error.what() << "\n" << kUsage;
+        return 2;
+    }
+    if (options.listTypes) {
+        writeBuiltinTypeList(std::cout, options.json);
+        return 0;
+    }
+    return compileWithOptions(options);
+}
+
+int runCommand(int argc, const char* const argv[])
+{
+    return hasOption(argc, argv) ? runWithOptions(argc, argv) : runSingleArgument(argc, argv);
+}
+
+} // namespace
 
 optional<std::string> readFile(std::string path)
 {
@@ -29,27 +204,6 @@ optional<std::string> readFile(std::string path)
     }
     return content.str();
 }
-
-namespace {
-
-int runCommand(int argc, const char* const argv[])
-{
-    if (argc != 2) {
-        std::cout << "Example usage:\n\torv terrain.orv.json\n"
-                  << "\nThis will generate a GLSL shader for the terrain function in the file \"terrain.orv.json\"\n";
-        return 0;
-    }
-    const std::string path = argv[1];
-    std::cout << "Generating code for terrain file: " << path << "\n";
-    optional<std::string> content = readFile(path);
-    if (!content) {
-        std::cerr << "Error: Couldn't open file: " << path << "\n";
-        return 1;
-    }
-    return compileDocument(path, std::move(*content));
-}
-
-} // namespace
 
 int runDriver(int argc, const char* const argv[])
 {

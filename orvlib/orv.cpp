@@ -94,8 +94,10 @@ CompileResult compile(std::string text, const CompileOptions& options)
     CompileResult result;
     // Out of memory is a failure like any other: the caller gets a message.
     try {
-        if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics))
+        if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
             result.shader = terrain->generateGlsl(options.target, diagnostics);
+            result.functionName = terrain->getType().getName();
+        }
     } catch (const std::bad_alloc&) {
         result.shader.reset();
         diagnostics.error("Error: Out of memory\n");

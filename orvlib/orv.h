@@ -69,6 +69,8 @@ private:
 struct CompileResult {
     /// The shader text; nothing when the document could not be compiled.
     optional<std::string> shader;
+    /// The name of the shader's height function: the compiled type's.
+    std::string functionName;
     /// Every message, in the order the command line writes them.
     std::vector<Diagnostic> diagnostics;
 };

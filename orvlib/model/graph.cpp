@@ -66,15 +66,14 @@ std::unique_ptr<Module> Graph::removeModule(Module& module)
     return removed;
 }
 
-Module* Graph::getModule(std::string name)
+Module* Graph::getModule(std::string_view name)
 {
-    auto found = m_modulesByName.find(name);
-    return found == m_modulesByName.end() ? nullptr : found->second.begin()->second;
+    return m_index.find(name);
 }
 
-const Module* Graph::getModule(std::string name) const
+const Module* Graph::getModule(std::string_view name) const
 {
-    return const_cast<Graph*>(this)->getModule(std::move(name));
+    return m_index.find(name);
 }
 
 Module* Graph::getModule(unsigned index)
@@ -134,7 +133,7 @@ void Graph::destroyModules()
     }
     std::vector<std::unique_ptr<Module>> modules = std::move(m_modules);
     m_modules.clear();
-    m_modulesByName.clear();
+    m_index.clear();
     m_firstFreeNumbers.clear();
     for (auto& module : modules)
         module.reset();
@@ -143,30 +142,22 @@ void Graph::destroyModules()
 void Graph::indexModule(Module& module)
 {
     module.m_graph = this;
-    module.m_graphSequence = m_nextSequence++;
-    m_modulesByName[module.getName()].emplace(module.m_graphSequence, &module);
+    m_index.add(module);
 }
 
 void Graph::unindexModule(Module& module)
 {
-    auto named = m_modulesByName.find(module.getName());
-    named->second.erase(module.m_graphSequence);
-    if (named->second.empty()) {
-        releaseName(named->first);
-        m_modulesByName.erase(named);
-    }
+    m_index.remove(module);
+    if (!m_index.find(module.getName()))
+        releaseName(module.getName());
     module.m_graph = nullptr;
 }
 
 void Graph::reindexModule(Module& module, const std::string& oldName)
 {
-    auto named = m_modulesByName.find(oldName);
-    named->second.erase(module.m_graphSequence);
-    if (named->second.empty()) {
-        releaseName(named->first);
-        m_modulesByName.erase(named);
-    }
-    m_modulesByName[module.getName()].emplace(module.m_graphSequence, &module);
+    m_index.rename(module, oldName);
+    if (!m_index.find(oldName))
+        releaseName(oldName);
 }
 
 void Graph::releaseName(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/modulenameindex.h"
 #include "model/noncopyable.h"
 #include "model/notification.h"
 #include "model/userdataprovider.h"
@@ -7,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +39,9 @@ public:
     /// Disconnects the module and hands it back; null if not in this graph.
     std::unique_ptr<Module> removeModule(Module& module);
 
-    Module* getModule(std::string name);
-    const Module* getModule(std::string name) const;
+    /// The first module of that name in list order, or null.
+    Module* getModule(std::string_view name);
+    const Module* getModule(std::string_view name) const;
     Module* getModule(unsigned index);
     const Module* getModule(unsigned index) const;
     std::size_t getModuleCount() const { return m_modules.size(); }
@@ -69,11 +71,9 @@ private:
 
     std::vector<std::unique_ptr<Module>> m_modules;
 
-    // The name index: per name, the modules bearing it keyed by order of
-    // addition (Module::m_graphSequence), which is list order, so the first
-    // entry is the first match.
-    std::unordered_map<std::string, std::map<std::uint64_t, Module*>> m_modulesByName;
-    std::uint64_t m_nextSequence = 0;
+    // Modules are added at the end, so order of addition is list order and
+    // the index's first match is the graph's.
+    ModuleNameIndex m_index;
     // Per type name, a number below which createModule(type) finds no free
     // name, so that naming many modules of one type stays linear.
     std::unordered_map<std::string, unsigned> m_firstFreeNumbers;

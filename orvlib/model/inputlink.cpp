@@ -45,7 +45,7 @@ bool InputLink::setUnlinkedValue(const SignalValue& value)
     // The unlinked value always has the port's type.
     if (!value.getSignalType().isConvertibleTo(m_unlinkedValue.getSignalType()))
         return false;
-    m_unlinkedValue = value;
+    m_unlinkedValue.set(value);
     propagateChange();
     unlinkedValueChanged(*this);
     return true;
@@ -61,6 +61,12 @@ void InputLink::propagateChange()
 {
     if (!m_owner.m_propagatesChanges)
         return;
+    // A module with nothing downstream, as every module is while a document
+    // is read, is its own only descendant: no walk.
+    if (m_owner.getDownstreamLinkCount() == 0) {
+        m_owner.changed(m_owner);
+        return;
+    }
     m_owner.traverseDescendants([](Module& module) { module.changed(module); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/notification.h"
 #include "model/signalvalue.h"
+#include "model/storedsignalvalue.h"
 #include "model/userdataprovider.h"
 
 namespace orv {
@@ -40,7 +41,7 @@ public:
     bool link(OutputLink& output);
     void unlink();
 
-    SignalValue getUnlinkedValue() const { return m_unlinkedValue; }
+    SignalValue getUnlinkedValue() const { return m_unlinkedValue.get(); }
     /// False, with no change, for a value of another dimensionality; notifies
     /// also when the value does not change.
     bool setUnlinkedValue(const SignalValue& value);
@@ -52,7 +53,7 @@ private:
     Module& m_owner;
     const ModuleInput& m_moduleInput;
     OutputLink* m_outputLink = nullptr;
-    SignalValue m_unlinkedValue;
+    StoredSignalValue m_unlinkedValue;
 };
 
 } // namespace orv

@@ -13,17 +13,16 @@
 namespace orv {
 namespace {
 
-/// The position of the link that stands for `port`: normally `expected`, the
+/// The position of the slot that stands for `port`: normally `expected`, the
 /// port's position in its type, but not while the type adds or removes a
-/// port; the link count when no link stands for it.
-template <class Link, class Port>
-std::size_t positionOfLink(const std::vector<std::unique_ptr<Link>>& links, const Port& port, std::size_t expected,
-                           const Port& (Link::*portOf)() const)
+/// port; the slot count when no slot stands for it.
+template <class Slot, class Port>
+std::size_t positionOfSlot(const std::vector<Slot>& slots, const Port& port, std::size_t expected)
 {
-    if (expected < links.size() && &((*links[expected]).*portOf)() == &port)
+    if (expected < slots.size() && slots[expected].getPortAddress() == &port)
         return expected;
     std::size_t position = 0;
-    while (position < links.size() && &((*links[position]).*portOf)() != &port)
+    while (position < slots.size() && slots[position].getPortAddress() != &port)
         ++position;
     return position;
 }
@@ -53,10 +52,11 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
         states[module] = State::Expanded;
         bool waits = false;
         for (unsigned i = 0; i < module->getInputCount(); ++i) {
-            I* input = module->getInput(i);
-            if (!input->getOutputLink() || ignoredInputs.count(input))
+            // Only a linked input matters, and a linked input has its link.
+            OutputLink* linked = module->getInputSource(i);
+            if (!linked || ignoredInputs.count(module->getInput(i)))
                 continue;
-            M* source = &input->getOutputLink()->getOwner();
+            M* source = &linked->getOwner();
             if (states.count(source))
                 continue;
             stack.push_back(source);
@@ -76,32 +76,28 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
 Module::Module(const ModuleType& type, std::string name, std::string description)
     : m_type(type), m_name(std::move(name)), m_description(std::move(description))
 {
+    // Nobody can listen to a module under construction, so the links are
+    // not made for `inputAdded` and `outputAdded`.
+    m_inputs.reserve(type.getInputs().size());
     for (const auto& port : type.getInputs())
-        onInputAdded(*port);
+        m_inputs.emplace_back(*port);
+    m_outputs.reserve(type.getOutputs().size());
     for (const auto& port : type.getOutputs())
-        onOutputAdded(*port);
-    // The type's notifications are not const, although the type is to us.
-    ModuleType& followed = const_cast<ModuleType&>(type);
-    m_inputAddedConnection = followed.inputAdded.connect([this](ModuleInput& port) { onInputAdded(port); });
-    m_outputAddedConnection = followed.outputAdded.connect([this](ModuleOutput& port) { onOutputAdded(port); });
-    m_removingInputConnection =
-        followed.removingInput.connect([this](ModuleInput& port) { onRemovingInput(port); });
-    m_removingOutputConnection =
-        followed.removingOutput.connect([this](ModuleOutput& port) { onRemovingOutput(port); });
+        m_outputs.emplace_back(*port);
+    // The type tells its modules of its port changes; it is const to us only.
+    const_cast<ModuleType&>(type).m_instances.append(*this);
 }
 
 Module::~Module()
 {
     // Only links are read here: the type and its ports may be gone already.
-    for (OutputLink* output : getOutputs())
-        output->unlinkAll();
-    for (InputLink* input : getInputs())
-        input->unlink();
+    // Links never made have nothing linked and nobody listening.
+    unlinkOutputs();
+    unlinkInputs();
     destroying(*this);
-    m_inputAddedConnection.disconnect();
-    m_outputAddedConnection.disconnect();
-    m_removingInputConnection.disconnect();
-    m_removingOutputConnection.disconnect();
+    // Listed only while the type lives.
+    if (m_typeHook.listed)
+        const_cast<ModuleType&>(m_type).m_instances.remove(*this);
     for (auto& output : m_outputs)
         output.reset();
     for (auto& input : m_inputs)
@@ -128,7 +124,7 @@ InputLink* Module::getInput(std::string name)
     if (!port)
         return nullptr;
     const std::size_t position = findInputLink(*port);
-    return position < m_inputs.size() ? m_inputs[position].get() : nullptr;
+    return position < m_inputs.size() ? &inputAt(position) : nullptr;
 }
 
 const InputLink* Module::getInput(std::string name) const
@@ -138,20 +134,20 @@ const InputLink* Module::getInput(std::string name) const
 
 InputLink* Module::getInput(unsigned index)
 {
-    return index < m_inputs.size() ? m_inputs[index].get() : nullptr;
+    return index < m_inputs.size() ? &inputAt(index) : nullptr;
 }
 
 const InputLink* Module::getInput(unsigned index) const
 {
-    return index < m_inputs.size() ? m_inputs[index].get() : nullptr;
+    return index < m_inputs.size() ? &inputAt(index) : nullptr;
 }
 
 std::vector<InputLink*> Module::getInputs()
 {
     std::vector<InputLink*> inputs;
     inputs.reserve(m_inputs.size());
-    for (const auto& input : m_inputs)
-        inputs.push_back(input.get());
+    for (std::size_t i = 0; i < m_inputs.size(); ++i)
+        inputs.push_back(&inputAt(i));
     return inputs;
 }
 
@@ -159,8 +155,8 @@ std::vector<const InputLink*> Module::getInputs() const
 {
     std::vector<const InputLink*> inputs;
     inputs.reserve(m_inputs.size());
-    for (const auto& input : m_inputs)
-        inputs.push_back(input.get());
+    for (std::size_t i = 0; i < m_inputs.size(); ++i)
+        inputs.push_back(&inputAt(i));
     return inputs;
 }
 
@@ -170,7 +166,7 @@ OutputLink* Module::getOutput(std::string name)
     if (!port)
         return nullptr;
     const std::size_t position = findOutputLink(*port);
-    return position < m_outputs.size() ? m_outputs[position].get() : nullptr;
+    return position < m_outputs.size() ? &outputAt(position) : nullptr;
 }
 
 const OutputLink* Module::getOutput(std::string name) const
@@ -180,20 +176,20 @@ const OutputLink* Module::getOutput(std::string name) const
 
 OutputLink* Module::getOutput(unsigned index)
 {
-    return index < m_outputs.size() ? m_outputs[index].get() : nullptr;
+    return index < m_outputs.size() ? &outputAt(index) : nullptr;
 }
 
 const OutputLink* Module::getOutput(unsigned index) const
 {
-    return index < m_outputs.size() ? m_outputs[index].get() : nullptr;
+    return index < m_outputs.size() ? &outputAt(index) : nullptr;
 }
 
 std::vector<OutputLink*> Module::getOutputs()
 {
     std::vector<OutputLink*> outputs;
     outputs.reserve(m_outputs.size());
-    for (const auto& output : m_outputs)
-        outputs.push_back(output.get());
+    for (std::size_t i = 0; i < m_outputs.size(); ++i)
+        outputs.push_back(&outputAt(i));
     return outputs;
 }
 
@@ -201,17 +197,48 @@ std::vector<const OutputLink*> Module::getOutputs() const
 {
     std::vector<const OutputLink*> outputs;
     outputs.reserve(m_outputs.size());
-    for (const auto& output : m_outputs)
-        outputs.push_back(output.get());
+    for (std::size_t i = 0; i < m_outputs.size(); ++i)
+        outputs.push_back(&outputAt(i));
     return outputs;
+}
+
+OutputLink* Module::getInputSource(unsigned index) const
+{
+    const InputLink* input = index < m_inputs.size() ? m_inputs[index].getIfMade() : nullptr;
+    return input ? input->getOutputLink() : nullptr;
+}
+
+InputLink& Module::inputAt(std::size_t position) const
+{
+    return m_inputs[position].get(const_cast<Module&>(*this));
+}
+
+OutputLink& Module::outputAt(std::size_t position) const
+{
+    return m_outputs[position].get(const_cast<Module&>(*this));
 }
 
 void Module::disconnect()
 {
-    for (InputLink* input : getInputs())
-        input->unlink();
-    for (OutputLink* output : getOutputs())
-        output->unlinkAll();
+    unlinkInputs();
+    unlinkOutputs();
+}
+
+void Module::unlinkInputs()
+{
+    // By position: subscribers to the unlinking may change the list.
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        if (InputLink* input = m_inputs[i].getIfMade())
+            input->unlink();
+    }
+}
+
+void Module::unlinkOutputs()
+{
+    for (std::size_t i = 0; i < m_outputs.size(); ++i) {
+        if (OutputLink* output = m_outputs[i].getIfMade())
+            output->unlinkAll();
+    }
 }
 
 void Module::traverseAncestors(std::function<void(const Module&)> function) const
@@ -255,14 +282,16 @@ std::vector<Module*> Module::getDependenciesSorted(const std::vector<OutputLink*
 
 void Module::onInputAdded(ModuleInput& port)
 {
-    m_inputs.push_back(std::make_unique<InputLink>(*this, port));
-    inputAdded(*this, *m_inputs.back());
+    m_inputs.emplace_back(port);
+    if (!inputAdded.empty())
+        inputAdded(*this, inputAt(m_inputs.size() - 1));
 }
 
 void Module::onOutputAdded(ModuleOutput& port)
 {
-    m_outputs.push_back(std::make_unique<OutputLink>(*this, port));
-    outputAdded(*this, *m_outputs.back());
+    m_outputs.emplace_back(port);
+    if (!outputAdded.empty())
+        outputAdded(*this, outputAt(m_outputs.size() - 1));
 }
 
 void Module::onRemovingInput(ModuleInput& port)
@@ -270,14 +299,17 @@ void Module::onRemovingInput(ModuleInput& port)
     std::size_t position = findInputLink(port);
     if (position == m_inputs.size())
         return;
-    m_inputs[position]->unlink();
-    // Found again: subscribers to the unlinking may have changed the list.
-    position = findInputLink(port);
-    if (position == m_inputs.size())
-        return;
-    std::unique_ptr<InputLink> link = std::move(m_inputs[position]);
+    if (InputLink* input = m_inputs[position].getIfMade()) {
+        input->unlink();
+        // Found again: subscribers to the unlinking may have changed the list.
+        position = findInputLink(port);
+        if (position == m_inputs.size())
+            return;
+    }
+    // Taken out of the list before it is destroyed.
+    InputSlot slot = std::move(m_inputs[position]);
     m_inputs.erase(m_inputs.begin() + static_cast<std::ptrdiff_t>(position));
-    link.reset();
+    slot.reset();
     inputRemoved(*this, port);
 }
 
@@ -286,24 +318,26 @@ void Module::onRemovingOutput(ModuleOutput& port)
     std::size_t position = findOutputLink(port);
     if (position == m_outputs.size())
         return;
-    m_outputs[position]->unlinkAll();
-    position = findOutputLink(port);
-    if (position == m_outputs.size())
-        return;
-    std::unique_ptr<OutputLink> link = std::move(m_outputs[position]);
+    if (OutputLink* output = m_outputs[position].getIfMade()) {
+        output->unlinkAll();
+        position = findOutputLink(port);
+        if (position == m_outputs.size())
+            return;
+    }
+    OutputSlot slot = std::move(m_outputs[position]);
     m_outputs.erase(m_outputs.begin() + static_cast<std::ptrdiff_t>(position));
-    link.reset();
+    slot.reset();
     outputRemoved(*this, port);
 }
 
 std::size_t Module::findInputLink(const ModuleInput& port) const
 {
-    return positionOfLink(m_inputs, port, m_type.findInputPosition(port.getName()), &InputLink::getModuleInput);
+    return positionOfSlot(m_inputs, port, m_type.findInputPosition(port.getName()));
 }
 
 std::size_t Module::findOutputLink(const ModuleOutput& port) const
 {
-    return positionOfLink(m_outputs, port, m_type.findOutputPosition(port.getName()), &OutputLink::getModuleOutput);
+    return positionOfSlot(m_outputs, port, m_type.findOutputPosition(port.getName()));
 }
 
 } // namespace orv

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "model/inputlink.h"
+#include "model/linkslot.h"
+#include "model/modulenameindex.h"
+#include "model/modulewalk.h"
 #include "model/notification.h"
+#include "model/outputlink.h"
+#include "model/typeinstances.h"
 #include "model/userdataprovider.h"
-
-#include <boost/signals2/connection.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,20 +20,19 @@
 namespace orv {
 
 class Graph;
-class InputLink;
 class ModuleInput;
 class ModuleOutput;
 class ModuleType;
-class OutputLink;
 
 /// One node of a graph: an instance of a ModuleType under a name, owning one
 /// input link per input port and one output link per output port of its type,
-/// in port order, and following later port changes of the type.
+/// in port order, and following later port changes of the type. A link is
+/// made when it is first asked for; until then the module holds its port.
 class Module : public UserDataProvider {
 public:
     Module(const ModuleType& type, std::string name, std::string description = "");
-    /// Undoes every link to and from the module, fires `destroying`, drops the
-    /// subscriptions to the type, destroys the output links, then the input
+    /// Undoes every link to and from the module, fires `destroying`, leaves
+    /// the type's list of modules, destroys the output links, then the input
     /// links. Never reads the type: it may be gone already.
     ~Module() override;
 
@@ -72,6 +75,11 @@ public:
     std::vector<OutputLink*> getOutputs();
     std::vector<const OutputLink*> getOutputs() const;
 
+    /// The output link that input `index` is linked to; null when it is
+    /// unlinked or `index` is not below the count. Unlike
+    /// getInput(index)->getOutputLink(), makes no link.
+    OutputLink* getInputSource(unsigned index) const;
+
     /// Afterwards nothing is linked to or from the module.
     void disconnect();
 
@@ -102,8 +110,25 @@ public:
 private:
     friend class Graph;
     friend class InputLink;
+    friend class ModuleNameIndex;
+    friend class ModuleType;
     friend class OutputLink;
+    friend class TypeInstances;
+    friend void appendNeighbours(const Module&, WalkDirection, std::vector<Module*>&);
 
+    using InputSlot = LinkSlot<InputLink, ModuleInput, &InputLink::getModuleInput>;
+    using OutputSlot = LinkSlot<OutputLink, ModuleOutput, &OutputLink::getModuleOutput>;
+
+    /// The link at `position`, made now if it was not yet.
+    InputLink& inputAt(std::size_t position) const;
+    OutputLink& outputAt(std::size_t position) const;
+
+    /// Unlink what is linked to the module's own inputs, or to its outputs;
+    /// links never made have nothing to undo.
+    void unlinkInputs();
+    void unlinkOutputs();
+
+    // Told by the type, before anybody else hears of the change.
     void onInputAdded(ModuleInput& port);
     void onOutputAdded(ModuleOutput& port);
     void onRemovingInput(ModuleInput& port);
@@ -115,19 +140,19 @@ private:
     const ModuleType& m_type;
     std::string m_name;
     std::string m_description;
-    std::vector<std::unique_ptr<InputLink>> m_inputs;
-    std::vector<std::unique_ptr<OutputLink>> m_outputs;
-    boost::signals2::scoped_connection m_inputAddedConnection;
-    boost::signals2::scoped_connection m_outputAddedConnection;
-    boost::signals2::scoped_connection m_removingInputConnection;
-    boost::signals2::scoped_connection m_removingOutputConnection;
+    // Mutable: const lookups make the links they hand out.
+    mutable std::vector<InputSlot> m_inputs;
+    mutable std::vector<OutputSlot> m_outputs;
+    // Kept by the type.
+    TypeInstances::Hook m_typeHook;
     // Cleared by a graph that tears its modules down: the modules downstream
     // die with it, so telling them that they changed is wasted (and quadratic
     // on long chains).
     bool m_propagatesChanges = true;
-    // The graph that holds the module, kept by the graph for its name index.
+    // The graph that holds the module and the module's place in its name
+    // index, kept by the graph.
     Graph* m_graph = nullptr;
-    std::uint64_t m_graphSequence = 0;
+    ModuleNameIndex::Hook m_nameHook;
     // Kept by the output links.
     std::size_t m_downstreamLinkCount = 0;
 };

@@ -157,6 +157,7 @@ ModuleInput* ModuleType::addInput(std::string name, SignalValue defaultValue)
         m_inputsType->addOutput(name, input.getSignalType());
         m_inputsType->addInput(name, std::move(defaultValue));
     }
+    m_instances.forEach([&input](Module& module) { module.onInputAdded(input); });
     inputAdded(input);
     return &input;
 }
@@ -177,6 +178,7 @@ ModuleOutput* ModuleType::addOutput(std::string name, SignalType type)
         m_outputsType->addOutput(name, type);
         m_outputsType->addInput(name, type);
     }
+    m_instances.forEach([&output](Module& module) { module.onOutputAdded(output); });
     outputAdded(output);
     return &output;
 }
@@ -185,6 +187,7 @@ bool ModuleType::removeInput(ModuleInput& input)
 {
     if (positionOf(m_inputsByName, m_inputs, input) == m_inputs.size())
         return false;
+    m_instances.forEach([&input](Module& module) { module.onRemovingInput(input); });
     removingInput(input);
     if (isComposite()) {
         m_inputsType->removeOutput(*m_inputsType->getOutput(input.getName()));
@@ -202,6 +205,7 @@ bool ModuleType::removeOutput(ModuleOutput& output)
 {
     if (positionOf(m_outputsByName, m_outputs, output) == m_outputs.size())
         return false;
+    m_instances.forEach([&output](Module& module) { module.onRemovingOutput(output); });
     removingOutput(output);
     if (isComposite()) {
         m_outputsType->removeOutput(*m_outputsType->getOutput(output.getName()));

@@ -5,6 +5,7 @@
 #include "model/noncopyable.h"
 #include "model/notification.h"
 #include "model/signalvalue.h"
+#include "model/typeinstances.h"
 #include "model/userdataprovider.h"
 
 #include <cstddef>
@@ -89,7 +90,8 @@ public:
     ModuleOutput* exportInternalOutput(OutputLink& link, std::string name);
 
 private:
-    // Module finds the link of a port by the port's position.
+    // Module finds the link of a port by the port's position, and joins and
+    // leaves the type's list of modules.
     friend class Module;
 
     /// The position of the port with that name; the port count when none has it.
@@ -108,6 +110,8 @@ private:
     // many ports; kept right through every addition and removal.
     std::unordered_map<std::string, std::size_t> m_inputsByName;
     std::unordered_map<std::string, std::size_t> m_outputsByName;
+    // Told of every port change before the notifications fire.
+    TypeInstances m_instances;
 };
 
 } // namespace orv

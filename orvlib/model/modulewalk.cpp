@@ -12,17 +12,19 @@ void appendNeighbours(const Module& module, WalkDirection direction, std::vector
 {
     if (direction == WalkDirection::Upstream) {
         for (unsigned i = 0; i < module.getInputCount(); ++i) {
-            if (OutputLink* source = module.getInput(i)->getOutputLink())
+            if (OutputLink* source = module.getInputSource(i))
                 neighbours.push_back(&source->getOwner());
         }
         return;
     }
     if (module.getDownstreamLinkCount() == 0)
         return;
-    for (unsigned i = 0; i < module.getOutputCount(); ++i) {
-        const OutputLink& output = *module.getOutput(i);
-        for (unsigned j = 0; j < output.getLinkCount(); ++j)
-            neighbours.push_back(&output.getLink(j)->getOwner());
+    // Outputs never made have nothing linked.
+    for (const Module::OutputSlot& slot : module.m_outputs) {
+        if (const OutputLink* output = slot.getIfMade()) {
+            for (unsigned j = 0; j < output->getLinkCount(); ++j)
+                neighbours.push_back(&output->getLink(j)->getOwner());
+        }
     }
 }
 

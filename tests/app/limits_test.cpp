@@ -104,7 +104,8 @@ TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
 // The sanitizers reserve far more address space than any limit would leave.
 TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 {
-    // 100,000 modules need more than 300 MB of address space.
+    // 100,000 modules and their 64 MB shader need more than 120 MB of address
+    // space.
     std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
     for (int index = 1; index < 100000; ++index)
         modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
@@ -114,11 +115,12 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
         R"("source": "n99999.result"}], "modules": [)" +
         modules + "]}]}");
     const orvtest::RunResult result =
-        orvtest::runShell("ulimit -v 300000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
+        orvtest::runShell("ulimit -v 120000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
                           orvtest::shellQuoted(path));
     std::remove(path.c_str());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Generating code for terrain file: " + path + "\n");
+    // Not shown when it fails: it would be the whole shader.
+    EXPECT_TRUE(result.out == "Generating code for terrain file: " + path + "\n") << result.out.size() << " bytes";
     EXPECT_EQ(result.err, "Error: Out of memory\n");
 }
 #endif

@@ -116,6 +116,40 @@ TEST_F(GraphTest, NameLookupsTakeTheFirstMatchThroughEveryChange)
     EXPECT_EQ(m_graph.createModule(*m_type)->getName(), "add1_1");
 }
 
+// The index against a scan of the list, through many additions, renames and
+// removals among few names, so that names share chains and probe runs.
+TEST_F(GraphTest, NameLookupsAgreeWithAScanThroughManyChanges)
+{
+    const auto scan = [this](const std::string& name) -> Module* {
+        for (unsigned i = 0; i < m_graph.getModuleCount(); ++i) {
+            if (m_graph.getModule(i)->getName() == name)
+                return m_graph.getModule(i);
+        }
+        return nullptr;
+    };
+    std::vector<std::string> pool;
+    for (int i = 0; i < 40; ++i)
+        pool.push_back("n" + std::to_string(i));
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned count = static_cast<unsigned>(m_graph.getModuleCount());
+        const unsigned action = count < 5 ? 0 : next(3);
+        if (action == 0) {
+            add(pool[next(static_cast<unsigned>(pool.size()))]);
+        } else if (action == 1) {
+            m_graph.getModule(next(count))->setName(pool[next(static_cast<unsigned>(pool.size()))]);
+        } else {
+            m_graph.removeModule(*m_graph.getModule(next(count))).reset();
+        }
+        for (const std::string& name : pool)
+            ASSERT_EQ(m_graph.getModule(name), scan(name)) << "step " << step << ", name " << name;
+    }
+}
+
 TEST_F(GraphTest, RemovingDisconnectsFirstAndShiftsLaterModules)
 {
     Module& a = add("a");

@@ -205,6 +205,28 @@ TEST_F(LinkTest, UnlinkedValueIsCheckedAlwaysNotifiesAndSurvivesLinking)
     EXPECT_EQ(input(b).getUnlinkedValue()[0], 1.0f);
 }
 
+// Values up to four components are kept in the link, wider ones apart; both
+// come back whole.
+TEST(Link, UnlinkedValuesOfEveryWidthComeBackWhole)
+{
+    for (unsigned width = 0; width <= 6; ++width) {
+        ModuleType type("t", ModuleType::Kind::Primitive);
+        std::vector<float> defaults(width);
+        for (unsigned i = 0; i < width; ++i)
+            defaults[i] = 0.5f + static_cast<float>(i);
+        type.addInput("v", SignalValue(defaults));
+        Module module(type, "m");
+        InputLink& input = *module.getInput(0u);
+        EXPECT_EQ(input.getUnlinkedValue().getComponents(), defaults) << width;
+        EXPECT_EQ(input.getUnlinkedValue().getSignalType().getDimensionality(), width);
+        std::vector<float> set(width, -2.0f);
+        EXPECT_TRUE(input.setUnlinkedValue(SignalValue(set)));
+        EXPECT_EQ(input.getUnlinkedValue().getComponents(), set) << width;
+        EXPECT_FALSE(input.setUnlinkedValue(SignalValue(std::vector<float>(width + 1, 1.0f))));
+        EXPECT_EQ(input.getUnlinkedValue().getComponents(), set) << width;
+    }
+}
+
 TEST_F(LinkTest, ChangesPropagateDownstreamBeforeClientsHearOfThem)
 {
     // Chain P -> B -> C.

@@ -78,10 +78,6 @@ std::vector<bool> suspectsInJointLog(const std::string& log, const std::vector<s
     return anyError ? suspect : everyone;
 }
 
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 } // namespace
 
@@ -149,21 +145,5 @@ bool compilesAsFragmentShader(const std::string& shaderText, const std::string& 
     return verdict.accepted;
 }
 
-std::string functionNameOf(const std::string& shaderText)
-{
-    // No std::regex: its matcher recurses per character, and shaders run to megabytes.
-    const std::string start = "\nvoid ";
-    for (std::size_t at = shaderText.find(start); at != std::string::npos; at = shaderText.find(start, at + 1)) {
-        const std::size_t nameBegin = at + start.size();
-        std::size_t nameEnd = nameBegin;
-        while (nameEnd < shaderText.size() && isIdentifierCharacter(shaderText[nameEnd])) {
-            ++nameEnd;
-        }
-        if (nameEnd > nameBegin && shaderText.compare(nameEnd, 9, "(in vec2 ") == 0) {
-            return shaderText.substr(nameBegin, nameEnd - nameBegin);
-        }
-    }
-    return "";
-}
 
 } // namespace orvtest

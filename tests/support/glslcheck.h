@@ -43,7 +43,4 @@ bool compilesAsFragmentShader(const std::string& shaderText, const std::string& 
 std::vector<ShaderVerdict> validateFragmentShaders(const std::vector<ShaderUnderTest>& shaders,
                                                    const GlslTarget& target);
 
-/// The NAME of the shader's `void NAME(in vec2 ...`; empty when it has none.
-std::string functionNameOf(const std::string& shaderText);
-
 } // namespace orvtest

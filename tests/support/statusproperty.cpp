@@ -1,5 +1,6 @@
 #include "support/statusproperty.h"
 
+#include "support/documentcases.h"
 #include "support/glslcheck.h"
 
 namespace orvtest {

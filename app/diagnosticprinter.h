@@ -1,0 +1,28 @@
+#pragma once
+
+#include "diagnostics.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace orv {
+
+/// Writes diagnostics as the command line's option forms show them: each line
+/// that a message with a place begins starts with that place,
+/// "DOCUMENT:LINE:COLUMN: " for a JSON syntax error and
+/// "DOCUMENT: at /json/pointer: " for the others.
+class DiagnosticPrinter {
+public:
+    DiagnosticPrinter(std::ostream& os, std::string documentName);
+
+    void print(const Diagnostic& diagnostic);
+
+private:
+    std::ostream& m_os;
+    std::string m_documentName;
+    // A message without a line end runs on into the next one, which then
+    // gets no prefix of its own.
+    bool m_atLineStart = true;
+};
+
+} // namespace orv

@@ -1,0 +1,125 @@
+#include "typelist.h"
+
+#include "codegen/floatliteral.h"
+#include "model/builtintypes.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+#include "model/signalvalue.h"
+#include "orv.h"
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+using Types = std::vector<std::unique_ptr<ModuleType>>;
+
+// A default as a document writes it: a number, or an array of numbers.
+std::string documentSpelling(const SignalValue& value)
+{
+    const std::vector<float>& components = value.getComponents();
+    if (components.size() == 1)
+        return std::string(FloatLiteral(components[0]).getText());
+    std::string text = "[";
+    for (std::size_t index = 0; index < components.size(); ++index)
+        text += (index ? ", " : "") + std::string(FloatLiteral(components[index]).getText());
+    return text + "]";
+}
+
+std::string componentsOf(const SignalType& type)
+{
+    return std::to_string(type.getDimensionality()) + "f";
+}
+
+void writeText(const Types& types, std::ostream& os)
+{
+    for (const auto& type : types) {
+        os << type->getName() << ": " << type->getDescription() << "\n";
+        std::size_t width = 0;
+        for (const auto& input : type->getInputs())
+            width = std::max(width, input->getName().size());
+        for (const auto& output : type->getOutputs())
+            width = std::max(width, output->getName().size());
+        const auto pad = [width](const std::string& name) { return name + std::string(width - name.size(), ' '); };
+        for (const auto& input : type->getInputs())
+            os << "    input  " << pad(input->getName()) << "  " << componentsOf(input->getSignalType())
+               << "  default " << documentSpelling(input->getDefaultValue()) << "\n";
+        for (const auto& output : type->getOutputs())
+            os << "    output " << pad(output->getName()) << "  " << componentsOf(output->getSignalType()) << "\n";
+        os << "\n";
+    }
+}
+
+// The catalogue's names and descriptions are plain ASCII; quotes, backslashes
+// and control bytes are escaped all the same.
+std::string jsonString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHexDigits[] = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += kHexDigits[static_cast<unsigned char>(c) >> 4];
+            quoted += kHexDigits[c & 0xf];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// RapidJSON 1.1's pretty writer quotes raw numbers, and its doubles would show
+// each float's binary expansion: the few lines are written here.
+void writeJson(const Types& types, std::ostream& os)
+{
+    os << "{\n  \"version\": " << jsonString(std::string(getVersion())) << ",\n  \"moduleTypes\": [";
+    const char* typeSeparator = "\n";
+    for (const auto& type : types) {
+        os << typeSeparator << "    {\"name\": " << jsonString(type->getName())
+           << ", \"description\": " << jsonString(type->getDescription()) << ",\n      \"inputs\": [";
+        const char* separator = "";
+        for (const auto& input : type->getInputs()) {
+            os << separator << "{\"name\": " << jsonString(input->getName())
+               << ", \"components\": " << input->getSignalType().getDimensionality() << ", \"default\": [";
+            const char* componentSeparator = "";
+            for (const float component : input->getDefaultValue().getComponents()) {
+                os << componentSeparator << FloatLiteral(component).getText();
+                componentSeparator = ", ";
+            }
+            os << "]}";
+            separator = ",\n                  ";
+        }
+        os << "],\n      \"outputs\": [";
+        separator = "";
+        for (const auto& output : type->getOutputs()) {
+            os << separator << "{\"name\": " << jsonString(output->getName())
+               << ", \"components\": " << output->getSignalType().getDimensionality() << "}";
+            separator = ", ";
+        }
+        os << "]}";
+        typeSeparator = ",\n";
+    }
+    os << "\n  ]\n}\n";
+}
+
+} // namespace
+
+void writeBuiltinTypeList(std::ostream& os, bool json)
+{
+    const Types types = createBuiltinTypes();
+    if (json)
+        writeJson(types, os);
+    else
+        writeText(types, os);
+}
+
+} // namespace orv

@@ -1,0 +1,91 @@
+#include "render/heightfieldformat.h"
+
+#include "render/exrwriter.h"
+#include "render/filereplacement.h"
+#include "render/pngwriter.h"
+#include "render/rawwriter.h"
+
+#include <cctype>
+#include <iterator>
+
+namespace orv::render {
+
+namespace {
+
+const HeightfieldFormat kFormats[] = {
+    {".png", false, false, "shaded relief", writeReliefPng},
+    {".png", true, false, "8-bit grey", writeGrayPng},
+    {".png", false, true, "16-bit grey heightmap", writeHeightmapPng},
+    {".r16", false, false, "raw 16-bit heightmap", writeRawR16},
+    {".exr", false, false, "32-bit float OpenEXR", writeExr},
+    {".f32", false, false, "raw 32-bit float", writeRawF32},
+};
+
+std::string getLowerCaseExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return "";
+    }
+    std::string extension = path.substr(dot);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension;
+}
+
+std::string listExtensions()
+{
+    std::string list;
+    for (const HeightfieldFormat& format : kFormats) {
+        if (list.find(format.extension) == std::string::npos) {
+            list += list.empty() ? "" : ", ";
+            list += format.extension;
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const OutputOptions& options,
+                                               std::string& error)
+{
+    if (options.gray && options.heightmap) {
+        error = "A picture is either gray or a heightmap, not both";
+        return nullptr;
+    }
+    const std::string extension = getLowerCaseExtension(path);
+    bool knownExtension = false;
+    for (const HeightfieldFormat& format : kFormats) {
+        if (extension != format.extension) {
+            continue;
+        }
+        knownExtension = true;
+        if (format.gray == options.gray && format.heightmap == options.heightmap) {
+            return &format;
+        }
+    }
+    if (!knownExtension) {
+        error = "Unknown output format \"" + extension + "\" of " + path + ": the extension must be one of "
+            + listExtensions();
+    } else {
+        error = std::string("The ") + (options.gray ? "gray" : "heightmap") + " choice applies to .png only, not to "
+            + extension;
+    }
+    return nullptr;
+}
+
+bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error)
+{
+    FileReplacement replacement(path);
+    if (!replacement.isOpen()) {
+        error = replacement.getError();
+        return false;
+    }
+    return format.write(replacement.getTemporaryPath(), heights, statistics, error) && replacement.commit(error);
+}
+
+} // namespace orv::render

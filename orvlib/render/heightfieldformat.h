@@ -1,0 +1,41 @@
+#pragma once
+
+#include "render/heightfield.h"
+
+#include <string>
+
+namespace orv::render {
+
+/// The choices among the formats of one file extension.
+struct OutputOptions {
+    /// `.png` only: 8-bit grey from min to max instead of the shaded relief.
+    bool gray = false;
+    /// `.png` only: the 16-bit grey heightmap instead of the shaded relief.
+    bool heightmap = false;
+};
+
+/// Writes the heights to a file at `path`; false, with the reason in `error`, on failure.
+using HeightfieldWriter = bool (*)(const std::string& path, const Heightfield& heights,
+                                   const HeightStatistics& statistics, std::string& error);
+
+/// One way of writing heights to a file, chosen by the file's extension and the options.
+struct HeightfieldFormat {
+    const char* extension;
+    bool gray;
+    bool heightmap;
+    const char* description;
+    HeightfieldWriter write;
+};
+
+/// The format for a file at `path` (its extension compared without regard to
+/// case) under `options`; null, with the reason in `error`, for an unknown
+/// extension or options that the extension does not take.
+const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const OutputOptions& options,
+                                               std::string& error);
+
+/// Writes `heights` in `format` to `path` through a temporary file in the same
+/// folder, so that a failure leaves no partial file and the old one intact.
+bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error);
+
+} // namespace orv::render

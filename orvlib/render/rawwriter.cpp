@@ -1,0 +1,72 @@
+#include "render/rawwriter.h"
+
+#include "render/heightscale.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace orv::render {
+
+namespace {
+
+/// Writes one row of bytes after another as `encode` fills them.
+bool writeRows(const std::string& path, const Heightfield& heights, std::size_t bytesPerHeight,
+               const std::function<void(const float*, std::uint8_t*)>& encode, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        error = "Couldn't open " + path + " for writing";
+        return false;
+    }
+    std::vector<std::uint8_t> row(std::size_t(heights.getSize()) * bytesPerHeight);
+    bool written = true;
+    for (std::uint32_t rowFromTop = 0; written && rowFromTop < heights.getSize(); ++rowFromTop) {
+        encode(heights.getRow(rowFromTop), row.data());
+        written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        error = "Couldn't write " + path;
+    }
+    return written;
+}
+
+} // namespace
+
+bool writeRawR16(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+                 std::string& error)
+{
+    const HeightScale scale(statistics);
+    const std::uint32_t size = heights.getSize();
+    return writeRows(
+        path, heights, 2,
+        [&scale, size](const float* values, std::uint8_t* bytes) {
+            for (std::uint32_t column = 0; column < size; ++column) {
+                const std::uint16_t word = scale.getWord(values[column]);
+                bytes[2 * column] = static_cast<std::uint8_t>(word & 0xff);
+                bytes[2 * column + 1] = static_cast<std::uint8_t>(word >> 8);
+            }
+        },
+        error);
+}
+
+bool writeRawF32(const std::string& path, const Heightfield& heights, const HeightStatistics&, std::string& error)
+{
+    const std::uint32_t size = heights.getSize();
+    return writeRows(
+        path, heights, 4,
+        [size](const float* values, std::uint8_t* bytes) {
+            for (std::uint32_t column = 0; column < size; ++column) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, &values[column], sizeof word);
+                for (int byte = 0; byte < 4; ++byte) {
+                    bytes[4 * column + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
+                }
+            }
+        },
+        error);
+}
+
+} // namespace orv::render

@@ -1,0 +1,143 @@
+#include "render/shadersource.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace orv::render {
+
+namespace {
+
+bool isBlank(const std::string& line)
+{
+    for (char c : line) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string withoutLeadingSpace(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+/// The first line of the text that carries code or a directive; empty when none.
+std::string getFirstMeaningfulLine(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::string trimmed = withoutLeadingSpace(line);
+        if (!isBlank(trimmed) && trimmed.compare(0, 2, "//") != 0) {
+            return trimmed;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+bool isVersionDirective(const std::string& line)
+{
+    if (line.empty() || line[0] != '#') {
+        return false;
+    }
+    const std::string directive = withoutLeadingSpace(line.substr(1));
+    return directive.compare(0, 7, "version") == 0
+        && (directive.size() == 7 || std::isspace(static_cast<unsigned char>(directive[7])));
+}
+
+bool hasVersionLine(const std::string& shaderText)
+{
+    return isVersionDirective(getFirstMeaningfulLine(shaderText));
+}
+
+} // namespace
+
+std::string getVersionLine(const std::string& shaderText)
+{
+    const std::string line = getFirstMeaningfulLine(shaderText);
+    return isVersionDirective(line) ? line : kDefaultVersionLine;
+}
+
+GlApi getShaderApi(const std::string& shaderText)
+{
+    // "#", "version", the number, then the profile, up to a comment.
+    std::string line = getVersionLine(shaderText);
+    line = line.substr(0, line.find("//"));
+    line = withoutLeadingSpace(line.substr(1));
+    std::istringstream words(line.substr(std::string("version").size()));
+    std::string number;
+    std::string profile;
+    words >> number >> profile;
+    return profile == "es" ? GlApi::Es3 : GlApi::Desktop;
+}
+
+bool isGlslIdentifier(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
+        return false;
+    }
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName)
+{
+    std::string source;
+    if (!hasVersionLine(shaderText)) {
+        source += kDefaultVersionLine;
+        source += "\n";
+    }
+    source += shaderText;
+    // Default precisions set here affect only the declarations below them,
+    // never the library above; desktop GLSL needs none.
+    const char* precisions = getShaderApi(shaderText) == GlApi::Es3
+        ? "precision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+        : "";
+    source += "\n\n// Evaluates the height function at this pixel's grid position. The\n"
+              "// positions were computed and rounded on the CPU, so no GPU arithmetic\n"
+              "// touches them before the call.\n";
+    source += precisions;
+    source += std::string("uniform sampler2D ") + kPositionSamplerName + ";\n"
+        + "out float orv_render_height;\n"
+        + "void main()\n"
+        + "{\n"
+        + "    ivec2 orv_render_pixel = ivec2(gl_FragCoord.xy);\n"
+        + "    vec2 orv_render_position = vec2(texelFetch(" + kPositionSamplerName + ", ivec2(orv_render_pixel.x, 0), 0).r,\n"
+        + "                                    texelFetch(" + kPositionSamplerName + ", ivec2(orv_render_pixel.y, 1), 0).r);\n"
+        + "    float orv_render_value;\n"
+        + "    " + functionName + "(orv_render_position, orv_render_value);\n"
+        + "    orv_render_height = orv_render_value;\n"
+        + "}\n";
+    return source;
+}
+
+std::string makeFullScreenVertexShader(const std::string& shaderText)
+{
+    return getVersionLine(shaderText)
+        + "\n"
+          "void main()\n"
+          "{\n"
+          "    // (-1,-1), (3,-1), (-1,3): one triangle whose inside covers the viewport.\n"
+          "    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1));\n"
+          "    gl_Position = vec4(corner - 1.0, 0.0, 1.0);\n"
+          "}\n";
+}
+
+} // namespace orv::render

@@ -1,0 +1,181 @@
+// The option forms of the command line: only the shader on standard output or
+// in the output file, messages with their places, and status 2 for a command
+// line that cannot be understood.
+
+#include "support/documentcases.h"
+#include "support/runorv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvtest::RunResult;
+using orvtest::runOrv;
+
+const std::string kTerrain = ORV_EXAMPLES "/terrain.orv.json";
+
+// The shader of the one-argument form: its standard output without the
+// progress line and the line end after the shader.
+std::string legacyShader(const std::string& document)
+{
+    const std::string out = runOrv({document}).out;
+    return out.substr(out.find('\n') + 1, out.size() - out.find('\n') - 2);
+}
+
+// A fresh folder of the temporary directory.
+std::string freshFolder()
+{
+    const std::string folder = orvtest::writeTempFile("", ".d");
+    std::remove(folder.c_str());
+    fs::create_directory(folder);
+    return folder;
+}
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(Options, HelpAndVersion)
+{
+    const RunResult help = runOrv({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("orv compiles a procedural terrain document", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--target"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const RunResult version = runOrv({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orv 0.2.0\n");
+}
+
+TEST(Options, CommandLinesThatCannotBeUnderstoodGiveStatusTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus", kTerrain}, {"--type"}, {kTerrain, "--type"}, {"--target", "es2", kTerrain},
+        {"--target", "es300"}, {"-o", "x.glsl", kTerrain, kTerrain}, {"--json", kTerrain},
+    };
+    for (const auto& arguments : cases) {
+        const RunResult result = runOrv(arguments);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("orv: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("Usage: orv [OPTIONS] DOCUMENT\n"), std::string::npos) << result.err;
+    }
+}
+
+TEST(Options, OutputFileGetsOnlyTheShader)
+{
+    const std::string folder = freshFolder();
+    const std::string output = folder + "/terrain.glsl";
+    const RunResult result = runOrv({"-o", output, kTerrain});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(orvtest::readText(output), legacyShader(kTerrain));
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"terrain.glsl"});
+    fs::remove_all(folder);
+}
+
+TEST(Options, FailedRunLeavesTheOutputFileAsItWas)
+{
+    const std::string folder = freshFolder();
+    const std::string output = folder + "/terrain.glsl";
+    const std::string before = "// the shader of an earlier run\n";
+    orvtest::runShell("printf '%s' " + orvtest::shellQuoted(before) + " > " + orvtest::shellQuoted(output));
+    const std::string broken = orvtest::writeTempFile(R"({"moduleTypes": [{"name": "t"}]})");
+    const RunResult result = runOrv({"--output", output, broken});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, broken + ": at /moduleTypes/0: Error: Module type \"t\" has no input to bind the position to\n");
+    EXPECT_EQ(orvtest::readText(output), before);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"terrain.glsl"});
+    // A folder that cannot take the file: a message, and still no leftovers.
+    const RunResult unwritable = runOrv({"-o", folder + "/missing/terrain.glsl", kTerrain});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err.rfind("Error: Couldn't write the shader to " + folder + "/missing/terrain.glsl: ", 0),
+              0u)
+        << unwritable.err;
+    std::remove(broken.c_str());
+    fs::remove_all(folder);
+}
+
+TEST(Options, DocumentFromStandardInput)
+{
+    const std::string quotedOrv = orvtest::shellQuoted(orvtest::orvBinary());
+    const RunResult result = orvtest::runShell(quotedOrv + " --target glsl - < " + orvtest::shellQuoted(kTerrain));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, legacyShader(kTerrain));
+    const RunResult broken = orvtest::runShell("printf '{\\n  [' | " + quotedOrv + " --target glsl -");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "<stdin>:2:3: Couldn't parse json document\nError: Couldn't parse document: -\n");
+}
+
+TEST(Options, MessagesShowTheirPlaces)
+{
+    const std::string document = orvtest::writeTempFile(R"({"moduleTypes": [{"name": "t",
+        "inputs": [{"name": "pos", "type": "x"}]}]})");
+    const RunResult result = runOrv({"--target", "glsl", document});
+    EXPECT_EQ(result.status, 1);
+    // A message without a line end runs on: the next one gets no place.
+    EXPECT_EQ(result.err, document + ": at /moduleTypes/0/inputs/0/type: Couldn't parse signal type\n" + document +
+                              ": at /moduleTypes/0/inputs/0/type: Error parsing signal typeError parsing module type 0\n"
+                              "Error: Empty document\n");
+    std::remove(document.c_str());
+}
+
+TEST(Options, TypeByName)
+{
+    const RunResult chosen = runOrv({"--type", "hill", ORV_EXAMPLES "/hills.orv.json"});
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(orvtest::functionNameOf(chosen.out), "hill");
+    const RunResult missing = runOrv({"--type", "valley", ORV_EXAMPLES "/hills.orv.json"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "Error: The document has no module type named \"valley\"; its module types are: hill, "
+                           "landscape\n");
+}
+
+TEST(Options, ListTypes)
+{
+    const RunResult text = runOrv({"--list-types"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("fbm2: fractional brownian motion\n    input  pos         2f  default [0, 0]\n"),
+              std::string::npos)
+        << text.out;
+    const RunResult json = runOrv({"--list-types", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(R"({"name": "gain", "components": 1, "default": [0.5]})"), std::string::npos) << json.out;
+}
+
+// Every target's text passes glslang for the version it declares itself.
+TEST(Options, EveryTargetCompilesForItsOwnVersion)
+{
+    for (const std::string target : {"glsl330", "glsl450", "es300"}) {
+        for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+            if (!document.compiles())
+                continue;
+            SCOPED_TRACE(target + " " + document.name);
+            const RunResult result = runOrv({"--target", target, document.documentPath()});
+            ASSERT_EQ(result.status, 0) << result.err;
+            const std::string shader = orvtest::writeTempFile(
+                result.out + "out vec4 orv_fragColor;\nvoid main() { float height; " +
+                    orvtest::functionNameOf(result.out) + "(gl_FragCoord.xy, height); orv_fragColor = vec4(height); }\n",
+                ".frag");
+            const RunResult validated = orvtest::runShell("glslangValidator " + orvtest::shellQuoted(shader));
+            EXPECT_EQ(validated.status, 0) << validated.out;
+            std::remove(shader.c_str());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The library's entry point: the same shader and the same messages as the
+// command, handed back instead of written.
+
+#include "orv.h"
+
+#include "support/documentcases.h"
+#include "support/runorv.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace orv;
+
+std::string joinedTexts(const std::vector<Diagnostic>& diagnostics)
+{
+    std::string text;
+    for (const Diagnostic& diagnostic : diagnostics)
+        text += diagnostic.text;
+    return text;
+}
+
+CompileResult compileText(const std::string& text, CompileOptions options = {})
+{
+    return compile(text, options);
+}
+
+TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
+{
+    // Whatever reached the standard streams would show here.
+    std::ostringstream caughtErr;
+    std::ostringstream caughtOut;
+    std::streambuf* const err = std::cerr.rdbuf(caughtErr.rdbuf());
+    std::streambuf* const out = std::cout.rdbuf(caughtOut.rdbuf());
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        SCOPED_TRACE(document.name);
+        CompileOptions options;
+        options.documentName = document.name + ".orv.json";
+        const CompileResult result = compile(orvtest::readText(document.documentPath()), options);
+        const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
+        EXPECT_EQ(joinedTexts(result.diagnostics), orvtest::readText(document.expected(".stderr")));
+        ASSERT_EQ(result.shader.has_value(), document.compiles());
+        // The command writes its progress line, the shader and a line end.
+        if (result.shader) {
+            EXPECT_EQ(expectedOut, expectedOut.substr(0, expectedOut.find('\n') + 1) + *result.shader + "\n");
+        }
+    }
+    std::cerr.rdbuf(err);
+    std::cout.rdbuf(out);
+    EXPECT_EQ(caughtErr.str(), "");
+    EXPECT_EQ(caughtOut.str(), "");
+}
+
+TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)
+{
+    const CompileResult result = compileText(R"({"moduleTypes": [{"name": "t",
+        "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", "source": "s.result"}],
+        "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}},
+                    {"name": "s", "type": "add1", "inputs": {"lhs": "inputs.pos", "rhs": "n.result"}},
+                    {"name": "bad", "type": "add1", "inputs": {"rhs": [1, 2]}}]}]})");
+    ASSERT_EQ(result.diagnostics.size(), 5u);
+    const Diagnostic& warning = result.diagnostics[0];
+    EXPECT_EQ(warning.severity, Severity::Warning);
+    EXPECT_EQ(warning.jsonPointer, "/moduleTypes/0/modules/1/inputs/lhs");
+    const Diagnostic& error = result.diagnostics[1];
+    EXPECT_EQ(error.severity, Severity::Error);
+    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs\n");
+    EXPECT_EQ(error.jsonPointer, "/moduleTypes/0/modules/2/inputs/rhs");
+    EXPECT_EQ(result.diagnostics[2].jsonPointer, "/moduleTypes/0/modules/2");
+    EXPECT_EQ(result.diagnostics[3].jsonPointer, "/moduleTypes/0");
+    EXPECT_EQ(result.diagnostics[4].text, "Error: Empty document\n");
+    EXPECT_FALSE(result.diagnostics[4].jsonPointer);
+}
+
+TEST(Compile, JsonSyntaxErrorsCarryTheirPositionInTheText)
+{
+    const CompileResult result = compileText("{\n  \"moduleTypes\": [\n    {\"name\": }\n  ]\n}");
+    ASSERT_FALSE(result.diagnostics.empty());
+    const Diagnostic& syntax = result.diagnostics.front();
+    EXPECT_EQ(syntax.text, "Couldn't parse json document\n");
+    ASSERT_TRUE(syntax.position);
+    EXPECT_EQ(syntax.position->offset, 34u);
+    EXPECT_EQ(syntax.position->line, 3u);
+    EXPECT_EQ(syntax.position->column, 14u);
+}
+
+TEST(Compile, PointersEscapeTheirNames)
+{
+    const CompileResult result = compileText(R"({"moduleTypes": [{"name": "t", "modules": [
+        {"name": "m", "type": "add1", "inputs": {"a/b~c": 1}}]}]})");
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(result.diagnostics.front().jsonPointer, "/moduleTypes/0/modules/0/inputs/a~1b~0c");
+}
+
+TEST(Compile, ChoosesTheTypeByName)
+{
+    const std::string document = R"({"moduleTypes": [
+        {"name": "a", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", "source": "n.result"}],
+         "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]},
+        {"name": "b", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", "source": "u.h"}],
+         "modules": [{"name": "u", "type": "a", "inputs": {"pos": "inputs.pos"}}]}]})";
+    CompileOptions options;
+    options.typeName = "b";
+    const CompileResult chosen = compileText(document, options);
+    ASSERT_TRUE(chosen.shader);
+    EXPECT_EQ(orvtest::functionNameOf(*chosen.shader), "b");
+
+    options.typeName = "c";
+    const CompileResult missing = compileText(document, options);
+    EXPECT_FALSE(missing.shader);
+    EXPECT_EQ(joinedTexts(missing.diagnostics),
+              "Error: The document has no module type named \"c\"; its module types are: a, b\n");
+}
+
+TEST(Compile, TargetsStartWithTheirVersion)
+{
+    const std::string document = orvtest::readText(ORV_EXAMPLES "/terrain.orv.json");
+    const struct {
+        glsl::Target target;
+        std::string start;
+    } cases[] = {
+        {glsl::Target::Glsl, "\n\n//modified 2014"},
+        {glsl::Target::Glsl330, "#version 330 core\n\n\n//modified 2014"},
+        {glsl::Target::Glsl450, "#version 450\n\n\n//modified 2014"},
+        {glsl::Target::Es300, "#version 300 es\nprecision highp float;\n\n\n//modified 2014"},
+    };
+    for (const auto& c : cases) {
+        CompileOptions options;
+        options.target = c.target;
+        const CompileResult result = compileText(document, options);
+        ASSERT_TRUE(result.shader);
+        EXPECT_EQ(result.shader->substr(0, c.start.size()), c.start);
+    }
+}
+
+} // namespace

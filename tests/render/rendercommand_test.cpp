@@ -1,0 +1,110 @@
+#include "rendertesting.h"
+
+#include "render/rendercommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace orvtest {
+namespace {
+
+using orv::render::OutputOptions;
+using orv::render::RenderGrid;
+using orv::render::renderToFile;
+
+const char* const kSlope = "void slope(in vec2 pos, out float height) { height = pos.x + 2.0 * pos.y; }\n";
+
+std::string makeOutputPath(const std::string& extension)
+{
+    const std::string path = writeTempFile("", extension);
+    std::remove(path.c_str());
+    return path;
+}
+
+RenderGrid makeGrid(std::uint32_t size)
+{
+    RenderGrid grid;
+    grid.size = size;
+    return grid;
+}
+
+std::size_t countLines(const std::string& text, const std::string& start)
+{
+    std::size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        count += line.rfind(start, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+using RenderCommandTest = RenderTest;
+
+TEST_F(RenderCommandTest, WritesTheFileAndReportsTheRendererAndTheHeights)
+{
+    const std::string path = makeOutputPath(".f32");
+    std::ostringstream messages;
+    ASSERT_TRUE(renderToFile(kSlope, "slope", makeGrid(4), OutputOptions(), path, messages)) << messages.str();
+    EXPECT_EQ(readText(path).size(), 64u);
+    std::remove(path.c_str());
+    // Positions 0.125 .. 0.875 on both axes: heights 0.375 .. 2.625, mean 1.5.
+    const std::string text = messages.str();
+    EXPECT_EQ(text.rfind("Renderer: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nHeights: min 0.375, max 2.625, mean 1.5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nNaN values: 0, infinite values: 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nWrote " + path + " (4 x 4, raw 32-bit float)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Warning"), std::string::npos);
+}
+
+TEST_F(RenderCommandTest, NanAndInfinityAreAWarningNotAFailure)
+{
+    const std::string path = makeOutputPath(".png");
+    std::ostringstream messages;
+    const char* holes = "void holes(in vec2 pos, out float height) {\n"
+                        "    height = pos.x < 0.5 ? intBitsToFloat(0x7fc00000)\n"
+                        "           : pos.y < 0.25 ? intBitsToFloat(0x7f800000) : pos.y;\n"
+                        "}\n";
+    ASSERT_TRUE(renderToFile(holes, "holes", makeGrid(4), OutputOptions(), path, messages)) << messages.str();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::remove(path.c_str());
+    EXPECT_NE(messages.str().find("\nNaN values: 8, infinite values: 2\n"), std::string::npos) << messages.str();
+    EXPECT_EQ(countLines(messages.str(), "Warning: 8 NaN and 2 infinite heights"), 1u) << messages.str();
+}
+
+struct FailingRender {
+    const char* name;
+    std::string shader;
+    RenderGrid grid;
+    OutputOptions options;
+    std::string path;
+    const char* expected;
+};
+
+TEST_F(RenderCommandTest, FailuresWriteOneErrorLineAndNoFile)
+{
+    OutputOptions gray;
+    gray.gray = true;
+    const std::string folder = makeOutputPath(".d");
+    const FailingRender failures[] = {
+        {"extension", kSlope, makeGrid(4), {}, makeOutputPath(".tga"), "Error: Unknown output format \".tga\""},
+        {"option", kSlope, makeGrid(4), gray, makeOutputPath(".r16"), "Error: The gray choice applies to .png only"},
+        {"grid", kSlope, makeGrid(0), {}, makeOutputPath(".png"), "Error: The grid size must be between 1 and 16384"},
+        {"shader", "void slope(in vec2 pos, out float height) { height = 1; ", makeGrid(4), {}, makeOutputPath(".png"),
+         "Error: The height shader did not compile:\n"},
+        {"folder", kSlope, makeGrid(4), {}, folder + "/a.png", "Error: Couldn't create a file in the folder of "},
+    };
+    for (const FailingRender& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        std::ostringstream messages;
+        EXPECT_FALSE(renderToFile(failure.shader, "slope", failure.grid, failure.options, failure.path, messages));
+        EXPECT_NE(messages.str().find(failure.expected), std::string::npos) << messages.str();
+        EXPECT_EQ(countLines(messages.str(), "Error: "), 1u) << messages.str();
+        EXPECT_FALSE(std::filesystem::exists(failure.path));
+    }
+}
+
+} // namespace
+} // namespace orvtest

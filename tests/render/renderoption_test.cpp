@@ -1,0 +1,76 @@
+// `orv --render`: the command line's way to the renderer, for every target.
+
+#include "support/documentcases.h"
+#include "support/runorv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvtest::RunResult;
+
+std::vector<float> readFloats(const std::string& path)
+{
+    const std::string bytes = orvtest::readText(path);
+    std::vector<float> heights(bytes.size() / sizeof(float));
+    std::memcpy(heights.data(), bytes.data(), heights.size() * sizeof(float));
+    return heights;
+}
+
+TEST(RenderOption, WritesTheGridItIsAskedFor)
+{
+    const std::string output = orvtest::writeTempFile("", ".f32");
+    const RunResult result = orvtest::runOrv({"--render", output, "--size", "8", "--origin", "-3", "2.5", "--extent",
+                                              "40", ORV_EXAMPLES "/terrain.orv.json"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("Renderer: ", 0), 0u) << result.err;
+    EXPECT_EQ(readFloats(output).size(), 64u);
+    std::remove(output.c_str());
+}
+
+TEST(RenderOption, RefusesWhatItCannotWrite)
+{
+    const RunResult result = orvtest::runOrv({"--render", "/tmp/terrain.bmp", ORV_EXAMPLES "/terrain.orv.json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Error: "), std::string::npos) << result.err;
+}
+
+// The targets spell the text differently and compute the same heights.
+TEST(RenderOption, EveryTargetRendersTheSameHeights)
+{
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (!document.compiles())
+            continue;
+        SCOPED_TRACE(document.name);
+        std::vector<float> reference;
+        for (const std::string target : {"glsl", "glsl330", "glsl450", "es300"}) {
+            const std::string output = orvtest::writeTempFile("", ".f32");
+            const RunResult result = orvtest::runOrv({"--target", target, "--render", output, "--size", "64",
+                                                      "--extent", "100", document.documentPath()});
+            ASSERT_EQ(result.status, 0) << result.err;
+            const std::vector<float> heights = readFloats(output);
+            std::remove(output.c_str());
+            ASSERT_EQ(heights.size(), 64u * 64u);
+            if (reference.empty()) {
+                reference = heights;
+                continue;
+            }
+            const auto [low, high] = std::minmax_element(reference.begin(), reference.end());
+            const double range = std::max(1e-30, static_cast<double>(*high) - *low);
+            double worst = 0;
+            for (std::size_t index = 0; index < heights.size(); ++index)
+                worst = std::max(worst, std::fabs(static_cast<double>(heights[index]) - reference[index]));
+            EXPECT_LE(worst, 1e-6 * range) << target;
+        }
+    }
+}
+
+} // namespace

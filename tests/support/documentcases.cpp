@@ -1,0 +1,67 @@
+#include "support/documentcases.h"
+
+#include "support/runorv.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orvtest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDocumentSuffix = ".orv.json";
+
+std::vector<DocumentCase> collectCases(const std::string& directory, const std::string& expectedDir)
+{
+    std::vector<DocumentCase> cases;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > kDocumentSuffix.size() &&
+            file.compare(file.size() - kDocumentSuffix.size(), kDocumentSuffix.size(), kDocumentSuffix) == 0) {
+            cases.push_back({file.substr(0, file.size() - kDocumentSuffix.size()), directory, expectedDir});
+        }
+    }
+    std::sort(cases.begin(), cases.end(), [](const DocumentCase& a, const DocumentCase& b) { return a.name < b.name; });
+    return cases;
+}
+
+bool isIdentifierCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+} // namespace
+
+bool DocumentCase::compiles() const
+{
+    return readText(expected(".status")) == "0\n";
+}
+
+std::vector<DocumentCase> allDocumentCases()
+{
+    std::vector<DocumentCase> cases = collectCases(ORV_TEST_DATA "/documents", ORV_TEST_DATA "/documents");
+    const std::vector<DocumentCase> examples = collectCases(ORV_EXAMPLES, ORV_TEST_DATA "/examples");
+    cases.insert(cases.end(), examples.begin(), examples.end());
+    return cases;
+}
+
+std::string functionNameOf(const std::string& shader)
+{
+    // No std::regex: its matcher recurses per character, and shaders run to megabytes.
+    const std::string start = "\nvoid ";
+    for (std::size_t at = shader.find(start); at != std::string::npos; at = shader.find(start, at + 1)) {
+        const std::size_t nameBegin = at + start.size();
+        std::size_t nameEnd = nameBegin;
+        while (nameEnd < shader.size() && isIdentifierCharacter(shader[nameEnd])) {
+            ++nameEnd;
+        }
+        if (nameEnd > nameBegin && shader.compare(nameEnd, 9, "(in vec2 ") == 0) {
+            return shader.substr(nameBegin, nameEnd - nameBegin);
+        }
+    }
+    return "";
+}
+
+} // namespace orvtest

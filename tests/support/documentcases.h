@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvtest {
+
+/// A document of tests/data/documents or examples/ with its expected output.
+struct DocumentCase {
+    std::string name;        // file name without ".orv.json"
+    std::string directory;   // where the document is, and where orv runs
+    std::string expectedDir; // where NAME.stdout, NAME.stderr and NAME.status are
+
+    std::string documentPath() const { return directory + "/" + name + ".orv.json"; }
+    std::string expected(const std::string& suffix) const { return expectedDir + "/" + name + suffix; }
+    bool compiles() const;
+};
+
+/// Every test document, then every example, each group sorted by name.
+std::vector<DocumentCase> allDocumentCases();
+
+/// The name of the function a shader defines; empty when it has none.
+std::string functionNameOf(const std::string& shader);
+
+} // namespace orvtest
