@@ -22,7 +22,7 @@ public:
 /// Beyond these a graph is refused rather than compiled: the program would not
 /// fit in memory (types that each use the next twice, forty levels deep), or
 /// the nested walks would not fit on the stack.
-constexpr std::size_t kMaxModuleInstances = std::size_t(1) << 22;
+constexpr std::size_t kMaxModuleInstances = std::size_t(1) << 20;
 constexpr unsigned kMaxNestingDepth = 1000;
 
 /// The program that computes the value of `height` from a position fed into

@@ -44,8 +44,8 @@ std::string singleTypeDocument(const std::string& modules, const std::string& so
 {
     return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
         "outputs": [{"name": "height", "source": ")" +
-           source + R"("}], "modules": [{"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}}, )" +
-           modules + "]}]}";
+           source + R"("}], "modules": [{"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}})" +
+           (modules.empty() ? "" : ", " + modules) + "]}]}";
 }
 
 } // namespace orvtest
