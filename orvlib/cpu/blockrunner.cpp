@@ -87,22 +87,33 @@ void runNoise(const Arguments& arguments, float* __restrict out, std::size_t cou
 }
 
 // The fractals vectorise over the points when the arguments that drive their
-// loops (octave count, lacunarity, h) are the same for the whole block: each
-// iteration then runs over all points, and the octave's exponent is computed
-// once. Otherwise each point runs its own loop.
+// loops (octave count, lacunarity, and gain or h: arguments 2 to 4) are the
+// same for the whole block: each iteration then runs over all points, and the
+// octave's exponent is computed once. Otherwise each point runs its own loop.
+bool drivesLoopsAlike(const Arguments& arguments)
+{
+    return arguments.uniform[2] && arguments.uniform[3] && arguments.uniform[4];
+}
+
+void runPointByPoint(OpCode code, std::size_t arity, const Arguments& arguments, float* __restrict out,
+                     std::size_t count)
+{
+    float values[kMaxArguments];
+    for (std::size_t j = 0; j < count; ++j) {
+        for (std::size_t a = 0; a < arity; ++a)
+            values[a] = arguments.data[a][arguments.uniform[a] ? 0 : j];
+        out[j] = evaluateOperation(code, values);
+    }
+}
 
 void runFbm(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(OpCode::Fbm, 6, arguments, out, count);
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 5, count);
     const float* px = x.get();
     const float* py = y.get();
     const float* pseed = seed.get();
-    if (!(arguments.uniform[2] && arguments.uniform[3] && arguments.uniform[4])) {
-        const Lanes octaves(arguments, 2, count), lacunarity(arguments, 3, count), gain(arguments, 4, count);
-        for (std::size_t j = 0; j < count; ++j)
-            out[j] = fbm2d(px[j], py[j], octaves.get()[j], lacunarity.get()[j], gain.get()[j], pseed[j]);
-        return;
-    }
     const float octaves = arguments.data[2][0];
     const float lacunarity = arguments.data[3][0];
     const float gain = arguments.data[4][0];
@@ -120,6 +131,8 @@ void runFbm(const Arguments& arguments, float* __restrict out, std::size_t count
 
 void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(OpCode::RidgedMultifractal, 8, arguments, out, count);
     const Lanes x(arguments, 0, count), y(arguments, 1, count), offset(arguments, 5, count),
         gain(arguments, 6, count), seed(arguments, 7, count);
     const float* px = x.get();
@@ -127,13 +140,6 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
     const float* poffset = offset.get();
     const float* pgain = gain.get();
     const float* pseed = seed.get();
-    if (!(arguments.uniform[2] && arguments.uniform[3] && arguments.uniform[4])) {
-        const Lanes octaves(arguments, 2, count), lacunarity(arguments, 3, count), h(arguments, 4, count);
-        for (std::size_t j = 0; j < count; ++j)
-            out[j] = ridgedMultifractal(px[j], py[j], octaves.get()[j], lacunarity.get()[j], h.get()[j], poffset[j],
-                                        pgain[j], pseed[j]);
-        return;
-    }
     const float octaves = arguments.data[2][0];
     const float lacunarity = arguments.data[3][0];
     const float h = arguments.data[4][0];
@@ -183,19 +189,14 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
 
 void runHybridMultifractal(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(OpCode::HybridMultifractal, 7, arguments, out, count);
     const Lanes x(arguments, 0, count), y(arguments, 1, count), offset(arguments, 5, count),
         seed(arguments, 6, count);
     const float* px = x.get();
     const float* py = y.get();
     const float* poffset = offset.get();
     const float* pseed = seed.get();
-    if (!(arguments.uniform[2] && arguments.uniform[3] && arguments.uniform[4])) {
-        const Lanes octaves(arguments, 2, count), lacunarity(arguments, 3, count), h(arguments, 4, count);
-        for (std::size_t j = 0; j < count; ++j)
-            out[j] = hybridMultifractal(px[j], py[j], octaves.get()[j], lacunarity.get()[j], h.get()[j], poffset[j],
-                                        pseed[j]);
-        return;
-    }
     const float octaves = arguments.data[2][0];
     const float lacunarity = arguments.data[3][0];
     const float h = arguments.data[4][0];
