@@ -4,7 +4,17 @@
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 
+#include <set>
+
 namespace orv {
+
+// Out of line, so that a walk's frame stays small: composite types nest the
+// walks as deep as the types nest.
+std::vector<const Module*> getWalkOrder(std::vector<const OutputLink*> outputs,
+                                        const std::vector<const InputLink*>& boundInputs)
+{
+    return Module::getDependenciesSorted(outputs, std::set<const InputLink*>(boundInputs.begin(), boundInputs.end()));
+}
 
 CompositeBoundary::CompositeBoundary(const ModuleType& type)
 {

@@ -5,7 +5,7 @@
 #include "model/inputlink.h"
 #include "model/module.h"
 
-#include <set>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -13,6 +13,77 @@ namespace orv {
 class ModuleInput;
 class ModuleOutput;
 class ModuleType;
+
+/// The modules that `outputs` depend on, each once and after every module
+/// feeding it, not looking past `boundInputs`: the order of walkGraph.
+std::vector<const Module*> getWalkOrder(std::vector<const OutputLink*> outputs,
+                                        const std::vector<const InputLink*>& boundInputs);
+
+namespace detail {
+
+// Composite types nest walks as deep as the types nest, so a walk's own frame
+// is kept small: what it does per module runs in frames of its own.
+#if defined(__GNUC__)
+#define ORV_WALK_STEP __attribute__((noinline))
+#else
+#define ORV_WALK_STEP
+#endif
+
+template <typename Variable>
+class WalkBindings {
+public:
+    WalkBindings(const InputBindingsOf<Variable>& inputBindings, const OutputBindingsOf<Variable>& outputBindings)
+        : m_bound(inputBindings), m_known(outputBindings)
+    {
+    }
+
+    ORV_WALK_STEP InputBindingsOf<Variable> bindInputs(const Module& module) const
+    {
+        InputBindingsOf<Variable> moduleInputs;
+        for (unsigned index = 0; index < module.getInputCount(); ++index) {
+            const InputLink* input = module.getInput(index);
+            const Variable* variable = m_bound.find(input);
+            if (!variable && input->getOutputLink())
+                variable = m_known.find(input->getOutputLink());
+            if (variable)
+                moduleInputs.emplace_back(*variable, input);
+        }
+        return moduleInputs;
+    }
+
+    template <typename DrawVariable>
+    ORV_WALK_STEP OutputBindingsOf<Variable> bindOutputs(const Module& module, DrawVariable& drawVariable)
+    {
+        OutputBindingsOf<Variable> moduleOutputs;
+        for (unsigned index = 0; index < module.getOutputCount(); ++index) {
+            const OutputLink* output = module.getOutput(index);
+            const Variable* variable = m_known.find(output);
+            moduleOutputs.emplace_back(variable ? *variable : m_known.append(drawVariable(), output), output);
+        }
+        return moduleOutputs;
+    }
+
+private:
+    const BindingIndex<InputLink, Variable> m_bound;
+    BindingIndex<OutputLink, Variable> m_known;
+};
+
+template <typename Variable>
+ORV_WALK_STEP std::vector<const Module*> getWalkOrder(const InputBindingsOf<Variable>& inputBindings,
+                                                      const OutputBindingsOf<Variable>& outputBindings)
+{
+    std::vector<const OutputLink*> outputs;
+    outputs.reserve(outputBindings.size());
+    for (const auto& binding : outputBindings)
+        outputs.push_back(binding.second);
+    std::vector<const InputLink*> boundInputs;
+    boundInputs.reserve(inputBindings.size());
+    for (const auto& binding : inputBindings)
+        boundInputs.push_back(binding.second);
+    return getWalkOrder(std::move(outputs), boundInputs);
+}
+
+} // namespace detail
 
 /// The walk that every back end makes over a module graph: the modules that
 /// the output links of `outputBindings` depend on, each once and after every
@@ -30,33 +101,10 @@ template <typename Variable, typename DrawVariable, typename Visit>
 void walkGraph(const InputBindingsOf<Variable>& inputBindings, const OutputBindingsOf<Variable>& outputBindings,
                DrawVariable&& drawVariable, Visit&& visit)
 {
-    std::vector<const OutputLink*> outputs;
-    outputs.reserve(outputBindings.size());
-    for (const auto& binding : outputBindings)
-        outputs.push_back(binding.second);
-    std::set<const InputLink*> ignoredInputs;
-    for (const auto& binding : inputBindings)
-        ignoredInputs.insert(binding.second);
-
-    const BindingIndex<InputLink, Variable> bound(inputBindings);
-    BindingIndex<OutputLink, Variable> known(outputBindings);
-
-    for (const Module* module : Module::getDependenciesSorted(outputs, ignoredInputs)) {
-        InputBindingsOf<Variable> moduleInputs;
-        for (unsigned index = 0; index < module->getInputCount(); ++index) {
-            const InputLink* input = module->getInput(index);
-            const Variable* variable = bound.find(input);
-            if (!variable && input->getOutputLink())
-                variable = known.find(input->getOutputLink());
-            if (variable)
-                moduleInputs.emplace_back(*variable, input);
-        }
-        OutputBindingsOf<Variable> moduleOutputs;
-        for (unsigned index = 0; index < module->getOutputCount(); ++index) {
-            const OutputLink* output = module->getOutput(index);
-            const Variable* variable = known.find(output);
-            moduleOutputs.emplace_back(variable ? *variable : known.append(drawVariable(), output), output);
-        }
+    detail::WalkBindings<Variable> bindings(inputBindings, outputBindings);
+    for (const Module* module : detail::getWalkOrder(inputBindings, outputBindings)) {
+        const InputBindingsOf<Variable> moduleInputs = bindings.bindInputs(*module);
+        const OutputBindingsOf<Variable> moduleOutputs = bindings.bindOutputs(*module, drawVariable);
         visit(*module, moduleInputs, moduleOutputs);
     }
 }

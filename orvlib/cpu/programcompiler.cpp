@@ -10,6 +10,7 @@
 #include "model/moduletype.h"
 #include "model/outputlink.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +24,21 @@ namespace {
 // once the module is compiled.
 using ValueId = std::size_t;
 
+// Types may nest a thousand levels deep, and each level of nesting takes a
+// walk, a module and a composite on the stack: whatever else a module needs
+// stays out of those frames (an AddressSanitizer build would otherwise take
+// over 10 KB per level).
+#define ORV_OFF_THE_NESTING_PATH __attribute__((noinline))
+
 std::string describe(const Module& module)
 {
     return "module \"" + module.getName() + "\" of type \"" + module.getType().getName() + "\"";
+}
+
+[[noreturn]] ORV_OFF_THE_NESTING_PATH void failOnPort(const std::string& port, const Module& module,
+                                                      const char* reason)
+{
+    throw CompileError("Output \"" + port + "\" of " + describe(module) + reason);
 }
 
 class GraphCompiler {
@@ -62,12 +75,11 @@ private:
             });
     }
 
-    void compileModule(const Module& module, const InputBindingsOf<ValueId>& bindings,
+    ORV_OFF_THE_NESTING_PATH void compileModule(const Module& module, const InputBindingsOf<ValueId>& bindings,
                        const OutputBindingsOf<ValueId>& outputs, unsigned depth)
     {
         if (++m_moduleInstances > kMaxModuleInstances)
-            throw CompileError("The graph expands to more than " + std::to_string(kMaxModuleInstances) +
-                               " modules");
+            failOnSize();
         const std::vector<Value> inputs = resolveInputs(module, bindings);
         std::vector<Value> results(module.getOutputCount());
         const ModuleType& type = module.getType();
@@ -80,15 +92,25 @@ private:
         }
         // The walk lists every output of the module, in output order.
         for (std::size_t index = 0; index < outputs.size(); ++index) {
-            if (results[index].size() != outputs[index].second->getModuleOutput().getSignalType().getDimensionality())
-                throw CompileError("Output \"" + outputs[index].second->getModuleOutput().getName() + "\" of " +
-                                   describe(module) + " gets a value of another dimension");
+            const ModuleOutput& port = outputs[index].second->getModuleOutput();
+            if (results[index].size() != port.getSignalType().getDimensionality())
+                failOnPort(port.getName(), module, " gets a value of another dimension");
             m_values[outputs[index].first] = std::move(results[index]);
         }
     }
 
+    [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnDepth()
+    {
+        throw CompileError("Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    }
+
+    [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnSize()
+    {
+        throw CompileError("The graph expands to more than " + std::to_string(kMaxModuleInstances) + " modules");
+    }
+
     // Each input: the bound value, else its unlinked value as constants.
-    std::vector<Value> resolveInputs(const Module& module, const InputBindingsOf<ValueId>& bindings)
+    ORV_OFF_THE_NESTING_PATH std::vector<Value> resolveInputs(const Module& module, const InputBindingsOf<ValueId>& bindings)
     {
         std::vector<Value> inputs(module.getInputCount());
         auto binding = bindings.begin();
@@ -106,7 +128,7 @@ private:
         return inputs;
     }
 
-    void compileBuiltin(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
+    ORV_OFF_THE_NESTING_PATH void compileBuiltin(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
     {
         const ModuleType& type = module.getType();
         const BuiltinImplementation* implementation = findBuiltinImplementation(type.getName());
@@ -138,30 +160,40 @@ private:
                           unsigned depth)
     {
         if (depth + 1 > kMaxNestingDepth)
-            throw CompileError("Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+            failOnDepth();
+        const std::unique_ptr<InnerBindings> inner = bindBoundary(module, inputs);
+        compileGraph(inner->inputs, inner->outputs, depth + 1);
+        for (std::size_t k = 0; k < inner->outputs.size(); ++k)
+            results[k] = m_values[inner->outputs[k].first];
+    }
+
+    struct InnerBindings {
+        InputBindingsOf<ValueId> inputs;
+        OutputBindingsOf<ValueId> outputs;
+    };
+
+    ORV_OFF_THE_NESTING_PATH std::unique_ptr<InnerBindings> bindBoundary(const Module& module,
+                                                                         const std::vector<Value>& inputs)
+    {
         const CompositeBoundary boundary(module.getType());
-        InputBindingsOf<ValueId> innerInputs;
+        auto inner = std::make_unique<InnerBindings>();
         for (std::size_t k = 0; k < boundary.getInputs().size(); ++k)
-            innerInputs.emplace_back(addValue(inputs[k]), boundary.getInputs()[k].inner);
-        OutputBindingsOf<ValueId> innerOutputs;
+            inner->inputs.emplace_back(addValue(inputs[k]), boundary.getInputs()[k].inner);
         for (const CompositeBoundary::Output& output : boundary.getOutputs())
-            innerOutputs.emplace_back(addValue({}), output.inner);
-        compileGraph(innerInputs, innerOutputs, depth + 1);
-        for (std::size_t k = 0; k < innerOutputs.size(); ++k)
-            results[k] = m_values[innerOutputs[k].first];
+            inner->outputs.emplace_back(addValue({}), output.inner);
+        return inner;
     }
 
     // The boundary modules of a composite: each output carries the input of
     // the same name, normally the input at the same position.
-    static void passThrough(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
+    ORV_OFF_THE_NESTING_PATH static void passThrough(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
     {
         std::unordered_map<const InputLink*, unsigned> positions;
         for (unsigned index = 0; index < module.getOutputCount(); ++index) {
             const ModuleOutput& port = module.getOutput(index)->getModuleOutput();
             const InputLink* source = module.getInput(port.getName());
             if (!source || source->getModuleInput().getSignalType() != port.getSignalType())
-                throw CompileError("Output \"" + port.getName() + "\" of " + describe(module) +
-                                   " has no input of the same name and dimension to take its value from");
+                failOnPort(port.getName(), module, " has no input of the same name and dimension to take its value from");
             if (module.getInput(index) == source) {
                 results[index] = inputs[index];
                 continue;
