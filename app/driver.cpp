@@ -70,6 +70,7 @@ struct Options {
     std::string output;
     std::string typeName;
     std::string target = "glsl";
+    std::string emit = "inline";
     bool listTypes = false;
     bool json = false;
     std::string render;
@@ -92,6 +93,14 @@ void defineOptions(CLI::App& app, Options& options)
         ->check([](const std::string& name) {
             return glsl::findTarget(name) ? std::string() : "unknown target " + name + "; the targets are " +
                                                                  glsl::listTargetNames();
+        });
+    app.add_option("--emit", options.emit,
+                   "How the document's own module types are written: inline (the default: each use written out "
+                   "in place) or functions (one GLSL function per type, called at each use)")
+        ->type_name("MODE")
+        ->check([](const std::string& name) {
+            return findEmission(name) ? std::string() : "unknown emission " + name + "; the emissions are " +
+                                                            listEmissionNames();
         });
     RenderSettings& render = options.renderSettings;
     app.add_option("--render", options.render,
@@ -126,6 +135,7 @@ int compileWithOptions(const Options& options)
     compileOptions.documentName = options.document;
     compileOptions.typeName = options.typeName;
     compileOptions.target = *glsl::findTarget(options.target);
+    compileOptions.emit = *findEmission(options.emit);
     const CompileResult result = compile(std::move(*content), compileOptions);
     for (const Diagnostic& diagnostic : result.diagnostics)
         printer.print(diagnostic);

@@ -78,14 +78,15 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
     return composeText("/moduleTypes/", found->second);
 }
 
-optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics) const
+optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
+                                            Emission emission) const
 {
-    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type)) {
+    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return nullopt;
     }
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target);
+    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission);
 }
 
 CompileResult compile(std::string text, const CompileOptions& options)
@@ -95,7 +96,7 @@ CompileResult compile(std::string text, const CompileOptions& options)
     // Out of memory is a failure like any other: the caller gets a message.
     try {
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
-            result.shader = terrain->generateGlsl(options.target, diagnostics);
+            result.shader = terrain->generateGlsl(options.target, diagnostics, options.emit);
             result.functionName = terrain->getType().getName();
         }
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 ///     if (result.shader)
 ///         useShader(*result.shader);
 
+#include "codegen/emission.h"
 #include "diagnostics.h"
 #include "glsl/target.h"
 #include "optional.h"
@@ -33,6 +34,9 @@ struct CompileOptions {
     /// The module type to compile; empty for the document's first.
     std::string typeName;
     glsl::Target target = glsl::Target::Glsl;
+    /// How the modules of the document's own types are written: their types'
+    /// graphs in place (the default), or calls of one function per type.
+    Emission emit = Emission::Inline;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
 };
@@ -56,7 +60,8 @@ public:
 
     /// The GLSL shader of the type, after the GLSL back end's checks; nothing,
     /// after their message, when it cannot be made.
-    optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics) const;
+    optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
+                                       Emission emission = Emission::Inline) const;
 
 private:
     Terrain() = default;

@@ -1,5 +1,6 @@
 #include "codegen/inlinegenerator.h"
 
+#include "codegen/compositecallgenerator.h"
 #include "codegen/compositemodulegenerator.h"
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/floatliteral.h"
@@ -8,6 +9,7 @@
 #include "codegen/simplebodygenerator.h"
 #include "codegen/statements.h"
 #include "codegen/syntaxnodes.h"
+#include "codegen/typefunctions.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -44,8 +46,11 @@ InlineGenerator::InlineGenerator(std::string idPrefix, FloatLiteral::Style liter
 
 std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Module& module)
 {
-    if (module.getType().isComposite())
+    if (module.getType().isComposite()) {
+        if (const std::string* function = m_typeFunctions ? m_typeFunctions->findName(module.getType()) : nullptr)
+            return std::make_unique<CompositeCallGenerator>(module, *function);
         return std::make_unique<CompositeModuleGenerator>(module);
+    }
     std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
     return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));

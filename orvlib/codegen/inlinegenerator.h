@@ -17,6 +17,7 @@ class FunctionCall;
 class Module;
 class SignalType;
 class SignalValue;
+class TypeFunctions;
 class Variable;
 
 /// The language-neutral emitter: turns a module graph into one block of
@@ -31,9 +32,10 @@ public:
     InlineGenerator(const InlineGenerator&) = delete;
     InlineGenerator& operator=(const InlineGenerator&) = delete;
 
-    /// The module generator for one emission of `module`: a composite inliner
-    /// for a composite type; for any other type a report on standard error and
-    /// a generator with the body "//empty body\n".
+    /// The module generator for one emission of `module`: for a composite
+    /// type, a call of its function when callTypeFunctions gave it one, else a
+    /// composite inliner; for any other type a report on standard error and a
+    /// generator with the body "//empty body\n".
     virtual std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module);
     virtual void genTypeKeyword(const SignalType& type, std::ostream& os) = 0;
     virtual void genDeclaration(const Declaration& declaration, std::ostream& os);
@@ -47,6 +49,11 @@ public:
     /// The prefix followed by the number of identifiers made before: unique
     /// within this generator.
     std::string getUniqueId();
+
+    /// From now on, a module of a type that `functions` has a function for is
+    /// written as a call of that function. `functions` must outlive the
+    /// generator's use.
+    void callTypeFunctions(const TypeFunctions& functions) { m_typeFunctions = &functions; }
 
     /// Writes, in dependency order, one code block per module that the output
     /// links of `outputBindings` depend on, not looking past the input links of
@@ -70,6 +77,7 @@ private:
     std::string m_idPrefix;
     std::int64_t m_idCounter = 0;
     FloatLiteral::Style m_literalStyle;
+    const TypeFunctions* m_typeFunctions = nullptr;
 };
 
 } // namespace orv

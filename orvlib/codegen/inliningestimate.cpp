@@ -1,5 +1,6 @@
 #include "codegen/inliningestimate.h"
 
+#include "codegen/usedtypes.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
@@ -8,7 +9,6 @@
 #include "model/outputlink.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -29,7 +29,15 @@ constexpr Size kPerInput = 138;
 constexpr Size kPrimitiveBody = 128;
 constexpr Size kCompositeFrame = 160;
 constexpr Size kPerBoundaryPort = 80;
+// A type's function around its graph: the comment line, the signature with a
+// name of at most 29 bytes, each parameter of at most 36 bytes, and per output
+// the assignment of the parameter.
+constexpr Size kFunctionFrame = 120;
+constexpr Size kPerParameter = 40;
+constexpr Size kPerOutputParameter = 100;
 
+// The block of a module; for a composite module, without its type's graph
+// (but with room for the call of its function instead).
 Size blockSize(const Module& module)
 {
     const ModuleType& type = module.getType();
@@ -48,103 +56,64 @@ Size blockSize(const Module& module)
     return size;
 }
 
-// The modules emitted for a composite type's body: what its output boundary
-// depends on, not looking past its input boundary.
-std::vector<const Module*> emittedModules(const ModuleType& type)
+Size functionFrameSize(const ModuleType& type)
 {
-    const Module& inputs = *type.getInputModule();
-    const Module& outputs = *type.getOutputModule();
-    const std::vector<const InputLink*> boundary = inputs.getInputs();
-    return Module::getDependenciesSorted(outputs.getOutputs(),
-                                         std::set<const InputLink*>(boundary.begin(), boundary.end()));
+    return kFunctionFrame + 4 * type.getName().size() + kPerParameter * type.getInputs().size() +
+           kPerOutputParameter * type.getOutputs().size();
 }
 
-class Estimator {
+Size sumOfBlocks(const std::vector<const Module*>& modules)
+{
+    Size total = 0;
+    for (const Module* module : modules)
+        total = add(total, blockSize(*module));
+    return total;
+}
+
+// Inlining writes a type's graph into every module of the type, so each type's
+// cost is known before the types that use it: types come callee first.
+class InlinedCosts {
 public:
-    InliningEstimate estimate(const std::vector<const Module*>& modules)
+    explicit InlinedCosts(const std::vector<UsedType>& types)
     {
-        for (const Module* module : modules)
-            resolve(module->getType());
-        return sum(modules);
-    }
-
-private:
-    struct TypeCost {
-        bool done = false;
-        InliningEstimate body;
-    };
-
-    // The cost of every composite type reachable from `root`, used types first,
-    // with an explicit stack: types may nest many thousands deep.
-    void resolve(const ModuleType& root)
-    {
-        if (!root.isComposite() || m_costs.count(&root))
-            return;
-        struct Frame {
-            const ModuleType* type;
-            std::vector<const Module*> modules;
-            std::size_t next = 0;
-        };
-        std::vector<Frame> stack;
-        m_costs[&root];
-        stack.push_back({&root, emittedModules(root)});
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next < frame.modules.size()) {
-                const ModuleType& used = frame.modules[frame.next++]->getType();
-                if (!used.isComposite())
-                    continue;
-                auto [entry, inserted] = m_costs.try_emplace(&used);
-                if (inserted) {
-                    stack.push_back({&used, emittedModules(used)});
-                } else if (!entry->second.done) {
-                    // A type that contains itself never stops inlining.
-                    entry->second.body = {InliningEstimate::kUnbounded, InliningEstimate::kUnbounded};
-                }
-                continue;
-            }
-            TypeCost& cost = m_costs[frame.type];
-            const InliningEstimate body = sum(frame.modules);
-            cost.body.textSize = std::max(cost.body.textSize, body.textSize);
-            cost.body.nestingDepth = std::max(cost.body.nestingDepth, body.nestingDepth);
-            cost.done = true;
-            stack.pop_back();
-        }
+        for (const UsedType& used : types)
+            m_bodies[used.type] = sum(used.modules);
     }
 
     InliningEstimate sum(const std::vector<const Module*>& modules) const
     {
-        InliningEstimate total;
+        InliningEstimate total{sumOfBlocks(modules), 0};
         for (const Module* module : modules) {
-            total.textSize = add(total.textSize, blockSize(*module));
             const ModuleType& type = module->getType();
             if (!type.isComposite())
                 continue;
-            const InliningEstimate inner = bodyOf(type);
+            const InliningEstimate& inner = m_bodies.at(&type);
             total.textSize = add(total.textSize, inner.textSize);
             total.nestingDepth = std::max(total.nestingDepth, add(inner.nestingDepth, 1));
         }
         return total;
     }
 
-    // Every composite type met has been resolved; one that was not would count
-    // as unbounded, erring on the large side.
-    InliningEstimate bodyOf(const ModuleType& type) const
-    {
-        const auto found = m_costs.find(&type);
-        if (found == m_costs.end())
-            return {InliningEstimate::kUnbounded, InliningEstimate::kUnbounded};
-        return found->second.body;
-    }
-
-    std::unordered_map<const ModuleType*, TypeCost> m_costs;
+private:
+    std::unordered_map<const ModuleType*, InliningEstimate> m_bodies;
 };
 
 } // namespace
 
-InliningEstimate InliningEstimate::of(const InputLink& input, const OutputLink& output)
+InliningEstimate InliningEstimate::of(const InputLink& input, const OutputLink& output, Emission emission)
 {
-    return Estimator().estimate(Module::getDependenciesSorted({&output}, {&input}));
+    const std::vector<const Module*> modules = Module::getDependenciesSorted({&output}, {&input});
+    const optional<std::vector<UsedType>> types = getUsedTypesCalleeFirst(modules);
+    // A type that contains itself never stops inlining, and has no function
+    // that could be defined before its calls.
+    if (!types)
+        return {kUnbounded, kUnbounded};
+    if (emission == Emission::Inline)
+        return InlinedCosts(*types).sum(modules);
+    Size total = sumOfBlocks(modules);
+    for (const UsedType& used : *types)
+        total = add(total, add(functionFrameSize(*used.type), sumOfBlocks(used.modules)));
+    return {total, 0};
 }
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codegen/emission.h"
+
 #include <cstdint>
 
 namespace orv {
@@ -8,21 +10,25 @@ class InputLink;
 class OutputLink;
 
 /// What emitting a graph will cost, known before any text is written: a small
-/// document can ask for an enormous text (a type that uses another type twice,
-/// which uses another twice, ... inlines 2^levels copies), and deep nesting of
-/// types recurses as deep while emitting.
+/// document can ask for an enormous inlined text (a type that uses another
+/// type twice, which uses another twice, ... inlines 2^levels copies), and
+/// deep nesting of inlined types recurses as deep while emitting.
 struct InliningEstimate {
     /// An upper estimate of the emitted text in bytes, saturating at kUnbounded.
     std::uint64_t textSize = 0;
-    /// Levels of composite types inlined one inside another (0: none).
+    /// Levels of composite types inlined one inside another (0: none, as with
+    /// Emission::Functions, which never inlines a type).
     std::uint64_t nestingDepth = 0;
 
     static constexpr std::uint64_t kUnbounded = std::uint64_t(1) << 62;
 
     /// The estimate for what genModules writes for the modules that `output`
-    /// depends on, not looking past `input`. Linear in the size of the graph
-    /// and of every type's graph it uses; a cycle of types is unbounded.
-    static InliningEstimate of(const InputLink& input, const OutputLink& output);
+    /// depends on, not looking past `input`, with every composite type written
+    /// as `emission` says; with Emission::Functions, the type functions
+    /// written before the graph are counted too. Linear in the size of the
+    /// graph and of every type's graph it uses; a cycle of types is unbounded.
+    static InliningEstimate of(const InputLink& input, const OutputLink& output,
+                               Emission emission = Emission::Inline);
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace orv::glsl {
 
@@ -12,5 +13,11 @@ namespace orv::glsl {
 /// generated text calls or declares, and outside the ranges of identifiers the
 /// generator draws.
 bool isUsableGlslName(const std::string& name);
+
+/// What the names of the functions generated for module types start with,
+/// followed by a number. Inside the range of the generator's own identifiers,
+/// which isUsableGlslName refuses, and apart from the identifiers drawn there,
+/// which continue with a digit: no document name can hide or redefine them.
+constexpr std::string_view kTypeFunctionPrefix = "orv_id_fn";
 
 } // namespace orv::glsl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/emission.h"
 #include "glsl/target.h"
 
 #include <string>
@@ -12,11 +13,16 @@ class OutputLink;
 namespace orv::glsl {
 
 /// The whole shader: the target's preamble, the noise library, then the function
-/// `void functionName(in vec2 pos, out float height)` whose body is the inlined
-/// graph between `positionInput`, fed by the position, and `heightOutput`,
-/// whose value becomes the height. Writes nothing itself; a module type without
-/// a body is reported on standard error by the generator.
+/// `void functionName(in vec2 pos, out float height)` whose body is the graph
+/// between `positionInput`, fed by the position, and `heightOutput`, whose
+/// value becomes the height. With Emission::Functions, each composite type
+/// that the graph uses, directly or through others, is a function of its own,
+/// written between the library and that function, every one before its
+/// callers, and called where a module of the type is; with Emission::Inline,
+/// every such module has its type's graph written out in place. Writes nothing
+/// itself; a module type without a body is reported on standard error by the
+/// generator.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target = Target::Glsl);
+                           Target target = Target::Glsl, Emission emission = Emission::Inline);
 
 } // namespace orv::glsl

@@ -75,7 +75,7 @@ ShaderEnds getShaderEnds(const ModuleType& type)
     return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
 }
 
-optional<ShaderProblem> findShaderProblem(const ModuleType& type)
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
@@ -97,12 +97,15 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type)
         return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
     if (optional<ShaderProblem> unusable = findUnusablePortName(type))
         return unusable;
-    const InliningEstimate estimate = InliningEstimate::of(*ends.position, *ends.height);
+    // Without inlining, nothing nests: the depth is 0.
+    const InliningEstimate estimate = InliningEstimate::of(*ends.position, *ends.height, emission);
     if (estimate.nestingDepth > kMaxNestingDepth)
         return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
     if (estimate.textSize > kMaxShaderBytes)
-        return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20,
-                       " MiB: the module types inline too many modules\n"));
+        return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
+                                   emission == Emission::Inline ? "the module types inline too many modules"
+                                                                : "the document has too many modules",
+                                   "\n"));
     return nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/emission.h"
 #include "optional.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@ class OutputLink;
 namespace orv::glsl {
 
 // Beyond these a type is refused rather than compiled: the text would not fit
-// in memory, or the nested inlining would not fit on the stack.
+// in memory, or the nested inlining would not fit on the stack (emitting type
+// functions does not recurse, so only inlining has a nesting limit).
 constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
 constexpr std::uint64_t kMaxNestingDepth = 1000;
 
@@ -35,12 +37,12 @@ struct ShaderProblem {
     const ModuleType* type = nullptr;
 };
 
-/// Whether `generateShader` can turn `type` into a shader that compiles and
-/// computes what the type's graph says. Nothing when it can; otherwise the
-/// first problem, checked in this order: an input for the position and an output for the height, their
-/// numbers of components (2 and 1), the type's name and the port names of
-/// every type inlined into it as GLSL names, then the nesting and the size of
-/// the inlined text.
-optional<ShaderProblem> findShaderProblem(const ModuleType& type);
+/// Whether `generateShader` with `emission` can turn `type` into a shader that
+/// compiles and computes what the type's graph says. Nothing when it can;
+/// otherwise the first problem, checked in this order: an input for the
+/// position and an output for the height, their numbers of components (2 and
+/// 1), the type's name and the port names of every type it uses as GLSL
+/// names, then the nesting of the inlined types and the size of the text.
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission = Emission::Inline);
 
 } // namespace orv::glsl

@@ -1,0 +1,45 @@
+#include "codegen/compositecallgenerator.h"
+
+#include "codegen/functioncall.h"
+#include "codegen/inlinegenerator.h"
+#include "codegen/statements.h"
+#include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+CompositeCallGenerator::CompositeCallGenerator(const Module& module, std::string functionName)
+    : m_module(module), m_functionName(std::move(functionName))
+{
+}
+
+void CompositeCallGenerator::generateDefaults(InlineGenerator& generator, std::ostream& os)
+{
+    UnlinkedValueDefaultsGenerator(m_module).generateDefaults(generator, os);
+}
+
+void CompositeCallGenerator::generateBody(InlineGenerator& generator, std::ostream& os)
+{
+    // The block declares a variable per input port, named after it; the
+    // block's end reads a variable per output port, named after it.
+    const ModuleType& type = m_module.getType();
+    std::vector<Variable> inputs;
+    inputs.reserve(type.getInputs().size());
+    for (const auto& input : type.getInputs())
+        inputs.emplace_back(input->getName());
+    std::vector<Variable> outputs;
+    outputs.reserve(type.getOutputs().size());
+    for (const auto& output : type.getOutputs()) {
+        genVariableDeclaration(generator, output->getSignalType(), output->getName(), os);
+        outputs.emplace_back(output->getName());
+    }
+    generator.genFunctionCall(FunctionCall(m_functionName, std::move(inputs), std::move(outputs)), os);
+}
+
+} // namespace orv

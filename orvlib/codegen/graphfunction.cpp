@@ -1,0 +1,43 @@
+#include "codegen/graphfunction.h"
+
+#include "codegen/graphwalk.h"
+#include "codegen/inlinegenerator.h"
+#include "codegen/statements.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+
+#include <utility>
+
+namespace orv {
+
+GraphFunction GraphFunction::ofType(const ModuleType& type, std::string name, InlineGenerator& generator)
+{
+    const CompositeBoundary boundary(type);
+    GraphFunction function{std::move(name), {}, {}};
+    function.inputs.reserve(boundary.getInputs().size());
+    for (const CompositeBoundary::Input& input : boundary.getInputs())
+        function.inputs.push_back({{input.port.getSignalType(), generator.getUniqueId()}, input.inner});
+    function.outputs.reserve(boundary.getOutputs().size());
+    for (const CompositeBoundary::Output& output : boundary.getOutputs()) {
+        Parameter parameter{output.port.getSignalType(), generator.getUniqueId()};
+        function.outputs.push_back({std::move(parameter), generator.getUniqueId(), output.inner});
+    }
+    return function;
+}
+
+void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    InputBindings inputs;
+    inputs.reserve(function.inputs.size());
+    for (const GraphFunction::Input& input : function.inputs)
+        inputs.emplace_back(input.parameter.name, input.link);
+    OutputBindings outputs;
+    outputs.reserve(function.outputs.size());
+    for (const GraphFunction::Output& output : function.outputs)
+        outputs.emplace_back(output.variable, output.link);
+    generator.genModules(inputs, outputs, os);
+    for (const GraphFunction::Output& output : function.outputs)
+        genVariableCopy(generator, output.parameter.name, output.variable, os);
+}
+
+} // namespace orv

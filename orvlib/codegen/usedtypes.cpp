@@ -1,0 +1,51 @@
+#include "codegen/usedtypes.h"
+
+#include "codegen/graphwalk.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+
+#include <unordered_map>
+#include <utility>
+
+namespace orv {
+
+std::vector<const Module*> getEmittedModules(const ModuleType& type)
+{
+    return getWalkOrder(type.getOutputModule()->getOutputs(), type.getInputModule()->getInputs());
+}
+
+optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const Module*>& modules)
+{
+    // Per type met: whether all the types it uses are in the order already.
+    std::unordered_map<const ModuleType*, bool> finished;
+    std::vector<UsedType> order;
+    struct Frame {
+        UsedType used;
+        std::size_t next = 0;
+    };
+    // The walk of `modules` is the bottom frame, of no type.
+    std::vector<Frame> path;
+    path.push_back({{nullptr, modules}});
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.used.modules.size()) {
+            const ModuleType& type = frame.used.modules[frame.next++]->getType();
+            if (!type.isComposite())
+                continue;
+            const auto [entry, inserted] = finished.try_emplace(&type, false);
+            if (!inserted && !entry->second)
+                return nullopt;
+            if (inserted)
+                path.push_back({{&type, getEmittedModules(type)}});
+            continue;
+        }
+        if (frame.used.type != nullptr) {
+            finished[frame.used.type] = true;
+            order.push_back(std::move(frame.used));
+        }
+        path.pop_back();
+    }
+    return order;
+}
+
+} // namespace orv

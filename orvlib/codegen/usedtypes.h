@@ -1,0 +1,32 @@
+#pragma once
+
+#include "optional.h"
+
+#include <vector>
+
+namespace orv {
+
+class Module;
+class ModuleType;
+
+/// The modules written for the graph of a composite type, in walk order: what
+/// its output boundary depends on, not looking past its input boundary.
+/// Precondition: `type` is composite.
+std::vector<const Module*> getEmittedModules(const ModuleType& type);
+
+/// A composite type that emitting a graph reaches, with its emitted modules.
+struct UsedType {
+    const ModuleType* type = nullptr;
+    std::vector<const Module*> modules;
+};
+
+/// Every composite type that `modules` use, directly or through the emitted
+/// modules of other composite types, each once and after every type that it
+/// uses: an order in which a function of each type is defined before its
+/// callers. Types are met depth first in walk order, so the order depends only
+/// on the graphs. Nothing when a type uses itself, directly or through others,
+/// since then no such order exists. Needs no recursion: types nest many
+/// thousands deep.
+optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const Module*>& modules);
+
+} // namespace orv
