@@ -49,6 +49,28 @@ INSTANTIATE_TEST_SUITE_P(Orv, Documents, testing::ValuesIn(orvtest::allDocumentC
                              return (info.param.directory == ORV_EXAMPLES ? "example_" : "") + name;
                          });
 
+// With one function per module type, as inlined: every shader passes glslang.
+TEST(Documents, FunctionsEmissionCompiles)
+{
+    std::vector<orvtest::ShaderUnderTest> shaders;
+    std::vector<std::string> names;
+    for (const DocumentCase& document : orvtest::allDocumentCases()) {
+        if (!document.compiles())
+            continue;
+        const orvtest::RunResult result = orvtest::runOrv({"--emit", "functions", document.documentPath()});
+        EXPECT_EQ(result.status, 0) << document.name << ": " << result.err;
+        shaders.push_back({result.out, orvtest::functionNameOf(result.out)});
+        names.push_back(document.name);
+    }
+    for (const orvtest::GlslTarget* target : {&orvtest::glsl330Core(), &orvtest::glsl450Vulkan()}) {
+        const std::vector<orvtest::ShaderVerdict> verdicts = orvtest::validateFragmentShaders(shaders, *target);
+        ASSERT_EQ(verdicts.size(), shaders.size());
+        for (std::size_t index = 0; index < verdicts.size(); ++index)
+            EXPECT_TRUE(verdicts[index].accepted) << names[index] << ", " << target->versionLine << ":\n"
+                                                  << verdicts[index].log;
+    }
+}
+
 TEST(Documents, CompilingTwiceGivesIdenticalText)
 {
     const orvtest::RunResult first = orvtest::runOrv({"terrain.orv.json"}, ORV_EXAMPLES);

@@ -22,9 +22,10 @@ namespace {
 
 using namespace orv;
 
-// The estimate covers the function body: the text between the library and
-// the function's closing lines, which the shader reserves on top.
-// `shader`, when given, receives the text.
+// The estimate covers what follows the library but the height function's
+// first line, which the shader reserves on top: the type functions of
+// Emission::Functions and the height function's body. `shader`, when given,
+// receives the text of each emission in turn.
 void expectEstimateCovers(const std::string& label, const std::string& document, std::string* shader = nullptr)
 {
     SCOPED_TRACE(label);
@@ -42,14 +43,18 @@ void expectEstimateCovers(const std::string& label, const std::string& document,
 
     const std::size_t library = glsl::kSimplexNoiseText.size() + glsl::kFbm2dText.size() +
                                 glsl::kRidgedMultifractalText.size() + glsl::kHybridMultifractalText.size();
-    const std::string text = glsl::generateShader(*position, *height, type->getName());
-    const std::size_t body = text.size() - library - text.substr(library).find('\n') - 1;
-    const std::uint64_t estimate = InliningEstimate::of(*position, *height).textSize;
-    EXPECT_GE(estimate, body);
-    // Far above the text would refuse documents that fit.
-    EXPECT_LE(estimate, 8 * body + 4096);
-    if (shader)
-        *shader = text;
+    const std::size_t firstLine = ("void " + type->getName() + "(in vec2 pos_orv_id_0, out float height){\n").size();
+    for (const Emission emission : {Emission::Inline, Emission::Functions}) {
+        SCOPED_TRACE(emission == Emission::Inline ? "inline" : "functions");
+        const std::string text = glsl::generateShader(*position, *height, type->getName(), glsl::Target::Glsl, emission);
+        const std::size_t body = text.size() - library - firstLine;
+        const std::uint64_t estimate = InliningEstimate::of(*position, *height, emission).textSize;
+        EXPECT_GE(estimate, body);
+        // Far above the text would refuse documents that fit.
+        EXPECT_LE(estimate, 8 * body + 4096);
+        if (shader)
+            *shader = text;
+    }
 }
 
 TEST(InliningEstimate, CoversTheTextOfEveryDocumentThatCompiles)
@@ -96,6 +101,7 @@ TEST(InliningEstimate, CoversTheLongestLines)
     expectEstimateCovers("longest lines", R"({"moduleTypes": [)" + outer + ", " + inner + "]}", &shader);
     EXPECT_NE(shader.find("vec4(-1.1754944e-38, -3.4028235e+38, -1.23456755e-30, -9.876544e+37)"), std::string::npos);
     EXPECT_NE(shader.find("of type \"u\\x01\\x01"), std::string::npos);
+    EXPECT_NE(shader.find("//Function of module type \"u\\x01\\x01"), std::string::npos);
 }
 
 } // namespace

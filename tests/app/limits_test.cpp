@@ -1,12 +1,15 @@
 // Documents that ask for more than orv will do: each is refused with one clear
 // line and status 1, quickly and in bounded memory.
 
+#include "support/documentcases.h"
+#include "support/glslcheck.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,19 +41,36 @@ std::string typeChain(int count, int uses)
     return document + "]}";
 }
 
-orvtest::RunResult compile(const std::string& document)
+orvtest::RunResult compile(const std::string& document, std::vector<std::string> options = {})
 {
     const std::string path = orvtest::writeTempFile(document);
-    orvtest::RunResult result = orvtest::runOrv({path});
+    options.push_back(path);
+    orvtest::RunResult result = orvtest::runOrv(options);
     std::remove(path.c_str());
     return result;
 }
+
+const std::vector<std::string> kFunctions = {"--emit", "functions"};
 
 TEST(Limits, ExponentialInliningIsRefusedBeforeGenerating)
 {
     const orvtest::RunResult result = compile(typeChain(41, 2));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Error: The shader would exceed 256 MiB: the module types inline too many modules\n");
+}
+
+// One function per type: the text grows with the types, not with the uses.
+TEST(Limits, ExponentialUseIsLinearWithFunctions)
+{
+    const orvtest::RunResult result = compile(typeChain(41, 2), kFunctions);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_LT(result.out.size(), 200000u);
+    for (const orvtest::GlslTarget* target : {&orvtest::glsl330Core(), &orvtest::glsl450Vulkan()}) {
+        std::string log;
+        EXPECT_TRUE(orvtest::compilesAsFragmentShader(result.out, "t0", &log, *target))
+            << target->versionLine << ":\n" << log;
+    }
 }
 
 TEST(Limits, NestingIsBoundedAtOneThousandLevels)
@@ -69,6 +89,22 @@ TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
     const orvtest::RunResult result = compile(typeChain(20000, 1));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Error: Module types nest deeper than 1000 levels\n");
+}
+
+// Emitting functions recurses at no level, so no nesting is too deep for it;
+// the size limit still holds.
+TEST(Limits, LongTypeChainCompilesToFunctions)
+{
+    const orvtest::RunResult deeper = compile(typeChain(1002, 1), kFunctions);
+    ASSERT_EQ(deeper.status, 0) << deeper.err;
+    std::string log;
+    EXPECT_TRUE(orvtest::compilesAsFragmentShader(deeper.out, "t0", &log)) << log;
+
+    const orvtest::RunResult longest = compile(typeChain(20000, 1), kFunctions);
+    EXPECT_EQ(longest.status, 0) << longest.err;
+    EXPECT_EQ(orvtest::functionNameOf(longest.out), "t0");
+    EXPECT_NE(longest.out.find("//Function of module type \"t19999\"\nvoid orv_id_fn0(in vec2 "), std::string::npos);
+    EXPECT_NE(longest.out.find("//Function of module type \"t1\"\nvoid orv_id_fn19998(in vec2 "), std::string::npos);
 }
 
 // 6,000 modules of a type with 3,000 inputs: 18 million links from a document

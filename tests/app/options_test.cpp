@@ -51,6 +51,7 @@ TEST(Options, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("orv compiles a procedural terrain document", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--target"), std::string::npos);
+    EXPECT_NE(help.out.find("--emit"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const RunResult version = runOrv({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -62,6 +63,7 @@ TEST(Options, CommandLinesThatCannotBeUnderstoodGiveStatusTwo)
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus", kTerrain}, {"--type"}, {kTerrain, "--type"}, {"--target", "es2", kTerrain},
         {"--target", "es300"}, {"-o", "x.glsl", kTerrain, kTerrain}, {"--json", kTerrain},
+        {"--emit", "function", kTerrain}, {kTerrain, "--emit"},
     };
     for (const auto& arguments : cases) {
         const RunResult result = runOrv(arguments);
@@ -145,6 +147,23 @@ TEST(Options, TypeByName)
                            "landscape\n");
 }
 
+TEST(Options, EmissionOfTheDocumentsTypes)
+{
+    const std::string hills = ORV_EXAMPLES "/hills.orv.json";
+    const RunResult inlined = runOrv({"--emit", "inline", hills});
+    EXPECT_EQ(inlined.status, 0) << inlined.err;
+    EXPECT_EQ(inlined.out, legacyShader(hills));
+    const RunResult functions = runOrv({"--emit", "functions", "--target", "es300", hills});
+    EXPECT_EQ(functions.status, 0) << functions.err;
+    EXPECT_EQ(functions.err, "");
+    EXPECT_EQ(functions.out.rfind("#version 300 es\n", 0), 0u);
+    EXPECT_NE(functions.out.find("\nvoid orv_id_fn0(in vec2 orv_id_2, in float orv_id_3, out float orv_id_4){\n"),
+              std::string::npos);
+    EXPECT_EQ(orvtest::functionNameOf(functions.out), "landscape");
+    // Without types of the document's own to call, both are the same text.
+    EXPECT_EQ(runOrv({"--emit", "functions", kTerrain}).out, legacyShader(kTerrain));
+}
+
 TEST(Options, ListTypes)
 {
     const RunResult text = runOrv({"--list-types"});
@@ -157,26 +176,29 @@ TEST(Options, ListTypes)
     EXPECT_NE(json.out.find(R"({"name": "gain", "components": 1, "default": [0.5]})"), std::string::npos) << json.out;
 }
 
-// Every target's text passes glslang for the version it declares itself.
+// Every target's text passes glslang for the version it declares itself, in
+// both emissions.
 TEST(Options, EveryTargetCompilesForItsOwnVersion)
 {
     for (const std::string target : {"glsl330", "glsl450", "es300"}) {
-        for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
-            if (!document.compiles())
-                continue;
-            SCOPED_TRACE(target + " " + document.name);
-            const RunResult result = runOrv({"--target", target, document.documentPath()});
-            ASSERT_EQ(result.status, 0) << result.err;
-            // The wrapper's names are the generator's own, so no document name
-            // can hide them.
-            const std::string shader = orvtest::writeTempFile(
-                result.out + "out vec4 orv_id_fragColor;\nvoid main() { float orv_id_height; " +
-                    orvtest::functionNameOf(result.out) +
-                    "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n",
-                ".frag");
-            const RunResult validated = orvtest::runShell("glslangValidator " + orvtest::shellQuoted(shader));
-            EXPECT_EQ(validated.status, 0) << validated.out;
-            std::remove(shader.c_str());
+        for (const std::string emit : {"inline", "functions"}) {
+            for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+                if (!document.compiles())
+                    continue;
+                SCOPED_TRACE(target + " " + emit + " " + document.name);
+                const RunResult result = runOrv({"--target", target, "--emit", emit, document.documentPath()});
+                ASSERT_EQ(result.status, 0) << result.err;
+                // The wrapper's names are the generator's own, so no document
+                // name can hide them.
+                const std::string shader = orvtest::writeTempFile(
+                    result.out + "out vec4 orv_id_fragColor;\nvoid main() { float orv_id_height; " +
+                        orvtest::functionNameOf(result.out) +
+                        "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n",
+                    ".frag");
+                const RunResult validated = orvtest::runShell("glslangValidator " + orvtest::shellQuoted(shader));
+                EXPECT_EQ(validated.status, 0) << validated.out;
+                std::remove(shader.c_str());
+            }
         }
     }
 }

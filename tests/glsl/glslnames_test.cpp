@@ -138,6 +138,10 @@ TEST(GlslNames, VerdictsForDocumentNames)
         {"orv_id_", false},
         {"orv_id_0", false},
         {"orv_id_hill", false},
+        // The functions of module types, the wrapper names of the tests.
+        {"orv_id_fn0", false},
+        {"orv_id_fn123", false},
+        {"orv_id_fragColor", false},
         {"pos_orv_id_0", false},
         {"height_orv_id_1", false},
         {"orv_id", true},

@@ -15,7 +15,7 @@ namespace {
 using namespace orv;
 
 // The problem found in the first type of a document of `types`, or "" for none.
-std::string problemOf(const std::string& types)
+std::string problemOf(const std::string& types, Emission emission = Emission::Inline)
 {
     DocumentParser parser;
     orvtest::StderrCapture readerMessages;
@@ -23,7 +23,7 @@ std::string problemOf(const std::string& types)
     EXPECT_TRUE(typeManager && parser.getPrimaryType()) << readerMessages.text();
     if (!typeManager || !parser.getPrimaryType())
         return "(unreadable)";
-    const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*parser.getPrimaryType());
+    const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*parser.getPrimaryType(), emission);
     return problem ? problem->text : "";
 }
 
@@ -81,6 +81,27 @@ TEST(ShaderValidation, EndsAreTheFirstPortsOfTheBoundaryModules)
     terrain.addOutput("height", SignalType(1));
     EXPECT_EQ(glsl::getShaderEnds(terrain).position, terrain.getInputModule()->getInput(0u));
     EXPECT_EQ(glsl::getShaderEnds(terrain).height, terrain.getOutputModule()->getOutput(0u));
+}
+
+// The size limit holds for both emissions; its message says what grew.
+TEST(ShaderValidation, TextTooLargeForEitherEmission)
+{
+    // 300 modules whose names of 80,000 bytes each block repeats.
+    std::string modules;
+    std::string previous = "inputs.pos";
+    for (int index = 0; index < 300; ++index) {
+        const std::string name = "m" + std::to_string(index) + std::string(80000, 'x');
+        modules += std::string(index ? ", " : "") + R"({"name": ")" + name + R"(", "type": "add2", "inputs": {"lhs": ")" +
+                   previous + R"("}})";
+        previous = name + ".result";
+    }
+    const std::string pos = R"({"name": "pos", "type": "2f"})";
+    const std::string types =
+        type("t", pos, R"({"name": "h", "source": "d.x"})",
+             modules + R"(, {"name": "d", "type": "demux2", "inputs": {"m": ")" + previous + R"("}})");
+    EXPECT_EQ(problemOf(types), "Error: The shader would exceed 256 MiB: the module types inline too many modules\n");
+    EXPECT_EQ(problemOf(types, Emission::Functions),
+              "Error: The shader would exceed 256 MiB: the document has too many modules\n");
 }
 
 } // namespace

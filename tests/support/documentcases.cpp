@@ -49,9 +49,12 @@ std::vector<DocumentCase> allDocumentCases()
 
 std::string functionNameOf(const std::string& shader)
 {
-    // No std::regex: its matcher recurses per character, and shaders run to megabytes.
+    // No std::regex: its matcher recurses per character, and shaders run to
+    // megabytes. From the end: functions generated for module types come
+    // before the height function, and may take a vec2 first as well.
     const std::string start = "\nvoid ";
-    for (std::size_t at = shader.find(start); at != std::string::npos; at = shader.find(start, at + 1)) {
+    for (std::size_t at = shader.rfind(start); at != std::string::npos;
+         at = at == 0 ? std::string::npos : shader.rfind(start, at - 1)) {
         const std::size_t nameBegin = at + start.size();
         std::size_t nameEnd = nameBegin;
         while (nameEnd < shader.size() && isIdentifierCharacter(shader[nameEnd])) {

@@ -19,7 +19,8 @@ struct DocumentCase {
 /// Every test document, then every example, each group sorted by name.
 std::vector<DocumentCase> allDocumentCases();
 
-/// The name of the function a shader defines; empty when it has none.
+/// The name of a shader's height function: the last `void NAME(in vec2 ...` it
+/// defines; empty when it has none.
 std::string functionNameOf(const std::string& shader);
 
 } // namespace orvtest
