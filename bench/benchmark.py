@@ -123,20 +123,26 @@ def wide_document():
     return {"moduleTypes": [terrain_type("terrain", modules, "noise.result"), wide]}
 
 
-def timed(command, stdout):
-    """Wall time and peak resident bytes of `command`, its output into `stdout`."""
+def measured(command, stdout):
+    """Exit status, wall time and peak resident bytes of `command`, its output into `stdout`."""
     # GNU time reports the peak memory of the command alone: a child's own
     # count would start from what this process held when it forked.
     with tempfile.NamedTemporaryFile("r") as report:
-        stdout.seek(0)
-        stdout.truncate()
         start = time.perf_counter()
         status = subprocess.call(["/usr/bin/time", "-o", report.name, "-f", "%M"] + command,
                                  stdout=stdout, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-        if status != 0:
-            sys.exit(f"{' '.join(command)} failed with status {status}")
-        return elapsed, int(report.read().split()[-1]) * 1024
+        return status, elapsed, int(report.read().split()[-1]) * 1024
+
+
+def timed(command, stdout):
+    """Wall time and peak resident bytes of `command`, which must succeed, its output into `stdout`."""
+    stdout.seek(0)
+    stdout.truncate()
+    status, elapsed, peak = measured(command, stdout)
+    if status != 0:
+        sys.exit(f"{' '.join(command)} failed with status {status}")
+    return elapsed, peak
 
 
 def run(orv, path, runs=RUNS):
