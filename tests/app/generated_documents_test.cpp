@@ -2,7 +2,9 @@
 // a document holds, status 0 must mean a shader that compiles and status 1 a
 // standard output with nothing but the progress line.
 
+#include "support/documentcases.h"
 #include "support/documentgenerator.h"
+#include "support/glslcheck.h"
 #include "support/runorv.h"
 #include "support/statusproperty.h"
 
@@ -36,6 +38,32 @@ TEST_P(GeneratedDocuments, KeepWhatTheirStatusPromises)
     for (const orvtest::StatusBreach& breach : orvtest::findStatusBreaches(runs)) {
         ADD_FAILURE() << "document " << breach.index << " of seed " << GetParam() << ": " << breach.reason
                       << "\n--- document:\n" << documents[breach.index];
+    }
+
+    // With one function per type, documents this small have the same status,
+    // and every shader compiles too.
+    const std::vector<orvtest::DocumentRun> functionRuns =
+        orvtest::runOrvOnDocuments(documents, {"--emit", "functions"});
+    std::vector<orvtest::ShaderUnderTest> shaders;
+    std::vector<std::size_t> shaderDocuments;
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const orvtest::RunResult& result = functionRuns[index].result;
+        EXPECT_EQ(result.status, runs[index].result.status)
+            << "document " << index << " of seed " << GetParam() << " with --emit functions: " << result.err
+            << "\n--- document:\n" << documents[index];
+        if (result.status == 0) {
+            shaders.push_back({result.out, orvtest::functionNameOf(result.out)});
+            shaderDocuments.push_back(index);
+        }
+    }
+    for (const orvtest::GlslTarget* target : {&orvtest::glsl330Core(), &orvtest::glsl450Vulkan()}) {
+        const std::vector<orvtest::ShaderVerdict> verdicts = orvtest::validateFragmentShaders(shaders, *target);
+        for (std::size_t index = 0; index < verdicts.size(); ++index) {
+            EXPECT_TRUE(verdicts[index].accepted)
+                << "document " << shaderDocuments[index] << " of seed " << GetParam() << " with --emit functions, "
+                << target->versionLine << ":\n" << verdicts[index].log << "\n--- document:\n"
+                << documents[shaderDocuments[index]];
+        }
     }
 }
 

@@ -89,7 +89,8 @@ std::vector<RunResult> runForEach(const std::string& command, const std::vector<
     return results;
 }
 
-std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents)
+std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents,
+                                           const std::vector<std::string>& options)
 {
     const TempDirectory directory;
     std::vector<std::string> names;
@@ -97,7 +98,11 @@ std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& docum
         names.push_back("document" + std::to_string(i) + ".orv.json");
         std::ofstream(directory.path() + "/" + names.back(), std::ios::binary) << documents[i];
     }
-    const std::vector<RunResult> results = runForEach(shellQuoted(ORV_BINARY), names, directory.path());
+    std::string command = shellQuoted(ORV_BINARY);
+    for (const std::string& option : options) {
+        command += " " + shellQuoted(option);
+    }
+    const std::vector<RunResult> results = runForEach(command, names, directory.path());
     std::vector<DocumentRun> runs;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         runs.push_back({names[i], results[i]});

@@ -32,8 +32,9 @@ struct DocumentRun {
 /// call: each document is written to a file of its own in a fresh directory,
 /// where `orv` runs with the file's name as its argument. A run that takes
 /// longer than a minute is stopped (status 124); one ended by a signal has
-/// 128 plus the signal's number.
-std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents);
+/// 128 plus the signal's number. `options` come before the file's name.
+std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents,
+                                           const std::vector<std::string>& options = {});
 
 /// Runs the shell command `command` once per argument in `directory`, several
 /// at a time, from one process call; the argument is the command's "$1". A
