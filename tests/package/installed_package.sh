@@ -37,6 +37,7 @@ flags="$(PKG_CONFIG_LIBDIR="$pkgconfig_dir" pkg-config --cflags --libs 'orv >= 0
 # The version file refuses what 0.2.0 is not compatible with, before 1.0
 # every other minor release.
 mkdir "$work/wants"
+# shellcheck disable=SC2016
 printf 'cmake_minimum_required(VERSION 3.18)\nproject(wants NONE)\nfind_package(orv ${WANTED} REQUIRED)\n' \
     >"$work/wants/CMakeLists.txt"
 for wanted in 0.1 0.3 1.0; do

@@ -21,4 +21,5 @@ options="$("$orv" --help | grep -E '^ +-' | grep -oE -- '(^|[ ,])--?[a-z][a-z0-9
 for option in $options; do
     printf '%s\n' "$text" | grep -Eq -- "(^|[^a-z0-9-])$option([^a-z0-9-]|$)" || fail "the page does not mention $option"
 done
+# shellcheck disable=SC2086
 echo "orv.1 mentions" $options
