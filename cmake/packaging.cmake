@@ -18,6 +18,7 @@ install(FILES ${PROJECT_BINARY_DIR}/orvConfig.cmake ${PROJECT_BINARY_DIR}/orvCon
 file(RELATIVE_PATH orv_pc_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" orv_pc_prefix "${orv_pc_prefix}")
 list(TRANSFORM orv_installed_libraries PREPEND -l OUTPUT_VARIABLE orv_pc_libs)
+list(APPEND orv_pc_libs ${CMAKE_THREAD_LIBS_INIT})
 if(ORV_SANITIZE)
   list(APPEND orv_pc_libs -fsanitize=address,undefined)
 endif()

@@ -21,6 +21,10 @@
 
 namespace orv {
 
+namespace cpu {
+class Evaluator;
+} // namespace cpu
+
 class InputLink;
 class ModuleType;
 class OutputLink;
@@ -57,6 +61,11 @@ public:
     /// The GLSL shader of the type, after the GLSL back end's checks; nothing,
     /// after their message, when it cannot be made.
     optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics) const;
+
+    /// The type's CPU evaluator (cpu/evaluator.h), which computes the shader's
+    /// heights on the CPU; null, after its message, when the CPU back end
+    /// cannot evaluate the type.
+    std::unique_ptr<cpu::Evaluator> createEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;

@@ -9,10 +9,10 @@ namespace orv {
 
 /// The variable of each link of a bindings sequence, found in constant time
 /// with the result of a first-match scan of the sequence.
-template <typename Link>
+template <typename Link, typename Variable = std::string>
 class BindingIndex {
 public:
-    using Bindings = std::vector<std::pair<std::string, const Link*>>;
+    using Bindings = std::vector<std::pair<Variable, const Link*>>;
 
     explicit BindingIndex(const Bindings& bindings)
     {
@@ -23,7 +23,7 @@ public:
 
     /// The variable of the first pair bound to `link`, or null. The pointer
     /// stays valid while the index lives.
-    const std::string* find(const Link* link) const
+    const Variable* find(const Link* link) const
     {
         auto it = m_variables.find(link);
         return it == m_variables.end() ? nullptr : &it->second;
@@ -31,13 +31,13 @@ public:
 
     /// Appends the pair (variable, link), as the last pair of the sequence.
     /// A link bound before keeps its first variable.
-    const std::string& append(std::string variable, const Link* link)
+    const Variable& append(Variable variable, const Link* link)
     {
         return m_variables.emplace(link, std::move(variable)).first->second;
     }
 
 private:
-    std::unordered_map<const Link*, std::string> m_variables;
+    std::unordered_map<const Link*, Variable> m_variables;
 };
 
 } // namespace orv

@@ -1,10 +1,10 @@
 #include "codegen/inlinegenerator.h"
 
-#include "codegen/bindingindex.h"
 #include "codegen/compositemodulegenerator.h"
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/floatliteral.h"
 #include "codegen/functioncall.h"
+#include "codegen/graphwalk.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/statements.h"
 #include "codegen/syntaxnodes.h"
@@ -18,7 +18,6 @@
 #include "printablename.h"
 
 #include <iostream>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -117,35 +116,11 @@ std::string InlineGenerator::getUniqueId()
 void InlineGenerator::genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings,
                                  std::ostream& os)
 {
-    std::vector<const OutputLink*> outputs;
-    outputs.reserve(outputBindings.size());
-    for (const auto& binding : outputBindings)
-        outputs.push_back(binding.second);
-    std::set<const InputLink*> ignoredInputs;
-    for (const auto& binding : inputBindings)
-        ignoredInputs.insert(binding.second);
-
-    const BindingIndex<InputLink> bound(inputBindings);
-    BindingIndex<OutputLink> known(outputBindings);
-
-    for (const Module* module : Module::getDependenciesSorted(outputs, ignoredInputs)) {
-        InputBindings moduleInputs;
-        for (unsigned index = 0; index < module->getInputCount(); ++index) {
-            const InputLink* input = module->getInput(index);
-            const std::string* variable = bound.find(input);
-            if (!variable && input->getOutputLink())
-                variable = known.find(input->getOutputLink());
-            if (variable)
-                moduleInputs.emplace_back(*variable, input);
-        }
-        OutputBindings moduleOutputs;
-        for (unsigned index = 0; index < module->getOutputCount(); ++index) {
-            const OutputLink* output = module->getOutput(index);
-            const std::string* variable = known.find(output);
-            moduleOutputs.emplace_back(variable ? *variable : known.append(getUniqueId(), output), output);
-        }
-        genModule(*module, moduleInputs, moduleOutputs, os);
-    }
+    walkGraph(
+        inputBindings, outputBindings, [this] { return getUniqueId(); },
+        [this, &os](const Module& module, const InputBindings& moduleInputs, const OutputBindings& moduleOutputs) {
+            genModule(module, moduleInputs, moduleOutputs, os);
+        });
 }
 
 void InlineGenerator::genModule(const Module& module, const InputBindings& inputBindings,

@@ -2,7 +2,7 @@
 // compares standard output, standard error and exit status with the expected
 // files (NAME.stdout, NAME.stderr, NAME.status). scripts/refresh-expected
 // rewrites them after an intended change. Every shader produced is also
-// compiled with glslangValidator.
+// compiled with glslangValidator, for GLSL 3.30 core and for 4.50 Vulkan.
 
 #include "support/documentcases.h"
 #include "support/glslcheck.h"
@@ -32,8 +32,11 @@ TEST_P(Documents, MatchExpectedOutput)
 
     if (result.status == 0) {
         const std::string shader = result.out.substr(result.out.find('\n') + 1);
-        std::string log;
-        EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, orvtest::functionNameOf(shader), &log)) << log;
+        for (const orvtest::GlslTarget* target : {&orvtest::glsl330Core(), &orvtest::glsl450Vulkan()}) {
+            std::string log;
+            EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, orvtest::functionNameOf(shader), &log, *target))
+                << target->versionLine << ":\n" << log;
+        }
     }
 }
 

@@ -167,9 +167,12 @@ TEST(Options, EveryTargetCompilesForItsOwnVersion)
             SCOPED_TRACE(target + " " + document.name);
             const RunResult result = runOrv({"--target", target, document.documentPath()});
             ASSERT_EQ(result.status, 0) << result.err;
+            // The wrapper's names are the generator's own, so no document name
+            // can hide them.
             const std::string shader = orvtest::writeTempFile(
-                result.out + "out vec4 orv_fragColor;\nvoid main() { float height; " +
-                    orvtest::functionNameOf(result.out) + "(gl_FragCoord.xy, height); orv_fragColor = vec4(height); }\n",
+                result.out + "out vec4 orv_id_fragColor;\nvoid main() { float orv_id_height; " +
+                    orvtest::functionNameOf(result.out) +
+                    "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n",
                 ".frag");
             const RunResult validated = orvtest::runShell("glslangValidator " + orvtest::shellQuoted(shader));
             EXPECT_EQ(validated.status, 0) << validated.out;

@@ -26,13 +26,13 @@ done
 has "/usr/lib/(.*/)?pkgconfig/orv.pc"
 [ "$with_manpage" = 0 ] || has /usr/share/man/man1/orv.1
 
-# Exactly the public headers and the libraries that orv.h needs, nothing internal.
+# Exactly the public headers and the libraries that they need, nothing internal.
 grep '^/usr/include/.*[^/]$' "$work/contents" | sort >"$work/headers"
-printf '%s\n' /usr/include/orv/diagnostics.h /usr/include/orv/glsl/target.h /usr/include/orv/optional.h \
-    /usr/include/orv/orv.h >"$work/expected-headers"
+printf '/usr/include/orv/%s\n' cpu/evaluator.h diagnostics.h glsl/target.h optional.h orv.h \
+    >"$work/expected-headers"
 diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
 grep '\.a$' "$work/contents" | sed 's|.*/||' | sort >"$work/libraries"
-printf 'liborvlib_%s.a\n' codegen entry glsl model parser registry >"$work/expected-libraries"
+printf 'liborvlib_%s.a\n' codegen cpu entry glsl model parser registry >"$work/expected-libraries"
 diff -u "$work/expected-libraries" "$work/libraries" || fail "the libraries differ"
 
 field() { dpkg-deb -f "$deb" "$1"; }

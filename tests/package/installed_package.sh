@@ -16,6 +16,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
+# Every installed header compiles on its own, its includes found beside it.
+for header in $(cd "$prefix/include" && find orv -name '*.h'); do
+    echo "#include <$header>" | "$cxx" -std=c++17 -fsyntax-only -I"$prefix/include" -x c++ - ||
+        fail "<$header> does not compile on its own"
+done
+
 # Neither package registry may offer another orv; the cache says which was used.
 configure() { # configure SOURCE BUILD [ARGS...]
     src="$1"

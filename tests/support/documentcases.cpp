@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 namespace orvtest {
 
@@ -28,6 +27,11 @@ std::vector<DocumentCase> collectCases(const std::string& directory, const std::
     return cases;
 }
 
+bool isIdentifierCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 } // namespace
 
 bool DocumentCase::compiles() const
@@ -45,9 +49,19 @@ std::vector<DocumentCase> allDocumentCases()
 
 std::string functionNameOf(const std::string& shader)
 {
-    std::smatch match;
-    const std::regex signature("\nvoid ([A-Za-z_][A-Za-z0-9_]*)\\(in vec2 ");
-    return std::regex_search(shader, match, signature) ? match[1].str() : "";
+    // No std::regex: its matcher recurses per character, and shaders run to megabytes.
+    const std::string start = "\nvoid ";
+    for (std::size_t at = shader.find(start); at != std::string::npos; at = shader.find(start, at + 1)) {
+        const std::size_t nameBegin = at + start.size();
+        std::size_t nameEnd = nameBegin;
+        while (nameEnd < shader.size() && isIdentifierCharacter(shader[nameEnd])) {
+            ++nameEnd;
+        }
+        if (nameEnd > nameBegin && shader.compare(nameEnd, 9, "(in vec2 ") == 0) {
+            return shader.substr(nameBegin, nameEnd - nameBegin);
+        }
+    }
+    return "";
 }
 
 } // namespace orvtest

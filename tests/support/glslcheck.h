@@ -1,16 +1,46 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvtest {
 
-/// Compiles `shaderText` as a GLSL 3.30 core fragment shader with
-/// glslangValidator. The shader is "#version 330 core", the text, and a `main`
-/// that calls `functionName(in vec2, out float)` with the fragment position and
-/// writes the height to the colour output. Returns whether the validator
-/// accepted it; `log`, when given, receives the validator's output (or the
-/// reason it could not be run).
+/// A GLSL version and the rules under which glslangValidator checks a shader.
+struct GlslTarget {
+    std::string versionLine; // the shader's first line, e.g. "#version 330 core"
+    bool vulkan = false;     // compiled to SPIR-V under Vulkan rules, which define VULKAN
+};
+
+/// OpenGL 3.3 core profile.
+const GlslTarget& glsl330Core();
+/// GLSL 4.50 for Vulkan.
+const GlslTarget& glsl450Vulkan();
+
+/// A generated shader and the name of its `void NAME(in vec2, out float)`.
+struct ShaderUnderTest {
+    std::string text;
+    std::string functionName;
+};
+
+/// What the validator said of one shader; `log` holds its output (or the
+/// reason it could not be run) when it refused the shader.
+struct ShaderVerdict {
+    bool accepted = false;
+    std::string log;
+};
+
+/// Compiles `shaderText` as a fragment shader of `target` with
+/// glslangValidator. The shader is the target's version line, the text, and a
+/// `main` that calls `functionName(in vec2, out float)` with the fragment
+/// position and writes the height to the colour output. Returns whether the
+/// validator accepted it; `log`, when given, receives the validator's output
+/// (or the reason it could not be run).
 bool compilesAsFragmentShader(const std::string& shaderText, const std::string& functionName,
-                              std::string* log = nullptr);
+                              std::string* log = nullptr, const GlslTarget& target = glsl330Core());
+
+/// compilesAsFragmentShader for many shaders, in few process calls: one
+/// verdict per shader, in order.
+std::vector<ShaderVerdict> validateFragmentShaders(const std::vector<ShaderUnderTest>& shaders,
+                                                   const GlslTarget& target);
 
 } // namespace orvtest

@@ -22,6 +22,41 @@ std::string orvBinary();
 /// `workingDirectory` when one is given.
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
 
+/// One document given to `orv`: the path it was given as its argument and what it did.
+struct DocumentRun {
+    std::string path;
+    RunResult result;
+};
+
+/// Runs the built `orv` once per document, several at a time, from one process
+/// call: each document is written to a file of its own in a fresh directory,
+/// where `orv` runs with the file's name as its argument. A run that takes
+/// longer than a minute is stopped (status 124); one ended by a signal has
+/// 128 plus the signal's number.
+std::vector<DocumentRun> runOrvOnDocuments(const std::vector<std::string>& documents);
+
+/// Runs the shell command `command` once per argument in `directory`, several
+/// at a time, from one process call; the argument is the command's "$1". A
+/// run that takes longer than a minute is stopped (status 124); one ended by
+/// a signal has 128 plus the signal's number.
+std::vector<RunResult> runForEach(const std::string& command, const std::vector<std::string>& arguments,
+                                  const std::string& directory);
+
+/// A fresh empty directory in the temporary directory, removed with its
+/// content when the object goes.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 /// Runs a shell command with no standard input and collects what it wrote.
 RunResult runShell(const std::string& command);
 

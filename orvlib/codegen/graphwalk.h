@@ -1,0 +1,139 @@
+#pragma once
+
+#include "codegen/bindingindex.h"
+#include "codegen/bindings.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+
+#include <utility>
+#include <vector>
+
+namespace orv {
+
+class ModuleInput;
+class ModuleOutput;
+class ModuleType;
+
+/// The modules that `outputs` depend on, each once and after every module
+/// feeding it, not looking past `boundInputs`: the order of walkGraph.
+std::vector<const Module*> getWalkOrder(std::vector<const OutputLink*> outputs,
+                                        const std::vector<const InputLink*>& boundInputs);
+
+namespace detail {
+
+// Composite types nest walks as deep as the types nest, so a walk's own frame
+// is kept small: what it does per module runs in frames of its own.
+#if defined(__GNUC__)
+#define ORV_WALK_STEP __attribute__((noinline))
+#else
+#define ORV_WALK_STEP
+#endif
+
+template <typename Variable>
+class WalkBindings {
+public:
+    WalkBindings(const InputBindingsOf<Variable>& inputBindings, const OutputBindingsOf<Variable>& outputBindings)
+        : m_bound(inputBindings), m_known(outputBindings)
+    {
+    }
+
+    ORV_WALK_STEP InputBindingsOf<Variable> bindInputs(const Module& module) const
+    {
+        InputBindingsOf<Variable> moduleInputs;
+        for (unsigned index = 0; index < module.getInputCount(); ++index) {
+            const InputLink* input = module.getInput(index);
+            const Variable* variable = m_bound.find(input);
+            if (!variable && input->getOutputLink())
+                variable = m_known.find(input->getOutputLink());
+            if (variable)
+                moduleInputs.emplace_back(*variable, input);
+        }
+        return moduleInputs;
+    }
+
+    template <typename DrawVariable>
+    ORV_WALK_STEP OutputBindingsOf<Variable> bindOutputs(const Module& module, DrawVariable& drawVariable)
+    {
+        OutputBindingsOf<Variable> moduleOutputs;
+        for (unsigned index = 0; index < module.getOutputCount(); ++index) {
+            const OutputLink* output = module.getOutput(index);
+            const Variable* variable = m_known.find(output);
+            moduleOutputs.emplace_back(variable ? *variable : m_known.append(drawVariable(), output), output);
+        }
+        return moduleOutputs;
+    }
+
+private:
+    const BindingIndex<InputLink, Variable> m_bound;
+    BindingIndex<OutputLink, Variable> m_known;
+};
+
+template <typename Variable>
+ORV_WALK_STEP std::vector<const Module*> getWalkOrder(const InputBindingsOf<Variable>& inputBindings,
+                                                      const OutputBindingsOf<Variable>& outputBindings)
+{
+    std::vector<const OutputLink*> outputs;
+    outputs.reserve(outputBindings.size());
+    for (const auto& binding : outputBindings)
+        outputs.push_back(binding.second);
+    std::vector<const InputLink*> boundInputs;
+    boundInputs.reserve(inputBindings.size());
+    for (const auto& binding : inputBindings)
+        boundInputs.push_back(binding.second);
+    return getWalkOrder(std::move(outputs), boundInputs);
+}
+
+} // namespace detail
+
+/// The walk that every back end makes over a module graph: the modules that
+/// the output links of `outputBindings` depend on, each once and after every
+/// module feeding it, not looking past the input links of `inputBindings`.
+/// For each module, in that order, `visit(module, inputs, outputs)` receives
+/// the module's own bindings:
+/// - per input link, by index: the caller's variable for it, else the variable
+///   of the output link that it is linked to when that one is known; an input
+///   with neither is left out and keeps its unlinked value;
+/// - per output link, by index: the caller's variable for it, else a fresh one
+///   from `drawVariable()`, drawn in module order and within a module in output
+///   order, and known from then on.
+/// Every output of a visited module gets a variable, used or not.
+template <typename Variable, typename DrawVariable, typename Visit>
+void walkGraph(const InputBindingsOf<Variable>& inputBindings, const OutputBindingsOf<Variable>& outputBindings,
+               DrawVariable&& drawVariable, Visit&& visit)
+{
+    detail::WalkBindings<Variable> bindings(inputBindings, outputBindings);
+    for (const Module* module : detail::getWalkOrder(inputBindings, outputBindings)) {
+        const InputBindingsOf<Variable> moduleInputs = bindings.bindInputs(*module);
+        const OutputBindingsOf<Variable> moduleOutputs = bindings.bindOutputs(*module, drawVariable);
+        visit(*module, moduleInputs, moduleOutputs);
+    }
+}
+
+/// How a module of a composite type meets the graph of its type, in the type's
+/// port order: each input port feeds the like-named input link of the internal
+/// input module, and each output port carries the like-named output link of
+/// the internal output module. Inlining binds a variable to each inner link
+/// and walks the inner graph with those bindings.
+class CompositeBoundary {
+public:
+    struct Input {
+        const ModuleInput& port;
+        const InputLink* inner;
+    };
+    struct Output {
+        const ModuleOutput& port;
+        const OutputLink* inner;
+    };
+
+    /// Precondition: `type` is composite. Valid while the type keeps its ports.
+    explicit CompositeBoundary(const ModuleType& type);
+
+    const std::vector<Input>& getInputs() const { return m_inputs; }
+    const std::vector<Output>& getOutputs() const { return m_outputs; }
+
+private:
+    std::vector<Input> m_inputs;
+    std::vector<Output> m_outputs;
+};
+
+} // namespace orv

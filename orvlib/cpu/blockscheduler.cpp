@@ -1,0 +1,52 @@
+#include "cpu/blockscheduler.h"
+
+#include "cpu/blockrunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace orv::cpu {
+
+void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
+                  const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run)
+{
+    const std::size_t blockCount = (pointCount + kBlockSize - 1) / kBlockSize;
+    if (blockCount == 0)
+        return;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(threads, blockCount);
+
+    // Allocated here, so that running out of memory is the caller's exception
+    // and never one inside a thread.
+    std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
+    std::atomic<std::size_t> nextBlock{0};
+    const auto work = [&](float* scratch) {
+        for (;;) {
+            const std::size_t block = nextBlock.fetch_add(1, std::memory_order_relaxed);
+            if (block >= blockCount)
+                return;
+            const std::size_t begin = block * kBlockSize;
+            run(scratch, begin, std::min(kBlockSize, pointCount - begin));
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    helpers.reserve(workers - 1);
+    for (std::size_t k = 1; k < workers; ++k) {
+        try {
+            helpers.emplace_back(work, scratches[k].data());
+        } catch (const std::system_error&) {
+            // The blocks go to the threads that did start.
+            break;
+        }
+    }
+    work(scratches[0].data());
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace orv::cpu

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace orv::cpu {
+
+/// Hands the blocks of `pointCount` points (kBlockSize each, the last one
+/// shorter) out to `threads` threads (0: one per hardware thread), the calling
+/// thread among them, each block once, as threads become free. Each thread has
+/// a scratch of `scratchFloats` floats of its own, passed to every call
+/// `run(scratch, begin, count)` that it makes. Returns when every block is
+/// done. When the system refuses to start more threads, fewer do the work.
+void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
+                  const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run);
+
+} // namespace orv::cpu

@@ -1,0 +1,73 @@
+#include "cpu/operation.h"
+
+#include "cpu/noise.h"
+#include "cpu/pointwise.h"
+
+namespace orv::cpu {
+
+unsigned getArity(OpCode code)
+{
+    switch (code) {
+    case OpCode::Abs:
+        return 1;
+    case OpCode::Add:
+    case OpCode::Sub:
+    case OpCode::Mul:
+    case OpCode::Mod:
+    case OpCode::Min:
+    case OpCode::Max:
+    case OpCode::Step:
+        return 2;
+    case OpCode::Clamp:
+    case OpCode::Smoothstep:
+    case OpCode::Mix:
+    case OpCode::Noise:
+        return 3;
+    case OpCode::Fbm:
+        return 6;
+    case OpCode::HybridMultifractal:
+        return 7;
+    case OpCode::RidgedMultifractal:
+        return 8;
+    }
+    return 0;
+}
+
+float evaluateOperation(OpCode code, const float* a)
+{
+    switch (code) {
+    case OpCode::Add:
+        return Pointwise<OpCode::Add>::apply(a[0], a[1]);
+    case OpCode::Sub:
+        return Pointwise<OpCode::Sub>::apply(a[0], a[1]);
+    case OpCode::Mul:
+        return Pointwise<OpCode::Mul>::apply(a[0], a[1]);
+    case OpCode::Mod:
+        return Pointwise<OpCode::Mod>::apply(a[0], a[1]);
+    case OpCode::Abs:
+        return Pointwise<OpCode::Abs>::apply(a[0]);
+    case OpCode::Min:
+        return Pointwise<OpCode::Min>::apply(a[0], a[1]);
+    case OpCode::Max:
+        return Pointwise<OpCode::Max>::apply(a[0], a[1]);
+    case OpCode::Clamp:
+        return Pointwise<OpCode::Clamp>::apply(a[0], a[1], a[2]);
+    case OpCode::Step:
+        return Pointwise<OpCode::Step>::apply(a[0], a[1]);
+    case OpCode::Smoothstep:
+        return Pointwise<OpCode::Smoothstep>::apply(a[0], a[1], a[2]);
+    case OpCode::Mix:
+        return Pointwise<OpCode::Mix>::apply(a[0], a[1], a[2]);
+    case OpCode::Noise:
+        return snoise(a[0], a[1], a[2]);
+    case OpCode::Fbm:
+        return fbm2d(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case OpCode::RidgedMultifractal:
+        return ridgedMultifractal(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    case OpCode::HybridMultifractal:
+        return hybridMultifractal(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    }
+    return 0.0f;
+}
+
+} // namespace orv::cpu

@@ -1,0 +1,221 @@
+#include "cpu/programcompiler.h"
+
+#include "codegen/graphwalk.h"
+#include "cpu/builtinimplementations.h"
+#include "cpu/programbuilder.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orv::cpu {
+
+namespace {
+
+// The walk's variables are handles into the compiler's table of values: an
+// output is given a handle when the walk reaches its module, and its value
+// once the module is compiled.
+using ValueId = std::size_t;
+
+// Types may nest a thousand levels deep, and each level of nesting takes a
+// walk, a module and a composite on the stack: whatever else a module needs
+// stays out of those frames (an AddressSanitizer build would otherwise take
+// over 10 KB per level).
+#define ORV_OFF_THE_NESTING_PATH __attribute__((noinline))
+
+std::string describe(const Module& module)
+{
+    return "module \"" + module.getName() + "\" of type \"" + module.getType().getName() + "\"";
+}
+
+[[noreturn]] ORV_OFF_THE_NESTING_PATH void failOnPort(const std::string& port, const Module& module,
+                                                      const char* reason)
+{
+    throw CompileError("Output \"" + port + "\" of " + describe(module) + reason);
+}
+
+class GraphCompiler {
+public:
+    Program compile(const InputLink& position, const OutputLink& height)
+    {
+        if (position.getModuleInput().getSignalType().getDimensionality() != 2)
+            throw CompileError("The position input \"" + position.getModuleInput().getName() +
+                               "\" does not have dimension 2");
+        if (height.getModuleOutput().getSignalType().getDimensionality() != 1)
+            throw CompileError("The height output \"" + height.getModuleOutput().getName() +
+                               "\" does not have dimension 1");
+        const ValueId positionId = addValue({m_builder.getPositionX(), m_builder.getPositionY()});
+        const ValueId heightId = addValue({});
+        compileGraph({{positionId, &position}}, {{heightId, &height}}, 0);
+        return m_builder.finish(m_values[heightId].at(0));
+    }
+
+private:
+    ValueId addValue(Value value)
+    {
+        m_values.push_back(std::move(value));
+        return m_values.size() - 1;
+    }
+
+    void compileGraph(const InputBindingsOf<ValueId>& inputs, const OutputBindingsOf<ValueId>& outputs,
+                      unsigned depth)
+    {
+        walkGraph(
+            inputs, outputs, [this] { return addValue({}); },
+            [this, depth](const Module& module, const InputBindingsOf<ValueId>& moduleInputs,
+                          const OutputBindingsOf<ValueId>& moduleOutputs) {
+                compileModule(module, moduleInputs, moduleOutputs, depth);
+            });
+    }
+
+    ORV_OFF_THE_NESTING_PATH void compileModule(const Module& module, const InputBindingsOf<ValueId>& bindings,
+                       const OutputBindingsOf<ValueId>& outputs, unsigned depth)
+    {
+        if (++m_moduleInstances > kMaxModuleInstances)
+            failOnSize();
+        const std::vector<Value> inputs = resolveInputs(module, bindings);
+        std::vector<Value> results(module.getOutputCount());
+        const ModuleType& type = module.getType();
+        if (type.getKind() == ModuleType::Kind::Primitive) {
+            compileBuiltin(module, inputs, results);
+        } else if (type.isComposite()) {
+            compileComposite(module, inputs, results, depth);
+        } else {
+            passThrough(module, inputs, results);
+        }
+        // The walk lists every output of the module, in output order.
+        for (std::size_t index = 0; index < outputs.size(); ++index) {
+            const ModuleOutput& port = outputs[index].second->getModuleOutput();
+            if (results[index].size() != port.getSignalType().getDimensionality())
+                failOnPort(port.getName(), module, " gets a value of another dimension");
+            m_values[outputs[index].first] = std::move(results[index]);
+        }
+    }
+
+    [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnDepth()
+    {
+        throw CompileError("Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    }
+
+    [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnSize()
+    {
+        throw CompileError("The graph expands to more than " + std::to_string(kMaxModuleInstances) + " modules");
+    }
+
+    // Each input: the bound value, else its unlinked value as constants.
+    ORV_OFF_THE_NESTING_PATH std::vector<Value> resolveInputs(const Module& module, const InputBindingsOf<ValueId>& bindings)
+    {
+        std::vector<Value> inputs(module.getInputCount());
+        auto binding = bindings.begin();
+        for (unsigned index = 0; index < module.getInputCount(); ++index) {
+            const InputLink* link = module.getInput(index);
+            if (binding != bindings.end() && binding->second == link) {
+                inputs[index] = m_values[binding->first];
+                ++binding;
+                continue;
+            }
+            const SignalValue unlinked = link->getUnlinkedValue();
+            for (const float component : unlinked.getComponents())
+                inputs[index].push_back(m_builder.addConstant(component));
+        }
+        return inputs;
+    }
+
+    ORV_OFF_THE_NESTING_PATH void compileBuiltin(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
+    {
+        const ModuleType& type = module.getType();
+        const BuiltinImplementation* implementation = findBuiltinImplementation(type.getName());
+        if (!implementation)
+            throw CompileError("No CPU implementation for " + describe(module));
+        if (!matchesPorts(type, *implementation))
+            throw CompileError("The ports of " + describe(module) + " are not those of the built-in type");
+        implementation->build(m_builder, inputs, results);
+    }
+
+    static bool matchesPorts(const ModuleType& type, const BuiltinImplementation& implementation)
+    {
+        const auto same = [](const auto& ports, const std::vector<BuiltinImplementation::Port>& expected) {
+            if (ports.size() != expected.size())
+                return false;
+            for (std::size_t k = 0; k < ports.size(); ++k) {
+                if (ports[k]->getName() != expected[k].name ||
+                    ports[k]->getSignalType().getDimensionality() != expected[k].dimension)
+                    return false;
+            }
+            return true;
+        };
+        return same(type.getInputs(), implementation.inputs) && same(type.getOutputs(), implementation.outputs);
+    }
+
+    // The graph of the type, one level deeper, its boundary bound to the
+    // module's inputs and outputs.
+    void compileComposite(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results,
+                          unsigned depth)
+    {
+        if (depth + 1 > kMaxNestingDepth)
+            failOnDepth();
+        const std::unique_ptr<InnerBindings> inner = bindBoundary(module, inputs);
+        compileGraph(inner->inputs, inner->outputs, depth + 1);
+        for (std::size_t k = 0; k < inner->outputs.size(); ++k)
+            results[k] = m_values[inner->outputs[k].first];
+    }
+
+    struct InnerBindings {
+        InputBindingsOf<ValueId> inputs;
+        OutputBindingsOf<ValueId> outputs;
+    };
+
+    ORV_OFF_THE_NESTING_PATH std::unique_ptr<InnerBindings> bindBoundary(const Module& module,
+                                                                         const std::vector<Value>& inputs)
+    {
+        const CompositeBoundary boundary(module.getType());
+        auto inner = std::make_unique<InnerBindings>();
+        for (std::size_t k = 0; k < boundary.getInputs().size(); ++k)
+            inner->inputs.emplace_back(addValue(inputs[k]), boundary.getInputs()[k].inner);
+        for (const CompositeBoundary::Output& output : boundary.getOutputs())
+            inner->outputs.emplace_back(addValue({}), output.inner);
+        return inner;
+    }
+
+    // The boundary modules of a composite: each output carries the input of
+    // the same name, normally the input at the same position.
+    ORV_OFF_THE_NESTING_PATH static void passThrough(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
+    {
+        std::unordered_map<const InputLink*, unsigned> positions;
+        for (unsigned index = 0; index < module.getOutputCount(); ++index) {
+            const ModuleOutput& port = module.getOutput(index)->getModuleOutput();
+            const InputLink* source = module.getInput(port.getName());
+            if (!source || source->getModuleInput().getSignalType() != port.getSignalType())
+                failOnPort(port.getName(), module, " has no input of the same name and dimension to take its value from");
+            if (module.getInput(index) == source) {
+                results[index] = inputs[index];
+                continue;
+            }
+            if (positions.empty()) {
+                for (unsigned k = 0; k < module.getInputCount(); ++k)
+                    positions.emplace(module.getInput(k), k);
+            }
+            results[index] = inputs[positions.at(source)];
+        }
+    }
+
+    ProgramBuilder m_builder;
+    std::vector<Value> m_values;
+    std::size_t m_moduleInstances = 0;
+};
+
+} // namespace
+
+Program compileProgram(const InputLink& position, const OutputLink& height)
+{
+    return GraphCompiler().compile(position, height);
+}
+
+} // namespace orv::cpu

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cpu/program.h"
+
+#include <cstddef>
+#include <stdexcept>
+
+namespace orv {
+class InputLink;
+class OutputLink;
+} // namespace orv
+
+namespace orv::cpu {
+
+/// Why a graph could not be made into a program; the message says which
+/// module or port is at fault.
+class CompileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Beyond these a graph is refused rather than compiled: the program would not
+/// fit in memory (types that each use the next twice, forty levels deep), or
+/// the nested walks would not fit on the stack.
+constexpr std::size_t kMaxModuleInstances = std::size_t(1) << 20;
+constexpr unsigned kMaxNestingDepth = 1000;
+
+/// The program that computes the value of `height` from a position fed into
+/// `position` (dimension 2 and 1), walking the graph as the shader generation
+/// does: the same modules in the same order, composite types expanded in
+/// place, inputs that are neither bound nor linked at their unlinked values.
+/// Throws CompileError.
+Program compileProgram(const InputLink& position, const OutputLink& height);
+
+} // namespace orv::cpu

@@ -1,0 +1,312 @@
+#include "cputestdocuments.h"
+#include "support/runorv.h"
+
+#include "cpu/evaluator.h"
+#include "cpu/noise.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace orv;
+using orvtest::CompiledDocument;
+
+// Bit for bit, so that NaN heights compare too.
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::vector<float> grid(const cpu::Evaluator& evaluator, const cpu::Grid& grid, unsigned threads)
+{
+    std::vector<float> out(grid.columns * grid.rows);
+    evaluator.heightGrid(grid, out.data(), threads);
+    return out;
+}
+
+// Not a multiple of the block size, so that the last block is short.
+cpu::Grid testGrid()
+{
+    cpu::Grid grid;
+    grid.originX = -3.0f;
+    grid.originY = -1.5f;
+    grid.spacingX = 0.037f;
+    grid.spacingY = 0.051f;
+    grid.columns = 133;
+    grid.rows = 71;
+    return grid;
+}
+
+// Every example and every test document that the compiler accepts.
+std::vector<std::string> acceptedDocuments()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(ORV_EXAMPLES))
+        paths.push_back(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORV_TEST_DATA) + "/documents")) {
+        const std::string path = entry.path().string();
+        const std::string suffix = ".orv.json";
+        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string status = orvtest::readText(path.substr(0, path.size() - suffix.size()) + ".status");
+        if (status.rfind("0", 0) == 0)
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+TEST(Evaluator, GridPositionsAndSinglePointsGiveTheSameBitsForEveryDocument)
+{
+    for (const std::string& path : acceptedDocuments()) {
+        SCOPED_TRACE(path);
+        const CompiledDocument document = orvtest::compileDocumentFile(path);
+        ASSERT_TRUE(document.evaluator) << document.error;
+        const cpu::Grid g = testGrid();
+        const std::vector<float> heights = grid(*document.evaluator, g, 1);
+        std::vector<cpu::Position> positions;
+        std::vector<float> single;
+        for (std::size_t r = 0; r < g.rows; ++r) {
+            for (std::size_t c = 0; c < g.columns; ++c) {
+                const float x = g.originX + static_cast<float>(c) * g.spacingX;
+                const float y = g.originY + static_cast<float>(r) * g.spacingY;
+                positions.push_back({x, y});
+                single.push_back(document.evaluator->height(x, y));
+            }
+        }
+        std::vector<float> listed(positions.size());
+        document.evaluator->heights(positions.data(), positions.size(), listed.data(), 3);
+        EXPECT_TRUE(sameBits(heights, single));
+        EXPECT_TRUE(sameBits(listed, single));
+        for (const float height : heights)
+            ASSERT_TRUE(std::isfinite(height));
+    }
+}
+
+TEST(Evaluator, ThreadCountsGiveTheSameBits)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    const std::vector<float> one = grid(*document.evaluator, testGrid(), 1);
+    EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 3), one));
+    EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 0), one));
+    // More threads than blocks.
+    EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 1000), one));
+}
+
+TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/ridges.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    cpu::Grid g = testGrid();
+    const std::vector<float> bottomUp = grid(*document.evaluator, g, 2);
+    g.rowOrder = cpu::RowOrder::TopDown;
+    const std::vector<float> topDown = grid(*document.evaluator, g, 2);
+    for (std::size_t r = 0; r < g.rows; ++r) {
+        for (std::size_t c = 0; c < g.columns; ++c)
+            ASSERT_TRUE(sameBits(topDown[r * g.columns + c], bottomUp[(g.rows - 1 - r) * g.columns + c]));
+    }
+    // Row 0 bottom up is the lowest y.
+    EXPECT_TRUE(sameBits(bottomUp[5], document.evaluator->height(g.originX + 5.0f * g.spacingX, g.originY)));
+}
+
+TEST(Evaluator, ConcurrentCallersShareOneEvaluator)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/warp.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    const cpu::Evaluator& evaluator = *document.evaluator;
+    const std::vector<float> expected = grid(evaluator, testGrid(), 1);
+    const float expectedPoint = evaluator.height(0.25f, -0.75f);
+
+    std::vector<std::vector<float>> grids(6);
+    std::vector<float> points(6);
+    std::vector<std::thread> callers;
+    for (std::size_t k = 0; k < grids.size(); ++k) {
+        callers.emplace_back([&, k] {
+            grids[k] = grid(evaluator, testGrid(), k % 2 ? 2 : 1);
+            points[k] = evaluator.height(0.25f, -0.75f);
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    for (std::size_t k = 0; k < grids.size(); ++k) {
+        EXPECT_TRUE(sameBits(grids[k], expected)) << k;
+        EXPECT_TRUE(sameBits(points[k], expectedPoint)) << k;
+    }
+}
+
+TEST(Evaluator, ComputesTheNoiseFunctionsOfTheDocument)
+{
+    // The block loops against the functions called point by point.
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    const cpu::Grid g = testGrid();
+    const std::vector<float> heights = grid(*document.evaluator, g, 2);
+    for (std::size_t r = 0; r < g.rows; ++r) {
+        for (std::size_t c = 0; c < g.columns; ++c) {
+            const float x = g.originX + static_cast<float>(c) * g.spacingX;
+            const float y = g.originY + static_cast<float>(r) * g.spacingY;
+            const float expected = cpu::fbm2d(x, y, 6.0f, 2.0f, 0.45f, 0.0f) +
+                                   cpu::ridgedMultifractal(x, y, 10.0f, 2.0f, 1.0f, 1.0f, 2.0f, 3.0f) * 0.25f;
+            ASSERT_TRUE(sameBits(heights[r * g.columns + c], expected)) << r << ", " << c;
+        }
+    }
+}
+
+// The fractals take one loop over the whole block when octaves, lacunarity
+// and h are constants, and a loop per point otherwise: both give the same
+// bits. Here the per-point arguments are the constants plus d.x * 0.
+struct FractalCase {
+    const char* type;
+    const char* perPointInput;
+    const char* value;
+};
+
+TEST(Evaluator, FractalsGiveTheSameBitsWithArgumentsPerPoint)
+{
+    const FractalCase cases[] = {
+        {"fbm2", "octaves", "5"},
+        {"fbm2", "lacunarity", "2.5"},
+        {"fbm2", "gain", "0.6"},
+        {"ridgedmultifractal", "octaves", "7"},
+        {"ridgedmultifractal", "h", "0.8"},
+        {"ridgedmultifractal", "gain", "3"},
+        {"hybridmultifractal", "octaves", "6"},
+        {"hybridmultifractal", "lacunarity", "1.9"},
+        {"hybridmultifractal", "offset", "0.4"},
+        {"noise2", "seed", "5"},
+    };
+    for (const FractalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.perPointInput);
+        const std::string zero = R"({"name": "z", "type": "mul1", "inputs": {"lhs": "d.x", "rhs": 0}},
+            {"name": "v", "type": "add1", "inputs": {"lhs": "z.result", "rhs": )" +
+                                 std::string(c.value) + "}}, ";
+        const std::string module = R"({"name": "f", "type": ")" + std::string(c.type) +
+                                   R"(", "inputs": {"pos": "inputs.pos", ")" + c.perPointInput + "\": ";
+        const CompiledDocument constant =
+            orvtest::compileDocumentText(orvtest::singleTypeDocument(module + c.value + "}}", "f.result"));
+        const CompiledDocument perPoint = orvtest::compileDocumentText(
+            orvtest::singleTypeDocument(zero + module + "\"v.result\"}}", "f.result"));
+        ASSERT_TRUE(constant.evaluator && perPoint.evaluator);
+        EXPECT_TRUE(sameBits(grid(*constant.evaluator, testGrid(), 1), grid(*perPoint.evaluator, testGrid(), 1)));
+    }
+}
+
+TEST(Evaluator, OctavesThatDifferBetweenPointsCountPerPoint)
+{
+    // From -2 to 6 octaves across the grid.
+    const CompiledDocument document = orvtest::compileDocumentText(orvtest::singleTypeDocument(
+        R"({"name": "o", "type": "mul1", "inputs": {"lhs": "d.x", "rhs": 2.5}},
+           {"name": "f", "type": "ridgedmultifractal", "inputs": {"pos": "inputs.pos", "octaves": "o.result"}})",
+        "f.result"));
+    ASSERT_TRUE(document.evaluator) << document.error;
+    for (const float x : {-0.8f, 0.1f, 0.5f, 1.3f, 2.4f}) {
+        EXPECT_TRUE(sameBits(document.evaluator->height(x, 0.3f),
+                             cpu::ridgedMultifractal(x, 0.3f, x * 2.5f, 2.0f, 1.0f, 1.0f, 2.0f, 0.0f)));
+    }
+}
+
+TEST(Evaluator, CompositesUsedTwiceAndNestedComputeTheirFlatGraph)
+{
+    const struct {
+        const char* nested;
+        std::string flat;
+    } cases[] = {
+        {"/examples/hills.orv.json",
+         orvtest::singleTypeDocument(
+             R"({"name": "n1", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": 1}},
+                {"name": "r1", "type": "smoothstep", "inputs": {"value": "n1.result", "minedge": -1, "maxedge": 1}},
+                {"name": "dense", "type": "scale2", "inputs": {"v": "inputs.pos", "scalar": 4}},
+                {"name": "n2", "type": "noise2", "inputs": {"pos": "dense.result", "seed": 2}},
+                {"name": "r2", "type": "smoothstep", "inputs": {"value": "n2.result", "minedge": -1, "maxedge": 1}},
+                {"name": "lowered", "type": "mul1", "inputs": {"lhs": "r2.result", "rhs": 0.25}},
+                {"name": "sum", "type": "add1", "inputs": {"lhs": "r1.result", "rhs": "lowered.result"}})",
+             "sum.result")},
+        {"/documents/nested_composites.orv.json",
+         orvtest::singleTypeDocument(
+             R"({"name": "a", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": 7}},
+                {"name": "b", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": 7}},
+                {"name": "s", "type": "max", "inputs": {"a": "a.result", "b": "b.result"}})",
+             "s.result")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nested);
+        const std::string path = std::string(c.nested).rfind("/examples", 0) == 0
+                                     ? std::string(ORV_EXAMPLES) + (c.nested + 9)
+                                     : std::string(ORV_TEST_DATA) + c.nested;
+        const CompiledDocument nested = orvtest::compileDocumentFile(path);
+        const CompiledDocument flat = orvtest::compileDocumentText(c.flat);
+        ASSERT_TRUE(nested.evaluator && flat.evaluator) << nested.error << flat.error;
+        EXPECT_TRUE(sameBits(grid(*nested.evaluator, testGrid(), 2), grid(*flat.evaluator, testGrid(), 2)));
+    }
+}
+
+TEST(Evaluator, AHeightThatIsAConstantFillsTheGrid)
+{
+    const CompiledDocument document = orvtest::compileDocumentText(orvtest::singleTypeDocument(
+        R"({"name": "n", "type": "noise2", "inputs": {"pos": [0.5, 0.25]}},
+           {"name": "m", "type": "mul1", "inputs": {"lhs": "n.result", "rhs": 4}})",
+        "m.result"));
+    ASSERT_TRUE(document.evaluator) << document.error;
+    EXPECT_EQ(document.evaluator->getOperationCount(), 0u);
+    const float expected = cpu::snoise(0.5f, 0.25f, 0.0f) * 4.0f;
+    for (const float height : grid(*document.evaluator, testGrid(), 2))
+        ASSERT_TRUE(sameBits(height, expected));
+    EXPECT_TRUE(sameBits(document.evaluator->height(1.0f, 2.0f), expected));
+}
+
+TEST(Evaluator, AnEmptyGridOrListWritesNothing)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/fbm.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    float untouched = 42.0f;
+    cpu::Grid g = testGrid();
+    g.rows = 0;
+    document.evaluator->heightGrid(g, &untouched, 4);
+    document.evaluator->heights(nullptr, 0, &untouched, 4);
+    EXPECT_EQ(untouched, 42.0f);
+}
+
+TEST(Evaluator, RefusesWhatItCannotCompileWithTheReason)
+{
+    ModuleType unknown("unknown", ModuleType::Kind::Primitive);
+    unknown.addInput("pos", SignalType(2));
+    unknown.addInput("scalar", SignalType(1));
+    unknown.addOutput("result", SignalType(1));
+    unknown.addOutput("vector", SignalType(3));
+    Module module(unknown, "m");
+
+    std::string error;
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u), &error));
+    EXPECT_NE(error.find("No CPU implementation for module \"m\" of type \"unknown\""), std::string::npos) << error;
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(1u), *module.getOutput(0u), &error));
+    EXPECT_NE(error.find("does not have dimension 2"), std::string::npos) << error;
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(1u), &error));
+    EXPECT_NE(error.find("does not have dimension 1"), std::string::npos) << error;
+    // Without a place for the reason.
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u)));
+}
+
+TEST(Evaluator, RefusesABuiltinNameWithOtherPorts)
+{
+    ModuleType impostor("add1", ModuleType::Kind::Primitive);
+    impostor.addInput("lhs", SignalType(2));
+    impostor.addInput("rhs", SignalType(1));
+    impostor.addOutput("result", SignalType(1));
+    Module module(impostor, "m");
+    std::string error;
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u), &error));
+    EXPECT_NE(error.find("are not those of the built-in type"), std::string::npos) << error;
+}
+
+} // namespace
