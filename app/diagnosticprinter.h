@@ -11,11 +11,12 @@ namespace orv {
 /// that a message with a place begins starts with that place,
 /// "DOCUMENT:LINE:COLUMN: " for a JSON syntax error and
 /// "DOCUMENT: at /json/pointer: " for the others.
-class DiagnosticPrinter {
+class DiagnosticPrinter : public DiagnosticSink {
 public:
     DiagnosticPrinter(std::ostream& os, std::string documentName);
 
     void print(const Diagnostic& diagnostic);
+    void report(Diagnostic diagnostic) override { print(diagnostic); }
 
 private:
     std::ostream& m_os;

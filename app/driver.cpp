@@ -106,6 +106,9 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option("--render", options.render,
                    "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
         ->type_name("FILE");
+    app.add_option("--device", render.device, "With --render: gpu (default; cpu when no OpenGL can be had) or cpu")
+        ->type_name("DEVICE")
+        ->check(CLI::IsMember({"gpu", "cpu"}));
     app.add_option("--size", render.grid.size, "With --render: N x N heights (default 512)")->type_name("N");
     app.add_option("--origin", render.origin, "With --render: the grid's lower left corner (default 0 0)")
         ->type_name("X Y")
@@ -118,6 +121,24 @@ void defineOptions(CLI::App& app, Options& options)
         app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
     app.add_flag("--json", options.json, "With --list-types: write the list as JSON")->needs(listTypes);
     app.set_version_flag("--version", std::string(getVersion()), "Print the version and exit");
+}
+
+bool writeShader(const std::string& shader, const std::string& output)
+{
+    if (!output.empty()) {
+        std::string error;
+        if (!writeFileAtomically(output, shader, error)) {
+            std::cerr << "Error: Couldn't write the shader to " << output << ": " << error << "\n";
+            return false;
+        }
+        return true;
+    }
+    std::cout << shader;
+    if (!std::cout.flush()) {
+        std::cerr << "Error: Couldn't write the shader to standard output\n";
+        return false;
+    }
+    return true;
 }
 
 /// Compiles as the options say: the messages, with their places, on standard
@@ -136,27 +157,22 @@ int compileWithOptions(const Options& options)
     compileOptions.typeName = options.typeName;
     compileOptions.target = *glsl::findTarget(options.target);
     compileOptions.emit = *findEmission(options.emit);
-    const CompileResult result = compile(std::move(*content), compileOptions);
-    for (const Diagnostic& diagnostic : result.diagnostics)
-        printer.print(diagnostic);
-    if (!result.shader)
+    const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
+    if (!terrain)
         return 1;
-    if (!options.render.empty())
-        return renderShader(*result.shader, result.functionName, options.renderSettings, options.render) ? 0 : 1;
-    if (!options.output.empty()) {
-        std::string error;
-        if (!writeFileAtomically(options.output, *result.shader, error)) {
-            std::cerr << "Error: Couldn't write the shader to " << options.output << ": " << error << "\n";
+    const ShaderMaker makeShader = [&] {
+        return terrain->generateGlsl(compileOptions.target, printer, compileOptions.emit);
+    };
+    if (!options.render.empty()) {
+        // The shader file, when asked for too, is the one that was rendered.
+        const bool rendered = renderTerrain(*terrain, makeShader, options.renderSettings, options.render, printer);
+        if (!rendered)
             return 1;
-        }
-        return 0;
+        if (options.output.empty())
+            return 0;
     }
-    std::cout << *result.shader;
-    if (!std::cout.flush()) {
-        std::cerr << "Error: Couldn't write the shader to standard output\n";
-        return 1;
-    }
-    return 0;
+    const optional<std::string> shader = makeShader();
+    return shader && writeShader(*shader, options.output) ? 0 : 1;
 }
 
 int runWithOptions(int argc, const char* const argv[])

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "optional.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,9 @@
 #endif
 
 namespace orv {
+
+class DiagnosticSink;
+class Terrain;
 
 #ifndef ORV_HAS_RENDER
 namespace render {
@@ -31,11 +37,18 @@ struct RenderSettings {
     /// --origin X Y, when given.
     std::vector<double> origin;
     render::OutputOptions format;
+    /// "gpu" or "cpu".
+    std::string device = "gpu";
 };
 
-/// Renders the shader's heights into `path` as the settings say, with the
-/// renderer's lines on standard error. False after an "Error: " line.
-bool renderShader(const std::string& shader, const std::string& functionName, RenderSettings settings,
-                  const std::string& path);
+/// The shader the GPU runs, made only when it does; nothing after its messages.
+using ShaderMaker = std::function<optional<std::string>()>;
+
+/// Computes the heights of the terrain's type on the device the settings name
+/// (on the CPU, with a note, when no OpenGL implementation can be had) and
+/// writes them into `path`, with the renderer's lines on standard error and
+/// the messages of the back ends to `diagnostics`. False after an error.
+bool renderTerrain(const Terrain& terrain, const ShaderMaker& makeShader, RenderSettings settings,
+                   const std::string& path, DiagnosticSink& diagnostics);
 
 } // namespace orv

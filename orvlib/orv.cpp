@@ -1,7 +1,9 @@
 #include "orv.h"
 
+#include "cpu/evaluator.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
+#include "model/module.h"
 #include "model/moduletype.h"
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
@@ -87,6 +89,31 @@ optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink&
     }
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
     return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const
+{
+    const optional<std::string> pointer = getPointerOf(*m_type);
+    const PrintableName name{m_type->getName()};
+    const InputLink* position = m_type->getInputModule()->getInput(0u);
+    const OutputLink* height = m_type->getOutputModule()->getOutput(0u);
+    if (position == nullptr) {
+        diagnostics.error(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"),
+                          pointer);
+        return nullptr;
+    }
+    if (height == nullptr) {
+        diagnostics.error(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"),
+                          pointer);
+        return nullptr;
+    }
+    std::string error;
+    optional<cpu::Evaluator> evaluator = cpu::Evaluator::create(*position, *height, &error);
+    if (!evaluator) {
+        diagnostics.error(composeText("Error: ", PrintableName{error}, "\n"), pointer);
+        return nullptr;
+    }
+    return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
 }
 
 CompileResult compile(std::string text, const CompileOptions& options)

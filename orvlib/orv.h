@@ -22,6 +22,10 @@
 
 namespace orv {
 
+namespace cpu {
+class Evaluator;
+} // namespace cpu
+
 class InputLink;
 class ModuleType;
 class OutputLink;
@@ -62,6 +66,11 @@ public:
     /// after their message, when it cannot be made.
     optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
                                        Emission emission = Emission::Inline) const;
+
+    /// The type's CPU evaluator (cpu/evaluator.h), which computes the shader's
+    /// heights on the CPU; null, after its message, when the CPU back end
+    /// cannot evaluate the type.
+    std::unique_ptr<cpu::Evaluator> createEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;

@@ -3,11 +3,14 @@
 
 #include "orv.h"
 
+#include "cpu/evaluator.h"
+
 #include "support/documentcases.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -162,6 +165,25 @@ TEST(Compile, EmissionChangesOnlyTheText)
             EXPECT_EQ(*functions.shader, *inlined.shader);
         }
     }
+}
+
+TEST(Compile, TerrainGivesTheCpuEvaluatorOfItsType)
+{
+    DiagnosticList diagnostics;
+    const std::unique_ptr<Terrain> terrain =
+        Terrain::read(orvtest::readText(ORV_EXAMPLES "/terrain.orv.json"), {}, diagnostics);
+    ASSERT_TRUE(terrain);
+    const std::unique_ptr<cpu::Evaluator> evaluator = terrain->createEvaluator(diagnostics);
+    ASSERT_TRUE(evaluator);
+    EXPECT_TRUE(std::isfinite(evaluator->height(0.25f, 0.5f)));
+    EXPECT_TRUE(diagnostics.get().empty());
+
+    const std::unique_ptr<Terrain> bare = Terrain::read(R"({"moduleTypes": [{"name": "t"}]})", {}, diagnostics);
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->createEvaluator(diagnostics));
+    ASSERT_EQ(diagnostics.get().size(), 1u);
+    EXPECT_EQ(diagnostics.get()[0].text, "Error: Module type \"t\" has no input to bind the position to\n");
+    EXPECT_EQ(diagnostics.get()[0].jsonPointer, "/moduleTypes/0");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "optional.h"
+// Relative to this file, so that the installed header finds it too.
+#include "../optional.h"
 
 #include <string>
 #include <string_view>

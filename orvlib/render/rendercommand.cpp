@@ -32,8 +32,8 @@ void reportStatistics(const HeightStatistics& statistics, std::ostream& messages
 
 } // namespace
 
-bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const OutputOptions& options, const std::string& outputPath, std::ostream& messages)
+bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
+                        const std::string& outputPath, std::ostream& messages)
 {
     std::string error;
     const HeightfieldFormat* format = findHeightfieldFormat(outputPath, options, error);
@@ -43,12 +43,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
     if (const optional<std::string> problem = findGridProblem(grid)) {
         return fail(messages, *problem);
     }
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error);
-    if (renderer == nullptr) {
-        return fail(messages, error);
-    }
-    messages << "Renderer: " << renderer->getRendererName() << "\n";
-    optional<Heightfield> heights = renderer->render(grid, error, ProgressPrinter(messages));
+    optional<Heightfield> heights = source(grid, error, ProgressPrinter(messages));
     if (!heights) {
         return fail(messages, error);
     }
@@ -60,6 +55,29 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
     messages << "Wrote " << outputPath << " (" << grid.size << " x " << grid.size << ", " << format->description
              << ")\n";
     return true;
+}
+
+bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
+                  const OutputOptions& options, const std::string& outputPath, std::ostream& messages)
+{
+    std::string error;
+    // The format and the grid are checked before a context is made.
+    if (findHeightfieldFormat(outputPath, options, error) == nullptr) {
+        return fail(messages, error);
+    }
+    if (const optional<std::string> problem = findGridProblem(grid)) {
+        return fail(messages, *problem);
+    }
+    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error);
+    if (renderer == nullptr) {
+        return fail(messages, error);
+    }
+    messages << "Renderer: " << renderer->getRendererName() << "\n";
+    const HeightSource rendered = [&renderer](const RenderGrid& asked, std::string& failure,
+                                              const RenderProgress& progress) {
+        return renderer->render(asked, failure, progress);
+    };
+    return writeHeightsToFile(rendered, grid, options, outputPath, messages);
 }
 
 } // namespace orv::render

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "render/heightfieldformat.h"
+#include "render/heightfield.h"
+#include "render/heightrenderer.h"
 #include "render/rendergrid.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -24,5 +27,16 @@ namespace orv::render {
 /// false. The format is checked before anything is rendered.
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, std::ostream& messages);
+
+/// What computes the heights of a grid for writeHeightsToFile: the GPU
+/// renderer, or another back end. Nothing, with the reason in the string,
+/// when it cannot.
+using HeightSource = std::function<optional<Heightfield>(const RenderGrid&, std::string&, const RenderProgress&)>;
+
+/// renderToFile's work after the heights' source is chosen: checks the format
+/// and the grid, computes the heights, reports them and writes the file, with
+/// the same lines on `messages`.
+bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
+                        const std::string& outputPath, std::ostream& messages);
 
 } // namespace orv::render

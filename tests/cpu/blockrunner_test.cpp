@@ -1,4 +1,5 @@
 #include "cputestdocuments.h"
+#include "support/documentcases.h"
 
 #include "cpu/blockrunner.h"
 #include "cpu/program.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -40,9 +40,11 @@ TEST(BlockRunner, EveryInstructionSetGivesTheSameBits)
     EXPECT_EQ(variants.back().instructionSet, "baseline");
     if (variants.size() == 1)
         GTEST_SKIP() << "this processor runs only the baseline loops";
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_EXAMPLES)) {
-        SCOPED_TRACE(entry.path().string());
-        const orvtest::CompiledDocument document = orvtest::compileDocumentFile(entry.path().string());
+    for (const orvtest::DocumentCase& example : orvtest::allDocumentCases()) {
+        if (example.directory != ORV_EXAMPLES)
+            continue;
+        SCOPED_TRACE(example.name);
+        const orvtest::CompiledDocument document = orvtest::compileDocumentFile(example.documentPath());
         const ModuleType& type = *document.types->getUserTypes().front();
         const cpu::Program program =
             cpu::compileProgram(*type.getInputModule()->getInput(0u), *type.getOutputModule()->getOutput(0u));

@@ -1,4 +1,5 @@
 #include "cputestdocuments.h"
+#include "support/documentcases.h"
 #include "support/runorv.h"
 
 #include "cpu/evaluator.h"
@@ -10,7 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,16 +52,9 @@ cpu::Grid testGrid()
 std::vector<std::string> acceptedDocuments()
 {
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_EXAMPLES))
-        paths.push_back(entry.path().string());
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORV_TEST_DATA) + "/documents")) {
-        const std::string path = entry.path().string();
-        const std::string suffix = ".orv.json";
-        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string status = orvtest::readText(path.substr(0, path.size() - suffix.size()) + ".status");
-        if (status.rfind("0", 0) == 0)
-            paths.push_back(path);
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (document.compiles())
+            paths.push_back(document.documentPath());
     }
     return paths;
 }

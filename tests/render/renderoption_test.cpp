@@ -99,3 +99,42 @@ TEST(RenderOption, EveryTargetAndEmissionRendersTheSameHeights)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderOption, CpuDeviceAndTheFallbackWithoutOpenGl)
+{
+    const std::string gpuFile = orvtest::writeTempFile("", ".f32");
+    const std::string cpuFile = orvtest::writeTempFile("", ".f32");
+    const std::string fallbackFile = orvtest::writeTempFile("", ".f32");
+    const std::vector<std::string> grid = {"--size", "32", "--extent", "3", ORV_EXAMPLES "/terrain.orv.json"};
+    const auto withGrid = [&grid](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), grid.begin(), grid.end());
+        return arguments;
+    };
+    ASSERT_EQ(orvtest::runOrv(withGrid({"--render", gpuFile})).status, 0);
+    const RunResult cpu = orvtest::runOrv(withGrid({"--render", cpuFile, "--device", "cpu"}));
+    EXPECT_EQ(cpu.status, 0) << cpu.err;
+    EXPECT_EQ(cpu.err.rfind("Evaluator: CPU (", 0), 0u) << cpu.err;
+    // No EGL vendor to load: the heights come from the CPU, with a note.
+    std::string command = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " +
+                          orvtest::shellQuoted(orvtest::orvBinary()) + " --render " +
+                          orvtest::shellQuoted(fallbackFile);
+    for (const std::string& argument : grid)
+        command += " " + orvtest::shellQuoted(argument);
+    const RunResult fallback = orvtest::runShell(command);
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.err.rfind("Note: No OpenGL implementation could be used (", 0), 0u) << fallback.err;
+    EXPECT_NE(fallback.err.find("\nEvaluator: CPU ("), std::string::npos) << fallback.err;
+
+    const std::vector<float> gpu = readFloats(gpuFile);
+    EXPECT_EQ(readFloats(fallbackFile), readFloats(cpuFile));
+    const std::vector<float> onCpu = readFloats(cpuFile);
+    ASSERT_EQ(onCpu.size(), gpu.size());
+    for (std::size_t index = 0; index < gpu.size(); ++index)
+        EXPECT_NEAR(onCpu[index], gpu[index], 1e-5) << index;
+    for (const std::string& file : {gpuFile, cpuFile, fallbackFile})
+        std::remove(file.c_str());
+}
+
+} // namespace
