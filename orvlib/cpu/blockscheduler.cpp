@@ -1,10 +1,10 @@
 #include "cpu/blockscheduler.h"
 
 #include "cpu/blockrunner.h"
+#include "cpu/workerpool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,7 +18,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         return;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>(threads, blockCount);
+    const std::size_t workers = std::min<std::size_t>({threads, blockCount, WorkerPool::kMaxThreads + 1});
 
     // Allocated here, so that running out of memory is the caller's exception
     // and never one inside a thread.
@@ -34,19 +34,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         }
     };
 
-    std::vector<std::thread> helpers;
-    helpers.reserve(workers - 1);
-    for (std::size_t k = 1; k < workers; ++k) {
-        try {
-            helpers.emplace_back(work, scratches[k].data());
-        } catch (const std::system_error&) {
-            // The blocks go to the threads that did start.
-            break;
-        }
-    }
-    work(scratches[0].data());
-    for (std::thread& helper : helpers)
-        helper.join();
+    WorkerPool::getShared().run(workers - 1, [&](std::size_t participant) { work(scratches[participant].data()); });
 }
 
 } // namespace orv::cpu
