@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -153,6 +155,55 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// `threads` threads that each evaluate a band of the grid's rows with a
+// one-thread call, started before the clock and sharing nothing: how far the
+// machine itself lets the evaluation scale, with no work shared out at all.
+Speed measureSeparateCalls(const orv::cpu::Evaluator& evaluator, const orv::cpu::Grid& grid, float* out,
+                           unsigned threads)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int round = 0;
+    int finished = 0;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+    for (unsigned k = 0; k < threads; ++k) {
+        workers.emplace_back([&, k] {
+            orv::cpu::Grid band = grid;
+            const std::size_t firstRow = grid.rows * k / threads;
+            band.rows = grid.rows * (k + 1) / threads - firstRow;
+            band.originY = grid.originY + static_cast<float>(firstRow) * grid.spacingY;
+            std::unique_lock<std::mutex> lock(mutex);
+            for (int done = 0;;) {
+                changed.wait(lock, [&] { return stopping || round > done; });
+                if (stopping)
+                    return;
+                lock.unlock();
+                evaluator.heightGrid(band, out + firstRow * grid.columns, 1);
+                lock.lock();
+                done = round;
+                ++finished;
+                changed.notify_all();
+            }
+        });
+    }
+    const Speed best = measure(grid.columns * grid.rows, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished = 0;
+        ++round;
+        changed.notify_all();
+        changed.wait(lock, [&] { return finished == static_cast<int>(threads); });
+    });
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    return best;
+}
+
 // What "cores" means below. The threads count the CPUs that this process may
 // run on (its affinity); the scaling divides by the physical cores among them,
 // counted by their core and package ids, so that hyperthreads do not count as
@@ -229,21 +280,33 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
         std::printf("  evaluator, 1 thread:                          %8.2f Mpoints/s  (%.2fx the hand-written loop)\n",
                     single / 1e6, single / hand);
     }
-    // The speed-up over one thread, per physical core (the scaling), and per
-    // core that the run actually had: the second is the evaluator's own
-    // efficiency, whatever else the machine was running.
+    // The speed-up over one thread on the same grid, per physical core (the
+    // scaling), and per core that the run actually had: the second is the
+    // evaluator's own efficiency, whatever else the machine was running. The
+    // one-thread run is as long as the others, so that a short burst of a
+    // faster clock counts for neither more than for the other.
+    const double base = measure(widePoints, [&] { evaluator.heightGrid(wide, out.data(), 1); }).pointsPerSecond;
+    std::printf("  evaluator,  1 thread, %zu x %zu:              %8.2f Mpoints/s\n", wide.columns, wide.rows,
+                base / 1e6);
     std::vector<unsigned> threadCounts;
     for (unsigned threads = 2; threads < cores.logical; threads *= 2)
         threadCounts.push_back(threads);
     threadCounts.push_back(cores.logical);
     for (const unsigned threads : threadCounts) {
         const Speed speed = measure(widePoints, [&] { evaluator.heightGrid(wide, out.data(), threads); });
-        const double speedUp = speed.pointsPerSecond / single;
+        const double speedUp = speed.pointsPerSecond / base;
         std::printf("  evaluator, %2u threads:                        %8.2f Mpoints/s  (%.2fx one thread = %.2f x %s; "
                     "on %.1f cores: %.2f x the cores it had)\n",
                     threads, speed.pointsPerSecond / 1e6, speedUp, speedUp / std::min(threads, cores.physical),
                     threads < cores.physical ? "threads" : "cores", speed.cores, speedUp / speed.cores);
     }
+    const Speed limit = measureSeparateCalls(evaluator, wide, out.data(), cores.logical);
+    // A band that waits for a core holds up the whole run, so compare the
+    // cores they had rather than the speed-up.
+    std::printf("  %2u one-thread calls at once, a band each:     %8.2f Mpoints/s  (%.2fx one thread; on %.1f cores: "
+                "%.2f x the cores they had)\n",
+                cores.logical, limit.pointsPerSecond / 1e6, limit.pointsPerSecond / base, limit.cores,
+                limit.pointsPerSecond / base / limit.cores);
     std::printf("  same heights as the point-by-point loop: %s\n", same ? "yes" : "NO");
 }
 
