@@ -3,7 +3,30 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef __linux__
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace orv::cpu {
+
+namespace {
+
+// A new thread inherits the CPUs of the thread that made it: one caller pinned
+// to a single CPU would otherwise pin the pool, and every later caller's
+// helpers with it. The pool's threads take the process's CPUs instead, those
+// of its main thread.
+void followProcessAffinity()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(getpid(), sizeof allowed, &allowed) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+#endif
+}
+
+} // namespace
 
 WorkerPool& WorkerPool::getShared()
 {
@@ -41,14 +64,16 @@ void WorkerPool::run(std::size_t helpers, const std::function<void(std::size_t p
         work(0);
         return;
     }
-    Job job(work, helpers);
     std::unique_lock<std::mutex> lock(m_mutex);
     grow(helpers);
-    if (m_threads.empty()) {
+    // Participants are numbered up to what the pool can give, never beyond.
+    helpers = std::min(helpers, m_threads.size());
+    if (helpers == 0) {
         lock.unlock();
         work(0);
         return;
     }
+    Job job(work, helpers);
     m_jobs.push_back(&job);
     lock.unlock();
     if (helpers >= m_threads.size())
@@ -78,6 +103,7 @@ void WorkerPool::finish(Job& job, std::unique_lock<std::mutex>& lock)
 
 void WorkerPool::serve()
 {
+    followProcessAffinity();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });

@@ -17,6 +17,8 @@ namespace orv::cpu {
 ///
 /// The calling thread always works too, so every call finishes even when
 /// every pool thread is busy with another caller: it then has fewer helpers.
+/// The pool's threads run on the CPUs of the process's main thread, whatever
+/// the CPUs of the caller that made them.
 class WorkerPool {
 public:
     /// The pool that every evaluator shares, made on first use.
@@ -32,7 +34,8 @@ public:
     /// has returned. A helper that has not started when the caller's own call
     /// returns makes no call at all: `work` is meant to take its share of a
     /// common supply until that runs out. The pool grows to the helpers asked
-    /// for, up to kMaxThreads, and as far as the system lets it start threads.
+    /// for, up to kMaxThreads, and as far as the system lets it start threads;
+    /// participants are numbered below the pool's size plus one.
     void run(std::size_t helpers, const std::function<void(std::size_t participant)>& work);
 
     /// More threads than this never help a loop that only computes.

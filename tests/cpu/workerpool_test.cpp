@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -130,6 +132,42 @@ TEST(WorkerPool, TheCallersExceptionLeavesAfterTheHelpers)
     Supply supply(50);
     pool.run(3, [&](std::size_t participant) { supply.drain(participant); });
     EXPECT_TRUE(supply.everyItemTaken());
+}
+
+TEST(WorkerPool, ThreadsMadeByAPinnedCallerRunOnTheProcesssCpus)
+{
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    if (CPU_COUNT(&process) < 2)
+        GTEST_SKIP() << "one CPU only";
+    WorkerPool pool;
+    std::mutex mutex;
+    std::vector<int> helperCpuCounts;
+    std::thread pinned([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int first = 0;
+        while (!CPU_ISSET(first, &process))
+            ++first;
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        pool.run(2, [&](std::size_t participant) {
+            if (participant == 0) {
+                // Long enough for both helpers to come.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return;
+            }
+            cpu_set_t mine;
+            CPU_ZERO(&mine);
+            sched_getaffinity(0, sizeof mine, &mine);
+            const std::lock_guard<std::mutex> lock(mutex);
+            helperCpuCounts.push_back(CPU_COUNT(&mine));
+        });
+    });
+    pinned.join();
+    ASSERT_FALSE(helperCpuCounts.empty());
+    for (const int count : helperCpuCounts)
+        EXPECT_EQ(count, CPU_COUNT(&process));
 }
 
 } // namespace
