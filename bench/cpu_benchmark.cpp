@@ -320,7 +320,8 @@ int main(int argc, char** argv)
     }
     const Cores cores = countCores();
     std::printf("%u CPUs for this process, %u physical cores (%s)\n", cores.logical, cores.physical,
-                cores.virtualMachine ? "a virtual machine: its cores may be hyperthreads of the host" : "no hypervisor");
+                cores.virtualMachine ? "a virtual machine: its cores may be hyperthreads of the host"
+                                     : "no hypervisor");
     const Compiled terrain = compile(readFile(std::string(argv[1]) + "/terrain.orv.json"));
     const Compiled fbm = compile(kFbmDocument);
 

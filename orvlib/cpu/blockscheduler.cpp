@@ -47,14 +47,24 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
     // Allocated here, so that running out of memory is the caller's exception
     // and never one inside a thread.
     std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
-    std::atomic<std::size_t> nextBlock{0};
+    // Each claim takes a few blocks while there are plenty: every claim moves
+    // the counter's cache line to the claiming core, which cost about 0.2 us
+    // a claim once several threads shared it. A run ends at most one claim
+    // after the others, so a claim stays a small part of each thread's share.
+    const std::size_t blocksPerClaim = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
+    struct alignas(64) Counter {
+        std::atomic<std::size_t> next{0};
+    } nextBlock;
     const auto work = [&](float* scratch) {
         for (;;) {
-            const std::size_t block = nextBlock.fetch_add(1, std::memory_order_relaxed);
-            if (block >= blockCount)
+            const std::size_t first = nextBlock.next.fetch_add(blocksPerClaim, std::memory_order_relaxed);
+            if (first >= blockCount)
                 return;
-            const std::size_t begin = block * kBlockSize;
-            run(scratch, begin, std::min(kBlockSize, pointCount - begin));
+            const std::size_t last = std::min(first + blocksPerClaim, blockCount);
+            for (std::size_t block = first; block < last; ++block) {
+                const std::size_t begin = block * kBlockSize;
+                run(scratch, begin, std::min(kBlockSize, pointCount - begin));
+            }
         }
     };
 

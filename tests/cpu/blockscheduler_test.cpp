@@ -46,7 +46,10 @@ Coverage cover(std::size_t points, unsigned threads, std::size_t scratchFloats =
 
 TEST(BlockScheduler, EveryPointOnceWhateverTheThreads)
 {
-    const std::size_t sizes[] = {0, 1, kBlockSize - 1, kBlockSize, kBlockSize + 1, 37 * kBlockSize + 5};
+    // The last: claims of several blocks, the last claim short.
+    const std::size_t sizes[] = {
+        0, 1, kBlockSize - 1, kBlockSize, kBlockSize + 1, 37 * kBlockSize + 5, 1001 * kBlockSize + 3,
+    };
     for (const std::size_t points : sizes) {
         for (const unsigned threads : {0u, 1u, 2u, 7u, 1000u}) {
             const Coverage coverage = cover(points, threads);
