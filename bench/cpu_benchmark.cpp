@@ -300,6 +300,16 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
                     threads, speed.pointsPerSecond / 1e6, speedUp, speedUp / std::min(threads, cores.physical),
                     threads < cores.physical ? "threads" : "cores", speed.cores, speedUp / speed.cores);
     }
+    // A game fills tiles, one call each: with a call this short, what it
+    // costs to get the threads going shows.
+    const orv::cpu::Grid tile = makeGrid(256);
+    constexpr int kTiles = 16;
+    const Speed tiles = measure(kTiles * tile.columns * tile.rows, [&] {
+        for (int k = 0; k < kTiles; ++k)
+            evaluator.heightGrid(tile, out.data(), cores.logical);
+    });
+    std::printf("  evaluator, %2u threads, 256 x 256 tiles:       %8.2f Mpoints/s  (%.2fx one thread; on %.1f cores)\n",
+                cores.logical, tiles.pointsPerSecond / 1e6, tiles.pointsPerSecond / base, tiles.cores);
     const Speed limit = measureSeparateCalls(evaluator, wide, out.data(), cores.logical);
     // A band that waits for a core holds up the whole run, so compare the
     // cores they had rather than the speed-up.
