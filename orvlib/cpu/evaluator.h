@@ -65,8 +65,9 @@ public:
     /// The height at one point.
     float height(float x, float y) const;
 
-    /// The heights of `count` positions into `out`. `threads` 0 takes every
-    /// hardware thread, 1 only the calling one.
+    /// The heights of `count` positions into `out`. `threads` 0 takes one
+    /// thread per CPU that the process may run on (its affinity), 1 only the
+    /// calling one.
     void heights(const Position* positions, std::size_t count, float* out, unsigned threads = 1) const;
 
     /// The heights of every point of `grid` into `out`, which holds

@@ -1,0 +1,84 @@
+#include "cpu/blockrunner.h"
+#include "cpu/blockscheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using orv::cpu::forEachBlock;
+using orv::cpu::kBlockSize;
+
+// Which scratch covered each point, and whether a point came twice.
+struct Coverage {
+    std::vector<const float*> scratchOf;
+    bool twice = false;
+    std::set<const float*> scratches;
+};
+
+Coverage cover(std::size_t points, unsigned threads, std::size_t scratchFloats = 4)
+{
+    Coverage coverage;
+    coverage.scratchOf.assign(points, nullptr);
+    std::mutex mutex;
+    forEachBlock(points, threads, scratchFloats, [&](float* scratch, std::size_t begin, std::size_t count) {
+        // Each thread's own scratch: written here, read back unchanged.
+        scratch[0] = static_cast<float>(begin);
+        EXPECT_EQ(begin % kBlockSize, 0u);
+        EXPECT_EQ(count, std::min(kBlockSize, points - begin));
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(scratch[0], static_cast<float>(begin));
+        coverage.scratches.insert(scratch);
+        for (std::size_t j = begin; j < begin + count; ++j) {
+            coverage.twice = coverage.twice || coverage.scratchOf[j];
+            coverage.scratchOf[j] = scratch;
+        }
+    });
+    return coverage;
+}
+
+TEST(BlockScheduler, EveryPointOnceWhateverTheThreads)
+{
+    // The last: claims of several blocks, the last claim short.
+    const std::size_t sizes[] = {
+        0, 1, kBlockSize - 1, kBlockSize, kBlockSize + 1, 37 * kBlockSize + 5, 1001 * kBlockSize + 3,
+    };
+    for (const std::size_t points : sizes) {
+        for (const unsigned threads : {0u, 1u, 2u, 7u, 1000u}) {
+            const Coverage coverage = cover(points, threads);
+            EXPECT_FALSE(coverage.twice) << points << " points, " << threads << " threads";
+            for (const float* scratch : coverage.scratchOf)
+                ASSERT_NE(scratch, nullptr) << points << " points, " << threads << " threads";
+            const std::size_t blocks = (points + kBlockSize - 1) / kBlockSize;
+            if (threads > 0) {
+                EXPECT_LE(coverage.scratches.size(), std::min<std::size_t>(threads, blocks));
+            }
+        }
+    }
+}
+
+TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
+{
+    // Confined to one CPU, as under taskset, "all threads" is the caller alone.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Coverage confined = cover(64 * kBlockSize, 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(confined.scratches.size(), 1u);
+}
+
+} // namespace
