@@ -80,15 +80,31 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
     return composeText("/moduleTypes/", found->second);
 }
 
-optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
-                                            Emission emission) const
+bool Terrain::canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics) const
 {
     if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
-        return nullopt;
+        return false;
     }
+    return true;
+}
+
+optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
+                                            Emission emission) const
+{
+    if (!canGenerateGlsl(emission, diagnostics))
+        return nullopt;
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
     return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission);
+}
+
+bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
+{
+    if (!canGenerateGlsl(emission, diagnostics))
+        return false;
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out, target, emission);
+    return true;
 }
 
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const

@@ -3,6 +3,7 @@
 #include "codegen/emission.h"
 #include "glsl/target.h"
 
+#include <iosfwd>
 #include <string>
 
 namespace orv {
@@ -24,5 +25,11 @@ namespace orv::glsl {
 /// generator.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                            Target target = Target::Glsl, Emission emission = Emission::Inline);
+
+/// The same text as generateShader, written to `out` in parts as it is
+/// generated, so that the whole text is never held in memory. Whether every
+/// part was written; after a failed write nothing more is.
+bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                 std::ostream& out, Target target = Target::Glsl, Emission emission = Emission::Inline);
 
 } // namespace orv::glsl

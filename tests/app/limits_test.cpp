@@ -140,8 +140,8 @@ TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
 // The sanitizers reserve far more address space than any limit would leave.
 TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 {
-    // 100,000 modules and their 64 MB shader need more than 120 MB of address
-    // space.
+    // 100,000 modules need more than 70 MB of address space with the text
+    // they are read from, before the first byte of their 64 MB shader.
     std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
     for (int index = 1; index < 100000; ++index)
         modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
@@ -151,7 +151,7 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
         R"("source": "n99999.result"}], "modules": [)" +
         modules + "]}]}");
     const orvtest::RunResult result =
-        orvtest::runShell("ulimit -v 120000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
+        orvtest::runShell("ulimit -v 70000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
                           orvtest::shellQuoted(path));
     std::remove(path.c_str());
     EXPECT_EQ(result.status, 1);
