@@ -28,6 +28,7 @@ class Evaluator;
 } // namespace cpu
 
 class InputLink;
+class Module;
 class ModuleType;
 class OutputLink;
 class TypeManager;
@@ -80,8 +81,10 @@ public:
 
 private:
     Terrain() = default;
-    /// Whether the GLSL back end's checks pass; their message when not.
-    bool canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics) const;
+    /// Whether the GLSL back end's checks pass; their message when not. The
+    /// graph's order, when they sorted it, in `walkOrder`.
+    bool canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+                         optional<std::vector<const Module*>>& walkOrder) const;
 
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;

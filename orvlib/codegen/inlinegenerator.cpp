@@ -121,14 +121,28 @@ std::string InlineGenerator::getUniqueId()
     return m_idPrefix + std::to_string(m_idCounter++);
 }
 
+void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)
+{
+    m_knownWalk = KnownWalk{&output, &input, std::move(order)};
+}
+
 void InlineGenerator::genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings,
                                  std::ostream& os)
 {
-    walkGraph(
-        inputBindings, outputBindings, [this] { return getUniqueId(); },
-        [this, &os](const Module& module, const InputBindings& moduleInputs, const OutputBindings& moduleOutputs) {
-            genModule(module, moduleInputs, moduleOutputs, os);
-        });
+    const auto drawVariable = [this] { return getUniqueId(); };
+    const auto visit = [this, &os](const Module& module, const InputBindings& moduleInputs,
+                                   const OutputBindings& moduleOutputs) {
+        genModule(module, moduleInputs, moduleOutputs, os);
+    };
+    const bool known = m_knownWalk && outputBindings.size() == 1 && outputBindings[0].second == m_knownWalk->output &&
+                       inputBindings.size() == 1 && inputBindings[0].second == m_knownWalk->input;
+    if (!known) {
+        walkGraph(inputBindings, outputBindings, drawVariable, visit);
+        return;
+    }
+    const std::vector<const Module*> order = std::move(m_knownWalk->order);
+    m_knownWalk.reset();
+    walkGraphInOrder(order, inputBindings, outputBindings, drawVariable, visit);
 }
 
 void InlineGenerator::genModule(const Module& module, const InputBindings& inputBindings,

@@ -61,7 +61,8 @@ void writeTypeFunctions(GlslGenerator& generator, const TypeFunctions& functions
 
 // The whole shader into `text`.
 void writeShaderText(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                     const TargetTraits& traits, Target target, Emission emission, TextBuffer& text)
+                     const TargetTraits& traits, Target target, Emission emission, TextBuffer& text,
+                     optional<std::vector<const Module*>> walkOrder = nullopt)
 {
     // The classic locale whatever the process chose: a global locale with a
     // decimal comma or digit grouping must not reach the shader text.
@@ -77,6 +78,8 @@ void writeShaderText(const InputLink& positionInput, const OutputLink& heightOut
                                        {{{SignalType(2), position}, &positionInput}},
                                        {{{SignalType(1), "height"}, height, &heightOutput}}};
 
+    if (walkOrder)
+        generator.useWalkOrder(heightOutput, positionInput, std::move(*walkOrder));
     optional<TypeFunctions> functions;
     if (emission == Emission::Functions) {
         functions.emplace(positionInput, heightOutput, std::string(kTypeFunctionPrefix));
@@ -106,24 +109,27 @@ private:
 } // namespace
 
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target, Emission emission)
+                           Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
 {
     const TargetTraits& traits = getTraits(target);
     // Room for the whole text up front: the estimate errs on the large side,
     // and pages of the reserve that are never written cost no memory.
-    const InliningEstimate estimate = InliningEstimate::of(positionInput, heightOutput, emission);
+    const InliningEstimate estimate = walkOrder ? InliningEstimate::of(*walkOrder, emission)
+                                                : InliningEstimate::of(positionInput, heightOutput, emission);
     TextBuffer text(traits.preamble.size() + getNoiseLibrary(traits.needsFloatSpelling).size() +
                     functionName.size() + 256 + static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
-    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, target, emission, text);
+    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, target, emission, text,
+                    std::move(walkOrder));
     return text.take();
 }
 
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                 std::ostream& out, Target target, Emission emission)
+                 std::ostream& out, Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
 {
     StreamSink sink(out);
     TextBuffer text(sink, kStreamedPartSize);
-    writeShaderText(positionInput, heightOutput, std::move(functionName), getTraits(target), target, emission, text);
+    writeShaderText(positionInput, heightOutput, std::move(functionName), getTraits(target), target, emission, text,
+                    std::move(walkOrder));
     return text.finish();
 }
 
