@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -26,26 +28,25 @@ protected:
 class TextBuffer final : public std::streambuf {
 public:
     explicit TextBuffer(std::size_t reserve = 0) { m_text.reserve(reserve); }
-    /// Hands the text to `sink` in parts of about `partSize` bytes; `sink`
-    /// must outlive the buffer's use.
-    TextBuffer(TextSink& sink, std::size_t partSize) : m_sink(&sink), m_partSize(partSize)
+    /// Hands the text to `sink` in parts of `partSize` bytes (the last and
+    /// long single pieces may differ); `sink` must outlive the buffer's use.
+    TextBuffer(TextSink& sink, std::size_t partSize)
+        : m_sink(&sink), m_part(new char[partSize]), m_partSize(partSize)
     {
-        m_text.reserve(partSize + partSize / 2);
     }
 
     void append(const char* text, std::size_t size)
     {
-        m_text.append(text, size);
-        if (m_text.size() >= m_partSize)
-            passOn();
+        if (m_sink == nullptr)
+            m_text.append(text, size);
+        else if (size <= m_partSize - m_partUsed) {
+            std::memcpy(m_part.get() + m_partUsed, text, size);
+            m_partUsed += size;
+        } else
+            appendToFullPart(text, size);
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
-    void append(char c)
-    {
-        m_text.push_back(c);
-        if (m_text.size() >= m_partSize)
-            passOn();
-    }
+    void append(char c) { append(&c, 1); }
 
     /// The text; without a sink, all of it.
     std::string take() { return std::move(m_text); }
@@ -53,7 +54,7 @@ public:
     /// With a sink: passes the rest on. Whether the sink took every part.
     bool finish()
     {
-        passOn();
+        passOn(m_part.get(), std::exchange(m_partUsed, 0));
         return m_sinkFailed == false;
     }
 
@@ -72,18 +73,29 @@ protected:
     }
 
 private:
-    void passOn()
+    void appendToFullPart(const char* text, std::size_t size)
     {
-        if (m_sink == nullptr)
+        passOn(m_part.get(), std::exchange(m_partUsed, 0));
+        if (size > m_partSize) {
+            passOn(text, size);
             return;
-        if (!m_sinkFailed && !m_text.empty())
-            m_sinkFailed = !m_sink->write(m_text);
-        m_text.clear();
+        }
+        std::memcpy(m_part.get(), text, size);
+        m_partUsed = size;
+    }
+
+    void passOn(const char* text, std::size_t size)
+    {
+        if (!m_sinkFailed && size > 0)
+            m_sinkFailed = !m_sink->write(std::string_view(text, size));
     }
 
     std::string m_text;
     TextSink* m_sink = nullptr;
-    std::size_t m_partSize = static_cast<std::size_t>(-1);
+    // The part being written, with a sink.
+    std::unique_ptr<char[]> m_part;
+    std::size_t m_partSize = 0;
+    std::size_t m_partUsed = 0;
     bool m_sinkFailed = false;
 };
 
