@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "support/documentcases.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,7 @@ TEST(Driver, FailureToWriteALongShaderPartWayIsReportedOnce)
 {
     // A shader of many parts: the first write already fails, and none after
     // it may pass for success or report again.
-    std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
-    for (int index = 1; index < 3000; ++index)
-        modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
-                   std::to_string(index - 1) + R"(.result", "rhs": 0.5}})";
-    const std::string document = orvtest::writeTempFile(
-        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
-        R"("source": "n2999.result"}], "modules": [)" +
-        modules + "]}]}");
+    const std::string document = orvtest::writeTempFile(orvtest::chainDocument(3000));
     const std::string errPath = orvtest::writeTempFile("", ".err");
     for (const char* options : {"", "--emit inline ", "--emit functions "}) {
         const std::string command = orvtest::shellQuoted(orvtest::orvBinary()) + " " + options +
