@@ -37,6 +37,9 @@ public:
 
     void append(const char* text, std::size_t size)
     {
+        // An empty piece may come without an address, which memcpy must not see.
+        if (size == 0)
+            return;
         if (m_sink == nullptr)
             m_text.append(text, size);
         else if (size <= m_partSize - m_partUsed) {
