@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cstdint>
 #include <new>
 #include <sstream>
 #include <utility>
@@ -125,20 +126,45 @@ void defineOptions(CLI::App& app, Options& options)
 
 bool writeShader(const std::string& shader, const std::string& output)
 {
-    if (!output.empty()) {
-        std::string error;
-        if (!writeFileAtomically(output, shader, error)) {
-            std::cerr << "Error: Couldn't write the shader to " << output << ": " << error << "\n";
-            return false;
-        }
-        return true;
-    }
-    std::cout << shader;
-    if (!std::cout.flush()) {
-        std::cerr << "Error: Couldn't write the shader to standard output\n";
+    std::string error;
+    if (!writeFileAtomically(output, shader, error)) {
+        std::cerr << "Error: Couldn't write the shader to " << output << ": " << error << "\n";
         return false;
     }
     return true;
+}
+
+// The shader on standard output, written as it is generated.
+int streamShader(const Terrain& terrain, const CompileOptions& options, DiagnosticSink& diagnostics)
+{
+    if (!terrain.writeGlsl(std::cout, options.target, diagnostics, options.emit))
+        return 1;
+    if (!std::cout.flush()) {
+        std::cerr << "Error: Couldn't write the shader to standard output\n";
+        return 1;
+    }
+    return 0;
+}
+
+// What the options ask of a document read into `terrain`.
+int compileTerrain(const Terrain& terrain, const Options& options, const CompileOptions& compileOptions,
+                   DiagnosticSink& printer)
+{
+    const ShaderMaker makeShader = [&] {
+        return terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
+    };
+    if (!options.render.empty()) {
+        // The shader file, when asked for too, is the one that was rendered.
+        const bool rendered = renderTerrain(terrain, makeShader, options.renderSettings, options.render, printer);
+        if (!rendered)
+            return 1;
+        if (options.output.empty())
+            return 0;
+    }
+    if (options.output.empty())
+        return streamShader(terrain, compileOptions, printer);
+    const optional<std::string> shader = makeShader();
+    return shader && writeShader(*shader, options.output) ? 0 : 1;
 }
 
 /// Compiles as the options say: the messages, with their places, on standard
@@ -157,22 +183,12 @@ int compileWithOptions(const Options& options)
     compileOptions.typeName = options.typeName;
     compileOptions.target = *glsl::findTarget(options.target);
     compileOptions.emit = *findEmission(options.emit);
-    const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
+    std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
     if (!terrain)
         return 1;
-    const ShaderMaker makeShader = [&] {
-        return terrain->generateGlsl(compileOptions.target, printer, compileOptions.emit);
-    };
-    if (!options.render.empty()) {
-        // The shader file, when asked for too, is the one that was rendered.
-        const bool rendered = renderTerrain(*terrain, makeShader, options.renderSettings, options.render, printer);
-        if (!rendered)
-            return 1;
-        if (options.output.empty())
-            return 0;
-    }
-    const optional<std::string> shader = makeShader();
-    return shader && writeShader(*shader, options.output) ? 0 : 1;
+    const int status = compileTerrain(*terrain, options, compileOptions, printer);
+    keepUntilExit(std::move(terrain));
+    return status;
 }
 
 int runWithOptions(int argc, const char* const argv[])
@@ -223,19 +239,27 @@ optional<std::string> readFile(std::string path)
     if (std::filesystem::is_directory(path, error)) {
         return nullopt;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
+    // Read in place, with room for the whole file: a string stream would hold
+    // the text twice.
+    std::string content;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error)
+        content.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    do {
+        file.read(chunk, sizeof chunk);
+        content.append(chunk, static_cast<std::size_t>(file.gcount()));
+    } while (file);
     if (file.bad()) {
         return nullopt;
     }
-    return content.str();
+    return content;
 }
 
 int runDriver(int argc, const char* const argv[])
 {
-    // Whatever ran out, the run ends with a message, not an abort; the shader
-    // is written in one piece at the end, so standard output holds no part of
-    // one.
+    // Whatever ran out, the run ends with a message, not an abort. The shader
+    // is streamed only once every check has passed, when nothing but the
+    // emission's small working state is still allocated.
     try {
         return runCommand(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -80,15 +80,35 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
     return composeText("/moduleTypes/", found->second);
 }
 
+bool Terrain::canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+                              optional<std::vector<const Module*>>& walkOrder) const
+{
+    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission, walkOrder)) {
+        diagnostics.error(problem->text, getPointerOf(*problem->type));
+        return false;
+    }
+    return true;
+}
+
 optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
                                             Emission emission) const
 {
-    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission)) {
-        diagnostics.error(problem->text, getPointerOf(*problem->type));
+    optional<std::vector<const Module*>> walkOrder;
+    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
         return nullopt;
-    }
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission);
+    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission,
+                                std::move(walkOrder));
+}
+
+bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
+{
+    optional<std::vector<const Module*>> walkOrder;
+    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
+        return false;
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out, target, emission, std::move(walkOrder));
+    return true;
 }
 
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const

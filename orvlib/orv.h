@@ -14,6 +14,7 @@
 #include "glsl/target.h"
 #include "optional.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class Evaluator;
 } // namespace cpu
 
 class InputLink;
+class Module;
 class ModuleType;
 class OutputLink;
 class TypeManager;
@@ -66,6 +68,11 @@ public:
     /// after their message, when it cannot be made.
     optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
                                        Emission emission = Emission::Inline) const;
+    /// The same shader, written to `out` in parts as it is generated, so that
+    /// it is never held whole. False, after the message and with nothing
+    /// written, when it cannot be made; a failed write shows in `out`'s state.
+    bool writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics,
+                   Emission emission = Emission::Inline) const;
 
     /// The type's CPU evaluator (cpu/evaluator.h), which computes the shader's
     /// heights on the CPU; null, after its message, when the CPU back end
@@ -74,6 +81,10 @@ public:
 
 private:
     Terrain() = default;
+    /// Whether the GLSL back end's checks pass; their message when not. The
+    /// graph's order, when they sorted it, in `walkOrder`.
+    bool canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+                         optional<std::vector<const Module*>>& walkOrder) const;
 
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;

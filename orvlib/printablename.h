@@ -13,7 +13,10 @@ struct PrintableName {
     std::string_view name;
 };
 
-inline std::ostream& operator<<(std::ostream& os, PrintableName printable)
+/// Calls `write` with the pieces of the printable name in order: the runs of
+/// bytes written unchanged and each escape.
+template <typename Write>
+void forEachPrintablePiece(PrintableName printable, Write&& write)
 {
     static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string_view rest = printable.name;
@@ -21,14 +24,21 @@ inline std::ostream& operator<<(std::ostream& os, PrintableName printable)
         std::size_t run = 0;
         while (run < rest.size() && static_cast<unsigned char>(rest[run]) >= 0x20 && rest[run] != 0x7f)
             ++run;
-        os.write(rest.data(), static_cast<std::streamsize>(run));
+        if (run > 0)
+            write(rest.substr(0, run));
         if (run == rest.size())
             break;
         const auto byte = static_cast<unsigned char>(rest[run]);
         const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xf]};
-        os.write(escape, sizeof escape);
+        write(std::string_view(escape, sizeof escape));
         rest.remove_prefix(run + 1);
     }
+}
+
+inline std::ostream& operator<<(std::ostream& os, PrintableName printable)
+{
+    forEachPrintablePiece(printable,
+                          [&os](std::string_view piece) { os.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
     return os;
 }
 

@@ -85,6 +85,20 @@ ORV_WALK_STEP std::vector<const Module*> getWalkOrder(const InputBindingsOf<Vari
 
 } // namespace detail
 
+/// walkGraph over `order`, the modules that it would visit, in its order:
+/// for a caller that sorted them already.
+template <typename Variable, typename DrawVariable, typename Visit>
+void walkGraphInOrder(const std::vector<const Module*>& order, const InputBindingsOf<Variable>& inputBindings,
+                      const OutputBindingsOf<Variable>& outputBindings, DrawVariable&& drawVariable, Visit&& visit)
+{
+    detail::WalkBindings<Variable> bindings(inputBindings, outputBindings);
+    for (const Module* module : order) {
+        const InputBindingsOf<Variable> moduleInputs = bindings.bindInputs(*module);
+        const OutputBindingsOf<Variable> moduleOutputs = bindings.bindOutputs(*module, drawVariable);
+        visit(*module, moduleInputs, moduleOutputs);
+    }
+}
+
 /// The walk that every back end makes over a module graph: the modules that
 /// the output links of `outputBindings` depend on, each once and after every
 /// module feeding it, not looking past the input links of `inputBindings`.
@@ -101,12 +115,8 @@ template <typename Variable, typename DrawVariable, typename Visit>
 void walkGraph(const InputBindingsOf<Variable>& inputBindings, const OutputBindingsOf<Variable>& outputBindings,
                DrawVariable&& drawVariable, Visit&& visit)
 {
-    detail::WalkBindings<Variable> bindings(inputBindings, outputBindings);
-    for (const Module* module : detail::getWalkOrder(inputBindings, outputBindings)) {
-        const InputBindingsOf<Variable> moduleInputs = bindings.bindInputs(*module);
-        const OutputBindingsOf<Variable> moduleOutputs = bindings.bindOutputs(*module, drawVariable);
-        visit(*module, moduleInputs, moduleOutputs);
-    }
+    walkGraphInOrder(detail::getWalkOrder(inputBindings, outputBindings), inputBindings, outputBindings,
+                     drawVariable, visit);
 }
 
 /// How a module of a composite type meets the graph of its type, in the type's

@@ -9,6 +9,7 @@
 #include "codegen/simplebodygenerator.h"
 #include "codegen/statements.h"
 #include "codegen/syntaxnodes.h"
+#include "codegen/textwriter.h"
 #include "codegen/typefunctions.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
 #include "model/inputlink.h"
@@ -20,6 +21,7 @@
 #include "printablename.h"
 
 #include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,14 +29,14 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kBar = "//////////////////////////////////////////\n";
+#define ORV_BAR "//////////////////////////////////////////\n"
 
-// `prefix`, then the quoted module name and type name, and a line end.
-void writeModuleLine(const char* prefix, const Module& module, std::ostream& os)
+// `prefix`, then the quoted module name and type name, and `suffix`.
+void writeModuleLine(std::string_view prefix, const Module& module, std::string_view suffix, TextWriter& out)
 {
     // Escaped: a control byte would end the comment line or garble it.
-    os << prefix << '"' << PrintableName{module.getName()} << "\" of type \""
-       << PrintableName{module.getType().getName()} << "\"\n";
+    out << prefix << PrintableName{module.getName()} << "\" of type \"" << PrintableName{module.getType().getName()}
+        << suffix;
 }
 
 } // namespace
@@ -59,58 +61,59 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
 void InlineGenerator::genDeclaration(const Declaration& declaration, std::ostream& os)
 {
     genTypeKeyword(declaration.getType(), os);
-    os << " ";
+    TextWriter(os) << ' ';
     declaration.getVariable().gen(*this, os);
-    os << ";\n";
+    TextWriter(os) << ";\n";
 }
 
 void InlineGenerator::genAssignment(const Assignment& assignment, std::ostream& os)
 {
     assignment.getLhs().gen(*this, os);
-    os << " = ";
+    TextWriter(os) << " = ";
     assignment.getRhs().gen(*this, os);
-    os << ";\n";
+    TextWriter(os) << ";\n";
 }
 
 void InlineGenerator::genVariable(const Variable& variable, std::ostream& os)
 {
-    os << variable.getName();
+    TextWriter(os) << variable.getName();
 }
 
 void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
 {
     const std::vector<float>& components = value.getComponents();
     if (value.getSignalType().getDimensionality() == 1) {
-        os << FloatLiteral(components[0], m_literalStyle).getText();
+        TextWriter(os) << FloatLiteral(components[0], m_literalStyle).getText();
         return;
     }
     genTypeKeyword(value.getSignalType(), os);
-    os << "(";
-    const char* separator = "";
+    TextWriter out(os);
+    out << '(';
+    std::string_view separator;
     for (const float component : components) {
-        os << separator << FloatLiteral(component, m_literalStyle).getText();
+        out << separator << FloatLiteral(component, m_literalStyle).getText();
         separator = ", ";
     }
-    os << ")";
+    out << ')';
 }
 
 void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
 {
-    os << call.getName() << "(";
+    TextWriter(os) << call.getName() << '(';
     // Separators go between arguments only, so that a call without outputs
     // does not end its argument list in a comma.
-    const char* separator = "";
+    std::string_view separator;
     for (const Variable& input : call.getInputs()) {
-        os << separator;
+        TextWriter(os) << separator;
         genVariable(input, os);
         separator = ", ";
     }
     for (const Variable& output : call.getOutputs()) {
-        os << separator;
+        TextWriter(os) << separator;
         output.gen(*this, os);
         separator = ", ";
     }
-    os << ");\n";
+    TextWriter(os) << ");\n";
 }
 
 std::string InlineGenerator::getUniqueId()
@@ -118,51 +121,61 @@ std::string InlineGenerator::getUniqueId()
     return m_idPrefix + std::to_string(m_idCounter++);
 }
 
+void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)
+{
+    m_knownWalk = KnownWalk{&output, &input, std::move(order)};
+}
+
 void InlineGenerator::genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings,
                                  std::ostream& os)
 {
-    walkGraph(
-        inputBindings, outputBindings, [this] { return getUniqueId(); },
-        [this, &os](const Module& module, const InputBindings& moduleInputs, const OutputBindings& moduleOutputs) {
-            genModule(module, moduleInputs, moduleOutputs, os);
-        });
+    const auto drawVariable = [this] { return getUniqueId(); };
+    const auto visit = [this, &os](const Module& module, const InputBindings& moduleInputs,
+                                   const OutputBindings& moduleOutputs) {
+        genModule(module, moduleInputs, moduleOutputs, os);
+    };
+    const bool known = m_knownWalk && outputBindings.size() == 1 && outputBindings[0].second == m_knownWalk->output &&
+                       inputBindings.size() == 1 && inputBindings[0].second == m_knownWalk->input;
+    if (!known) {
+        walkGraph(inputBindings, outputBindings, drawVariable, visit);
+        return;
+    }
+    const std::vector<const Module*> order = std::move(m_knownWalk->order);
+    m_knownWalk.reset();
+    walkGraphInOrder(order, inputBindings, outputBindings, drawVariable, visit);
 }
 
 void InlineGenerator::genModule(const Module& module, const InputBindings& inputBindings,
                                 const OutputBindings& outputBindings, std::ostream& os)
 {
-    os << kBar;
-    writeModuleLine("//Generating code for module ", module, os);
-    os << kBar;
+    // The fixed lines between two generated parts go out as one piece each.
+    TextWriter out(os);
+    writeModuleLine(ORV_BAR "//Generating code for module \"", module, "\"\n" ORV_BAR "\n//output declarations\n",
+                    out);
     const std::unique_ptr<ModuleGenerator> moduleGenerator = getModuleGenerator(module);
     genOutputDeclarations(outputBindings, os);
-    os << "{\n";
+    out << "{\n\n//input declarations\n";
     genInputDeclarations(module, os);
-    os << "\n//assign unlinked values for inputs\n";
+    out << "\n//assign unlinked values for inputs\n";
     moduleGenerator->generateDefaults(*this, os);
-    os << "\n//reassign any connected inputs\n";
+    out << "\n//reassign any connected inputs\n";
     genInputAssignments(inputBindings, os);
-    os << "\n";
-    writeModuleLine("//funtion body for module ", module, os);
+    writeModuleLine("\n//funtion body for module \"", module, "\"\n", out);
     moduleGenerator->generateBody(*this, os);
-    os << "//end function body\n";
+    out << "//end function body\n\n//output assignments\n";
     genOutputAssignments(outputBindings, os);
-    os << "}\n";
-    os << kBar;
-    writeModuleLine("//end of module ", module, os);
-    os << kBar;
+    writeModuleLine("}\n" ORV_BAR "//end of module \"", module, "\"\n" ORV_BAR, out);
 }
 
+// The comment lines above each group of statements are genModule's.
 void InlineGenerator::genOutputDeclarations(const OutputBindings& outputBindings, std::ostream& os)
 {
-    os << "\n//output declarations\n";
     for (const auto& [variable, output] : outputBindings)
         genVariableDeclaration(*this, output->getModuleOutput().getSignalType(), variable, os);
 }
 
 void InlineGenerator::genInputDeclarations(const Module& module, std::ostream& os)
 {
-    os << "\n//input declarations\n";
     for (unsigned index = 0; index < module.getInputCount(); ++index) {
         const ModuleInput& port = module.getInput(index)->getModuleInput();
         genVariableDeclaration(*this, port.getSignalType(), port.getName(), os);
@@ -177,7 +190,6 @@ void InlineGenerator::genInputAssignments(const InputBindings& inputBindings, st
 
 void InlineGenerator::genOutputAssignments(const OutputBindings& outputBindings, std::ostream& os)
 {
-    os << "\n//output assignments\n";
     for (const auto& [variable, output] : outputBindings)
         genVariableCopy(*this, variable, output->getModuleOutput().getName(), os);
 }

@@ -3,18 +3,22 @@
 #include "codegen/bindings.h"
 #include "codegen/floatliteral.h"
 #include "codegen/modulegenerator.h"
+#include "optional.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv {
 
 class Assignment;
 class Declaration;
 class FunctionCall;
+class InputLink;
 class Module;
+class OutputLink;
 class SignalType;
 class SignalValue;
 class TypeFunctions;
@@ -62,6 +66,11 @@ public:
     /// the level of the written code.
     void genModules(const InputBindings& inputBindings, const OutputBindings& outputBindings, std::ostream& os);
 
+    /// The order that genModules would sort for exactly one output binding of
+    /// `output` and one input binding of `input`, known to the caller: the
+    /// first such call takes it instead of sorting again.
+    void useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order);
+
 protected:
     // Never destroyed through a pointer to the base.
     ~InlineGenerator() = default;
@@ -78,6 +87,12 @@ private:
     std::int64_t m_idCounter = 0;
     FloatLiteral::Style m_literalStyle;
     const TypeFunctions* m_typeFunctions = nullptr;
+    struct KnownWalk {
+        const OutputLink* output;
+        const InputLink* input;
+        std::vector<const Module*> order;
+    };
+    optional<KnownWalk> m_knownWalk;
 };
 
 } // namespace orv

@@ -102,7 +102,11 @@ private:
 
 InliningEstimate InliningEstimate::of(const InputLink& input, const OutputLink& output, Emission emission)
 {
-    const std::vector<const Module*> modules = Module::getDependenciesSorted({&output}, {&input});
+    return of(Module::getDependenciesSorted({&output}, {&input}), emission);
+}
+
+InliningEstimate InliningEstimate::of(const std::vector<const Module*>& modules, Emission emission)
+{
     const optional<std::vector<UsedType>> types = getUsedTypesCalleeFirst(modules);
     // A type that contains itself never stops inlining, and has no function
     // that could be defined before its calls.

@@ -3,10 +3,12 @@
 #include "codegen/emission.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orv {
 
 class InputLink;
+class Module;
 class OutputLink;
 
 /// What emitting a graph will cost, known before any text is written: a small
@@ -29,6 +31,9 @@ struct InliningEstimate {
     /// graph and of every type's graph it uses; a cycle of types is unbounded.
     static InliningEstimate of(const InputLink& input, const OutputLink& output,
                                Emission emission = Emission::Inline);
+    /// The same, from `modules`: what Module::getDependenciesSorted gives for
+    /// that output and input, for a caller that needs the order itself too.
+    static InliningEstimate of(const std::vector<const Module*>& modules, Emission emission = Emission::Inline);
 };
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "codegen/simplebodygenerator.h"
 
+#include "codegen/textwriter.h"
+
 #include <ostream>
 #include <utility>
 
@@ -9,7 +11,7 @@ SimpleBodyGenerator::SimpleBodyGenerator(std::string text) : m_text(std::move(te
 
 void SimpleBodyGenerator::generateBody(InlineGenerator&, std::ostream& os)
 {
-    os << m_text;
+    TextWriter(os) << m_text;
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 
 namespace orv {
@@ -18,6 +19,11 @@ public:
 
     /// Prints this node to `os` through `generator`.
     virtual void gen(InlineGenerator& generator, std::ostream& os) const = 0;
+
+    // A statement makes its nodes and frees them at once, millions of times
+    // in a large text: they come from a free list of their own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
 
 protected:
     // Movable so that a statement record can hold its variables by value.

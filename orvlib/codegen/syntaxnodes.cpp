@@ -15,6 +15,8 @@ void Variable::gen(InlineGenerator& generator, std::ostream& os) const
 
 Value::Value(const SignalValue& value) : m_value(std::make_unique<SignalValue>(value)) {}
 
+Value::Value(SignalValue&& value) : m_value(std::make_unique<SignalValue>(std::move(value))) {}
+
 void Value::gen(InlineGenerator& generator, std::ostream& os) const
 {
     generator.genValue(*m_value, os);

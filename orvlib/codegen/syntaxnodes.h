@@ -28,6 +28,8 @@ private:
 class Value : public Expression {
 public:
     explicit Value(const SignalValue& value);
+    /// Takes over a copy made for it.
+    explicit Value(SignalValue&& value);
 
     /// Calls `generator.genValue` with the stored value itself.
     void gen(InlineGenerator& generator, std::ostream& os) const override;

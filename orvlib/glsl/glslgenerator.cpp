@@ -2,6 +2,7 @@
 
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/simplebodygenerator.h"
+#include "codegen/textwriter.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
 #include "model/module.h"
 #include "model/moduletype.h"
@@ -94,13 +95,9 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
 {
+    static constexpr std::string_view kKeywords[] = {"float", "vec2", "vec3", "vec4"};
     const unsigned dimensionality = type.getDimensionality();
-    if (dimensionality == 1)
-        os << "float";
-    else if (dimensionality >= 2 && dimensionality <= 4)
-        os << "vec" << dimensionality;
-    else
-        os << "UNKNOWN_TYPE";
+    TextWriter(os) << (dimensionality >= 1 && dimensionality <= 4 ? kKeywords[dimensionality - 1] : "UNKNOWN_TYPE");
 }
 
 } // namespace orv::glsl

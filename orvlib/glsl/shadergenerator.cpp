@@ -3,6 +3,7 @@
 #include "codegen/graphfunction.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/textbuffer.h"
+#include "codegen/textwriter.h"
 #include "codegen/typefunctions.h"
 #include "glsl/glslgenerator.h"
 #include "glsl/glslnames.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <locale>
 #include <ostream>
+#include <string_view>
 
 namespace orv::glsl {
 
@@ -26,21 +28,22 @@ constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
 // "void NAME(in T a, ..., out T b, ...){", the body and "}".
 void writeFunction(GlslGenerator& generator, const GraphFunction& function, std::ostream& os)
 {
-    os << "void " << function.name << "(";
-    const char* separator = "";
-    const auto writeParameter = [&](const char* qualifier, const Parameter& parameter) {
-        os << separator << qualifier;
+    TextWriter out(os);
+    out << "void " << function.name << '(';
+    std::string_view separator;
+    const auto writeParameter = [&](std::string_view qualifier, const Parameter& parameter) {
+        out << separator << qualifier;
         generator.genTypeKeyword(parameter.type, os);
-        os << " " << parameter.name;
+        out << ' ' << parameter.name;
         separator = ", ";
     };
     for (const GraphFunction::Input& input : function.inputs)
         writeParameter("in ", input.parameter);
     for (const GraphFunction::Output& output : function.outputs)
         writeParameter("out ", output.parameter);
-    os << "){\n";
+    out << "){\n";
     genFunctionBody(generator, function, os);
-    os << "}\n";
+    out << "}\n";
 }
 
 // Each after the functions it calls; the modules of the types become calls
@@ -50,30 +53,23 @@ void writeTypeFunctions(GlslGenerator& generator, const TypeFunctions& functions
     generator.callTypeFunctions(functions);
     for (const UsedType& used : functions.getTypes()) {
         // The name is the document's, any bytes: only a comment shows it.
-        os << "//Function of module type \"" << PrintableName{used.type->getName()} << "\"\n";
+        TextWriter(os) << "//Function of module type \"" << PrintableName{used.type->getName()} << "\"\n";
         writeFunction(generator, GraphFunction::ofType(*used.type, *functions.findName(*used.type), generator), os);
-        os << "\n";
+        TextWriter(os) << '\n';
     }
 }
 
-} // namespace
-
-std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target, Emission emission)
+// The whole shader into `text`.
+void writeShaderText(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                     const TargetTraits& traits, Target target, Emission emission, TextBuffer& text,
+                     optional<std::vector<const Module*>> walkOrder = nullopt)
 {
-    const TargetTraits& traits = getTraits(target);
-    const std::string library = getNoiseLibrary(traits.needsFloatSpelling);
-    // Room for the whole text up front: the estimate errs on the large side,
-    // and pages of the reserve that are never written cost no memory.
-    const InliningEstimate estimate = InliningEstimate::of(positionInput, heightOutput, emission);
-    TextBuffer text(traits.preamble.size() + library.size() + functionName.size() + 256 +
-                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
     // The classic locale whatever the process chose: a global locale with a
     // decimal comma or digit grouping must not reach the shader text.
     std::ostream os(&text);
     os.imbue(std::locale::classic());
     GlslGenerator generator(target);
-    os << traits.preamble << library;
+    TextWriter(os) << traits.preamble << getNoiseLibrary(traits.needsFloatSpelling);
 
     // Drawn first, so that they are always numbered 0 and 1.
     const std::string position = "pos_" + generator.getUniqueId();
@@ -82,13 +78,59 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
                                        {{{SignalType(2), position}, &positionInput}},
                                        {{{SignalType(1), "height"}, height, &heightOutput}}};
 
+    if (walkOrder)
+        generator.useWalkOrder(heightOutput, positionInput, std::move(*walkOrder));
     optional<TypeFunctions> functions;
     if (emission == Emission::Functions) {
         functions.emplace(positionInput, heightOutput, std::string(kTypeFunctionPrefix));
         writeTypeFunctions(generator, *functions, os);
     }
     writeFunction(generator, heightFunction, os);
+}
+
+// Small enough to stay in the processor's cache between generating a part and
+// writing it, large enough that the writes are few.
+constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
+
+// Hands each part to a stream until it fails.
+class StreamSink : public TextSink {
+public:
+    explicit StreamSink(std::ostream& out) : m_out(out) {}
+
+    bool write(std::string_view text) override
+    {
+        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+} // namespace
+
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                           Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
+{
+    const TargetTraits& traits = getTraits(target);
+    // Room for the whole text up front: the estimate errs on the large side,
+    // and pages of the reserve that are never written cost no memory.
+    const InliningEstimate estimate = walkOrder ? InliningEstimate::of(*walkOrder, emission)
+                                                : InliningEstimate::of(positionInput, heightOutput, emission);
+    TextBuffer text(traits.preamble.size() + getNoiseLibrary(traits.needsFloatSpelling).size() +
+                    functionName.size() + 256 + static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, target, emission, text,
+                    std::move(walkOrder));
     return text.take();
+}
+
+bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                 std::ostream& out, Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
+{
+    StreamSink sink(out);
+    TextBuffer text(sink, kStreamedPartSize);
+    writeShaderText(positionInput, heightOutput, std::move(functionName), getTraits(target), target, emission, text,
+                    std::move(walkOrder));
+    return text.finish();
 }
 
 } // namespace orv::glsl

@@ -2,11 +2,15 @@
 
 #include "codegen/emission.h"
 #include "glsl/target.h"
+#include "optional.h"
 
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace orv {
 class InputLink;
+class Module;
 class OutputLink;
 } // namespace orv
 
@@ -23,6 +27,16 @@ namespace orv::glsl {
 /// itself; a module type without a body is reported on standard error by the
 /// generator.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target = Target::Glsl, Emission emission = Emission::Inline);
+                           Target target = Target::Glsl, Emission emission = Emission::Inline,
+                           optional<std::vector<const Module*>> walkOrder = nullopt);
+
+/// The same text as generateShader, written to `out` in parts as it is
+/// generated, so that the whole text is never held in memory. Whether every
+/// part was written; after a failed write nothing more is.
+/// For both, `walkOrder`, when given, is Module::getDependenciesSorted of the
+/// two links, as findShaderProblem hands it out, so that it is not sorted again.
+bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                 std::ostream& out, Target target = Target::Glsl, Emission emission = Emission::Inline,
+                 optional<std::vector<const Module*>> walkOrder = nullopt);
 
 } // namespace orv::glsl

@@ -77,6 +77,13 @@ ShaderEnds getShaderEnds(const ModuleType& type)
 
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
 {
+    optional<std::vector<const Module*>> walkOrder;
+    return findShaderProblem(type, emission, walkOrder);
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder)
+{
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
     const ShaderEnds ends = getShaderEnds(type);
@@ -98,7 +105,8 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     if (optional<ShaderProblem> unusable = findUnusablePortName(type))
         return unusable;
     // Without inlining, nothing nests: the depth is 0.
-    const InliningEstimate estimate = InliningEstimate::of(*ends.position, *ends.height, emission);
+    walkOrder = Module::getDependenciesSorted({ends.height}, {ends.position});
+    const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (estimate.nestingDepth > kMaxNestingDepth)
         return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
     if (estimate.textSize > kMaxShaderBytes)

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv {
 class InputLink;
+class Module;
 class ModuleType;
 class OutputLink;
 } // namespace orv
@@ -44,5 +46,11 @@ struct ShaderProblem {
 /// 1), the type's name and the port names of every type it uses as GLSL
 /// names, then the nesting of the inlined types and the size of the text.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission = Emission::Inline);
+
+/// The same; when the checks reach the size of the text, `walkOrder` is the
+/// order of the modules between the type's shader ends that they sorted
+/// (Module::getDependenciesSorted), for the generation to reuse.
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder);
 
 } // namespace orv::glsl

@@ -6,8 +6,8 @@
 #include "model/moduletype.h"
 #include "model/modulewalk.h"
 #include "model/outputlink.h"
+#include "model/visitstates.h"
 
-#include <unordered_map>
 #include <utility>
 
 namespace orv {
@@ -35,8 +35,8 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
     // A module is expanded when it was first on top of the stack and done
     // when it completed; an input whose source is expanded but not done
     // closes a cycle and is skipped.
-    enum class State { Expanded, Done };
-    std::unordered_map<const Module*, State> states;
+    using State = VisitStates::State;
+    VisitStates states;
     std::vector<M*> stack;
     std::vector<M*> result;
     for (O* output : outputs)
@@ -44,26 +44,27 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
 
     while (!stack.empty()) {
         M* module = stack.back();
-        auto found = states.find(module);
-        if (found != states.end() && found->second == State::Done) {
+        // Stays valid: the inputs below are only looked up, never marked.
+        State& state = states.mark(module);
+        if (state == State::Done) {
             stack.pop_back();
             continue;
         }
-        states[module] = State::Expanded;
+        state = State::Expanded;
         bool waits = false;
         for (unsigned i = 0; i < module->getInputCount(); ++i) {
             // Only a linked input matters, and a linked input has its link.
             OutputLink* linked = module->getInputSource(i);
-            if (!linked || ignoredInputs.count(module->getInput(i)))
+            if (!linked || (!ignoredInputs.empty() && ignoredInputs.count(module->getInput(i))))
                 continue;
             M* source = &linked->getOwner();
-            if (states.count(source))
+            if (states.get(source) != State::Unseen)
                 continue;
             stack.push_back(source);
             waits = true;
         }
         if (!waits) {
-            states[module] = State::Done;
+            state = State::Done;
             result.push_back(module);
             stack.pop_back();
         }

@@ -20,6 +20,8 @@ public:
     {
     }
     SignalValue(const SignalValue& other) = default;
+    /// Leaves `other` to be destroyed only.
+    SignalValue(SignalValue&& other) = default;
 
     /// Copies the components; the type stays. Precondition: equal dimensionality.
     SignalValue& operator=(const SignalValue& rhs)

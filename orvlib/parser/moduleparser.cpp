@@ -51,22 +51,23 @@ struct InputSetting {
 
 bool linkInput(const InputSetting& setting, const std::string& source, Graph& graph, DiagnosticSink& diagnostics)
 {
-    const std::string pointer = setting.where.getPointer();
+    // Made only for a message: a document links most of its inputs.
+    const auto pointer = [&setting] { return setting.where.getPointer(); };
     const auto parts = parseSourceString(source);
     if (!parts) {
-        diagnostics.error("Couldn't parse input string\n", pointer);
+        diagnostics.error("Couldn't parse input string\n", pointer());
         return false;
     }
     Module* sourceModule = graph.getModule(parts->first);
     if (!sourceModule) {
-        diagnostics.error(composeText("No module named \"", PrintableName{parts->first}, "\" in graph\n"), pointer);
+        diagnostics.error(composeText("No module named \"", PrintableName{parts->first}, "\" in graph\n"), pointer());
         return false;
     }
     OutputLink* output = sourceModule->getOutput(parts->second);
     if (!output) {
         diagnostics.error(composeText("No output named \"", PrintableName{parts->second}, "\" in module \"",
                                       PrintableName{sourceModule->getName()}, "\"\n"),
-                          pointer);
+                          pointer());
         return false;
     }
     // Ends of different widths stay unlinked: the input keeps its value, which
@@ -75,7 +76,7 @@ bool linkInput(const InputSetting& setting, const std::string& source, Graph& gr
         diagnostics.warning(composeText("Warning: Input \"", PrintableName{setting.inputName}, "\" of module \"",
                                         PrintableName{setting.module.getName()}, "\" is not linked to \"",
                                         PrintableName{source}, "\": their numbers of components differ\n"),
-                            pointer);
+                            pointer());
         return true;
     }
     setting.input.link(*output);

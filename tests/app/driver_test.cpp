@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "support/documentcases.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,23 @@ TEST(Driver, FailureToWriteTheShaderIsReported)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
     EXPECT_EQ(orvtest::readText(errPath), "Error: Couldn't write the shader to standard output\n");
     std::remove(errPath.c_str());
+}
+
+TEST(Driver, FailureToWriteALongShaderPartWayIsReportedOnce)
+{
+    // A shader of many parts: the first write already fails, and none after
+    // it may pass for success or report again.
+    const std::string document = orvtest::writeTempFile(orvtest::chainDocument(3000));
+    const std::string errPath = orvtest::writeTempFile("", ".err");
+    for (const char* options : {"", "--emit inline ", "--emit functions "}) {
+        const std::string command = orvtest::shellQuoted(orvtest::orvBinary()) + " " + options +
+                                    orvtest::shellQuoted(document) + " >/dev/full 2>" + orvtest::shellQuoted(errPath);
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << options;
+        EXPECT_EQ(orvtest::readText(errPath), "Error: Couldn't write the shader to standard output\n") << options;
+    }
+    std::remove(errPath.c_str());
+    std::remove(document.c_str());
 }
 
 TEST(ReadFile, YieldsWholeContentOrNothing)

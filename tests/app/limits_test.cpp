@@ -140,18 +140,11 @@ TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
 // The sanitizers reserve far more address space than any limit would leave.
 TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 {
-    // 100,000 modules and their 64 MB shader need more than 120 MB of address
-    // space.
-    std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
-    for (int index = 1; index < 100000; ++index)
-        modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
-                   std::to_string(index - 1) + R"(.result", "rhs": 0.5}})";
-    const std::string path = orvtest::writeTempFile(
-        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
-        R"("source": "n99999.result"}], "modules": [)" +
-        modules + "]}]}");
+    // 100,000 modules need more than 70 MB of address space with the text
+    // they are read from, before the first byte of their 64 MB shader.
+    const std::string path = orvtest::writeTempFile(orvtest::chainDocument(100000));
     const orvtest::RunResult result =
-        orvtest::runShell("ulimit -v 120000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
+        orvtest::runShell("ulimit -v 70000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
                           orvtest::shellQuoted(path));
     std::remove(path.c_str());
     EXPECT_EQ(result.status, 1);

@@ -67,4 +67,15 @@ std::string functionNameOf(const std::string& shader)
     return "";
 }
 
+std::string chainDocument(int count)
+{
+    std::string modules = R"({"name": "n0", "type": "noise2", "inputs": {"pos": "inputs.pos"}})";
+    for (int index = 1; index < count; ++index)
+        modules += R"(, {"name": "n)" + std::to_string(index) + R"(", "type": "add1", "inputs": {"lhs": "n)" +
+                   std::to_string(index - 1) + R"(.result", "rhs": 0.5}})";
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "h", )"
+           R"("source": "n)" +
+           std::to_string(count - 1) + R"(.result"}], "modules": [)" + modules + "]}]}";
+}
+
 } // namespace orvtest

@@ -23,4 +23,9 @@ std::vector<DocumentCase> allDocumentCases();
 /// defines; empty when it has none.
 std::string functionNameOf(const std::string& shader);
 
+/// A document of one type "t": a noise module "n0" and `count` - 1 additions,
+/// each of the one before, the last of which gives the height. Its shader is
+/// about 600 bytes per module.
+std::string chainDocument(int count);
+
 } // namespace orvtest
