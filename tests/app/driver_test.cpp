@@ -67,6 +67,18 @@ TEST(Driver, FailureToWriteALongShaderPartWayIsReportedOnce)
     std::remove(document.c_str());
 }
 
+TEST(Driver, DashReadsTheDocumentFromStandardInput)
+{
+    const std::string example = ORV_EXAMPLES "/terrain.orv.json";
+    const orvtest::RunResult fromFile = runOrv({example});
+    const orvtest::RunResult fromInput =
+        orvtest::runShell(orvtest::shellQuoted(orvtest::orvBinary()) + " - < " + orvtest::shellQuoted(example));
+    EXPECT_EQ(fromInput.status, 0);
+    EXPECT_EQ(fromInput.err, "");
+    const std::string progress = "Generating code for terrain file: ";
+    EXPECT_EQ(fromInput.out, progress + "-\n" + fromFile.out.substr(progress.size() + example.size() + 1));
+}
+
 TEST(ReadFile, YieldsWholeContentOrNothing)
 {
     const std::string empty = orvtest::writeTempFile("");
