@@ -15,9 +15,33 @@ bool readsBackAs(std::string_view text, float value)
     return result.ec == std::errc() && read == value;
 }
 
+// Below a million, %g's six digits hold every whole number; negative zero is
+// written with its sign.
+bool isSmallWholeNumber(float value)
+{
+    return std::fabs(value) < 1e6f && value == std::trunc(value) && !(value == 0.0f && std::signbit(value));
+}
+
 } // namespace
 
 FloatLiteral::FloatLiteral(float value, Style style)
+{
+    if (isSmallWholeNumber(value)) {
+        // Most constants of a document: %g writes them as the integer, and
+        // they need no reading back.
+        const std::to_chars_result result = std::to_chars(m_text, m_text + sizeof m_text, static_cast<long>(value));
+        m_size = static_cast<std::size_t>(result.ptr - m_text);
+    } else {
+        writeShortestGeneral(value);
+    }
+    const bool readsAsInteger = std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos;
+    if (style == Style::AlwaysFloat && readsAsInteger) {
+        m_text[m_size++] = '.';
+        m_text[m_size++] = '0';
+    }
+}
+
+void FloatLiteral::writeShortestGeneral(float value)
 {
     // %g's six digits first, so that every value they already kept exact is
     // written as before; more digits only where six lose the value.
@@ -28,11 +52,6 @@ FloatLiteral::FloatLiteral(float value, Style style)
         m_size = static_cast<std::size_t>(result.ptr - m_text);
         if (!std::isfinite(value) || readsBackAs(getText(), value))
             break;
-    }
-    const bool readsAsInteger = std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos;
-    if (style == Style::AlwaysFloat && readsAsInteger) {
-        m_text[m_size++] = '.';
-        m_text[m_size++] = '0';
     }
 }
 

@@ -24,6 +24,8 @@ public:
     std::string_view getText() const { return {m_text, m_size}; }
 
 private:
+    void writeShortestGeneral(float value);
+
     // Room for "-1.17549435e-38" and longer forms with margin.
     char m_text[34];
     std::size_t m_size = 0;

@@ -37,9 +37,11 @@ public:
     {
     }
 
-    ORV_WALK_STEP InputBindingsOf<Variable> bindInputs(const Module& module) const
+    /// Fills `moduleInputs`, emptied first: a walk refills the same vector
+    /// for each module, so that it allocates only while the largest grows.
+    ORV_WALK_STEP void bindInputs(const Module& module, InputBindingsOf<Variable>& moduleInputs) const
     {
-        InputBindingsOf<Variable> moduleInputs;
+        moduleInputs.clear();
         for (unsigned index = 0; index < module.getInputCount(); ++index) {
             const InputLink* input = module.getInput(index);
             const Variable* variable = m_bound.find(input);
@@ -48,19 +50,18 @@ public:
             if (variable)
                 moduleInputs.emplace_back(*variable, input);
         }
-        return moduleInputs;
     }
 
     template <typename DrawVariable>
-    ORV_WALK_STEP OutputBindingsOf<Variable> bindOutputs(const Module& module, DrawVariable& drawVariable)
+    ORV_WALK_STEP void bindOutputs(const Module& module, DrawVariable& drawVariable,
+                                   OutputBindingsOf<Variable>& moduleOutputs)
     {
-        OutputBindingsOf<Variable> moduleOutputs;
+        moduleOutputs.clear();
         for (unsigned index = 0; index < module.getOutputCount(); ++index) {
             const OutputLink* output = module.getOutput(index);
             const Variable* variable = m_known.find(output);
             moduleOutputs.emplace_back(variable ? *variable : m_known.append(drawVariable(), output), output);
         }
-        return moduleOutputs;
     }
 
 private:
@@ -92,10 +93,12 @@ void walkGraphInOrder(const std::vector<const Module*>& order, const InputBindin
                       const OutputBindingsOf<Variable>& outputBindings, DrawVariable&& drawVariable, Visit&& visit)
 {
     detail::WalkBindings<Variable> bindings(inputBindings, outputBindings);
+    InputBindingsOf<Variable> moduleInputs;
+    OutputBindingsOf<Variable> moduleOutputs;
     for (const Module* module : order) {
-        const InputBindingsOf<Variable> moduleInputs = bindings.bindInputs(*module);
-        const OutputBindingsOf<Variable> moduleOutputs = bindings.bindOutputs(*module, drawVariable);
-        visit(*module, moduleInputs, moduleOutputs);
+        bindings.bindInputs(*module, moduleInputs);
+        bindings.bindOutputs(*module, drawVariable, moduleOutputs);
+        visit(*module, std::as_const(moduleInputs), std::as_const(moduleOutputs));
     }
 }
 

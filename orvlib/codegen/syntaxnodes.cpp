@@ -13,13 +13,13 @@ void Variable::gen(InlineGenerator& generator, std::ostream& os) const
     generator.genVariable(*this, os);
 }
 
-Value::Value(const SignalValue& value) : m_value(std::make_unique<SignalValue>(value)) {}
+Value::Value(const SignalValue& value) : m_value(value) {}
 
-Value::Value(SignalValue&& value) : m_value(std::make_unique<SignalValue>(std::move(value))) {}
+Value::Value(SignalValue&& value) : m_value(std::move(value)) {}
 
 void Value::gen(InlineGenerator& generator, std::ostream& os) const
 {
-    generator.genValue(*m_value, os);
+    generator.genValue(m_value, os);
 }
 
 Assignment::Assignment(std::unique_ptr<Variable> lhs, std::unique_ptr<Expression> rhs)

@@ -35,7 +35,8 @@ public:
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
-    std::unique_ptr<SignalValue> m_value;
+    // Held in the node itself: a value's only allocation is its components.
+    SignalValue m_value;
 };
 
 /// `lhs` takes the value of `rhs`.

@@ -50,6 +50,15 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
             stack.pop_back();
             continue;
         }
+        // Back on top after its expansion: a module is pushed only while
+        // unseen, so every source it pushed is done by now and the rest are
+        // being expanded below it; its inputs need no second look.
+        if (state == State::Expanded) {
+            state = State::Done;
+            result.push_back(module);
+            stack.pop_back();
+            continue;
+        }
         state = State::Expanded;
         bool waits = false;
         for (unsigned i = 0; i < module->getInputCount(); ++i) {

@@ -41,9 +41,12 @@ TEST(InlineGenerator, ScalarLiteralsAreShortestExactOfSixToNineDigits)
         {1.0f, "1"},           {0.5f, "0.5"},        {0.1f, "0.1"},        {1e6f, "1e+06"},
         {100000.0f, "100000"}, {1e-5f, "1e-05"},     {-2.0f, "-2"},        {0.01f, "0.01"},
         {0.0f, "0"},           {-0.0f, "-0"},        {0.45f, "0.45"},      {0.1f + 0.2f, "0.3"},
+        // Whole numbers on either side of a million, where %g turns to exponents.
+        {999999.0f, "999999"}, {-999999.0f, "-999999"}, {-1e6f, "-1e+06"},  {2e6f, "2e+06"},
         // Six digits would change these: as many as it takes, at most nine.
         {1234567.0f, "1234567"},           {0.0123456789f, "0.012345679"},
         {16777216.0f, "16777216"},         {123456.7f, "123456.7"},
+        {999999.5f, "999999.5"},           {1000001.0f, "1000001"},
         {3.4028235e38f, "3.4028235e+38"},  {1.17549435e-38f, "1.1754944e-38"},
         {1e-45f, "1.4013e-45"},
         {inf, "inf"},                      {-inf, "-inf"},
