@@ -1,7 +1,7 @@
 #include "render/heightfieldformat.h"
 
 #include "render/exrwriter.h"
-#include "render/filereplacement.h"
+#include "filereplacement.h"
 #include "render/pngwriter.h"
 #include "render/rawwriter.h"
 
@@ -82,10 +82,16 @@ bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, 
 {
     FileReplacement replacement(path);
     if (!replacement.isOpen()) {
-        error = replacement.getError();
+        error = "Couldn't create a file in the folder of " + path + ": " + replacement.getError();
         return false;
     }
-    return format.write(replacement.getTemporaryPath(), heights, statistics, error) && replacement.commit(error);
+    if (!format.write(replacement.getTemporaryPath(), heights, statistics, error))
+        return false;
+    if (!replacement.commit(error)) {
+        error = "Couldn't write " + path + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 } // namespace orv::render

@@ -1,6 +1,6 @@
 #include "render/heightfieldformat.h"
 
-#include "render/filereplacement.h"
+#include "filereplacement.h"
 #include "render/heightscale.h"
 #include "support/runorv.h"
 

@@ -1,14 +1,15 @@
-#include "render/filereplacement.h"
+#include "filereplacement.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orv::render {
+namespace orv {
 
 namespace {
 
@@ -17,12 +18,25 @@ std::string describeErrno()
     return std::strerror(errno);
 }
 
-/// The permissions a newly created file gets from this process (mkstemp's are 0600).
-mode_t getNewFileMode()
+/// The permissions the file gets: those of the file it replaces, or else what
+/// a newly created file gets from this process (mkstemp's are 0600).
+mode_t getReplacementMode(const std::string& targetPath)
 {
+    struct stat existing = {};
+    if (stat(targetPath.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+bool flushToDisk(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    const bool flushed = fsync(descriptor) == 0;
+    return close(descriptor) == 0 && flushed;
 }
 
 } // namespace
@@ -38,7 +52,7 @@ FileReplacement::FileReplacement(std::string targetPath)
     buffer.push_back('\0');
     const int descriptor = mkstemp(buffer.data());
     if (descriptor < 0) {
-        m_error = "Couldn't create a file in the folder of " + m_targetPath + ": " + describeErrno();
+        m_error = describeErrno();
         return;
     }
     close(descriptor);
@@ -58,13 +72,13 @@ bool FileReplacement::commit(std::string& error)
         error = m_error;
         return false;
     }
-    if (chmod(m_temporaryPath.c_str(), getNewFileMode()) != 0
+    if (chmod(m_temporaryPath.c_str(), getReplacementMode(m_targetPath)) != 0 || !flushToDisk(m_temporaryPath)
         || std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) != 0) {
-        error = "Couldn't write " + m_targetPath + ": " + describeErrno();
+        error = describeErrno();
         return false;
     }
     m_committed = true;
     return true;
 }
 
-} // namespace orv::render
+} // namespace orv

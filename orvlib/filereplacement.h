@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orv::render {
+namespace orv {
 
 /// Writes a file so that readers never see half of it and a failure leaves
 /// what was there before: the content goes to a fresh temporary file in the
@@ -16,14 +16,18 @@ public:
     /// Removes the temporary file unless commit succeeded.
     ~FileReplacement();
 
-    /// False, with the reason in getError, when no temporary file could be made.
+    /// False, with the system's reason in getError, when no temporary file
+    /// could be made.
     bool isOpen() const { return !m_temporaryPath.empty(); }
     const std::string& getError() const { return m_error; }
 
     /// Where the writer puts the content; it may reopen and truncate the file.
     const std::string& getTemporaryPath() const { return m_temporaryPath; }
 
-    /// Gives the temporary file the usual permissions and moves it onto the target.
+    /// Gives the temporary file the target's permissions (a new file's usual
+    /// ones when there is no target yet), flushes it to the disk and moves it
+    /// onto the target. False, with the system's reason in `error`, when any
+    /// step fails.
     bool commit(std::string& error);
 
 private:
@@ -33,4 +37,4 @@ private:
     bool m_committed = false;
 };
 
-} // namespace orv::render
+} // namespace orv
