@@ -3,6 +3,7 @@
 // line that cannot be understood.
 
 #include "support/documentcases.h"
+#include "support/glslcheck.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
@@ -188,16 +189,10 @@ TEST(Options, EveryTargetCompilesForItsOwnVersion)
                 SCOPED_TRACE(target + " " + emit + " " + document.name);
                 const RunResult result = runOrv({"--target", target, "--emit", emit, document.documentPath()});
                 ASSERT_EQ(result.status, 0) << result.err;
-                // The wrapper's names are the generator's own, so no document
-                // name can hide them.
-                const std::string shader = orvtest::writeTempFile(
-                    result.out + "out vec4 orv_id_fragColor;\nvoid main() { float orv_id_height; " +
-                        orvtest::functionNameOf(result.out) +
-                        "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n",
-                    ".frag");
-                const RunResult validated = orvtest::runShell("glslangValidator " + orvtest::shellQuoted(shader));
-                EXPECT_EQ(validated.status, 0) << validated.out;
-                std::remove(shader.c_str());
+                std::string log;
+                EXPECT_TRUE(orvtest::compilesAsFragmentShader(result.out, orvtest::functionNameOf(result.out), &log,
+                                                              orvtest::ownVersion()))
+                    << log;
             }
         }
     }

@@ -19,7 +19,8 @@ namespace {
 // itself and refuses in documents, so no name of a document can shadow them.
 std::string fragmentShader(const ShaderUnderTest& shader, const GlslTarget& target)
 {
-    return target.versionLine + "\n" + shader.text + "\nlayout(location = 0) out vec4 orv_id_fragColor;\n"
+    const std::string version = target.versionLine.empty() ? "" : target.versionLine + "\n";
+    return version + shader.text + "\nlayout(location = 0) out vec4 orv_id_fragColor;\n"
         + "void main() { float orv_id_height; " + shader.functionName
         + "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n";
 }
@@ -80,6 +81,12 @@ std::vector<bool> suspectsInJointLog(const std::string& log, const std::vector<s
 
 
 } // namespace
+
+const GlslTarget& ownVersion()
+{
+    static const GlslTarget target{"", false};
+    return target;
+}
 
 const GlslTarget& glsl330Core()
 {

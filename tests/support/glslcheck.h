@@ -11,6 +11,9 @@ struct GlslTarget {
     bool vulkan = false;     // compiled to SPIR-V under Vulkan rules, which define VULKAN
 };
 
+/// The version line the shader text starts with itself (orv's targets other
+/// than the default), under OpenGL rules.
+const GlslTarget& ownVersion();
 /// OpenGL 3.3 core profile.
 const GlslTarget& glsl330Core();
 /// GLSL 4.50 for Vulkan.
