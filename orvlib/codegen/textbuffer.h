@@ -6,7 +6,6 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace orv {
 
@@ -30,75 +29,55 @@ public:
     explicit TextBuffer(std::size_t reserve = 0) { m_text.reserve(reserve); }
     /// Hands the text to `sink` in parts of `partSize` bytes (the last and
     /// long single pieces may differ); `sink` must outlive the buffer's use.
-    TextBuffer(TextSink& sink, std::size_t partSize)
-        : m_sink(&sink), m_part(new char[partSize]), m_partSize(partSize)
-    {
-    }
+    TextBuffer(TextSink& sink, std::size_t partSize);
 
+    // The emission appends millions of short pieces, most of a size known
+    // where they are written: the common case is a bounds test and a copy,
+    // inlined at the caller.
     void append(const char* text, std::size_t size)
     {
         // An empty piece may come without an address, which memcpy must not see.
-        if (size == 0)
-            return;
-        if (m_sink == nullptr)
-            m_text.append(text, size);
-        else if (size <= m_partSize - m_partUsed) {
-            std::memcpy(m_part.get() + m_partUsed, text, size);
-            m_partUsed += size;
-        } else
-            appendToFullPart(text, size);
+        if (size != 0 && size <= static_cast<std::size_t>(m_limit - m_cursor)) {
+            std::memcpy(m_cursor, text, size);
+            m_cursor += size;
+        } else if (size != 0) {
+            appendBeyondRoom(text, size);
+        }
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
-    void append(char c) { append(&c, 1); }
+    void append(char c)
+    {
+        if (m_cursor != m_limit)
+            *m_cursor++ = c;
+        else
+            appendBeyondRoom(&c, 1);
+    }
 
     /// The text; without a sink, all of it.
-    std::string take() { return std::move(m_text); }
+    std::string take();
 
     /// With a sink: passes the rest on. Whether the sink took every part.
-    bool finish()
-    {
-        passOn(m_part.get(), std::exchange(m_partUsed, 0));
-        return m_sinkFailed == false;
-    }
+    bool finish();
 
 protected:
-    int_type overflow(int_type c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            append(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        append(text, static_cast<std::size_t>(count));
-        return count;
-    }
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
-    void appendToFullPart(const char* text, std::size_t size)
-    {
-        passOn(m_part.get(), std::exchange(m_partUsed, 0));
-        if (size > m_partSize) {
-            passOn(text, size);
-            return;
-        }
-        std::memcpy(m_part.get(), text, size);
-        m_partUsed = size;
-    }
+    void appendBeyondRoom(const char* text, std::size_t size);
+    void growText(std::size_t atLeast);
+    void passOn(const char* text, std::size_t size);
+    std::size_t writtenToText() const { return static_cast<std::size_t>(m_cursor - &m_text[0]); }
 
-    void passOn(const char* text, std::size_t size)
-    {
-        if (!m_sinkFailed && size > 0)
-            m_sinkFailed = !m_sink->write(std::string_view(text, size));
-    }
-
+    // Without a sink the text is written in place: the string grows by a
+    // stretch at a time and the cursor runs through the stretch. With a sink
+    // the cursor runs through the part.
     std::string m_text;
     TextSink* m_sink = nullptr;
-    // The part being written, with a sink.
     std::unique_ptr<char[]> m_part;
     std::size_t m_partSize = 0;
-    std::size_t m_partUsed = 0;
+    char* m_cursor = nullptr;
+    char* m_limit = nullptr;
     bool m_sinkFailed = false;
 };
 
