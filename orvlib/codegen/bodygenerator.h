@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codegen/recycled.h"
+
 #include <iosfwd>
 
 namespace orv {
@@ -8,7 +10,7 @@ class InlineGenerator;
 
 /// Writes the body of one module's code block: the statements that compute its
 /// output variables from its input variables, both named after the ports.
-class BodyGenerator {
+class BodyGenerator : public Recycled {
 public:
     virtual void generateBody(InlineGenerator& generator, std::ostream& os) = 0;
     virtual ~BodyGenerator() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codegen/recycled.h"
+
 #include <iosfwd>
 
 namespace orv {
@@ -8,7 +10,7 @@ class InlineGenerator;
 
 /// Writes the default assignments of one module's input variables, before the
 /// connected inputs are reassigned.
-class DefaultsGenerator {
+class DefaultsGenerator : public Recycled {
 public:
     virtual void generateDefaults(InlineGenerator& generator, std::ostream& os) = 0;
     virtual ~DefaultsGenerator() = default;

@@ -20,6 +20,7 @@
 #include "model/outputlink.h"
 #include "printablename.h"
 
+#include <charconv>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -118,7 +119,15 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
-    return m_idPrefix + std::to_string(m_idCounter++);
+    // Put together in place: a short prefix and number fit the string's own
+    // room, and no intermediate string is made.
+    char number[24];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number, m_idCounter++);
+    const auto digits = static_cast<std::size_t>(end.ptr - number);
+    std::string id;
+    id.reserve(m_idPrefix.size() + digits);
+    id.append(m_idPrefix).append(number, digits);
+    return id;
 }
 
 void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)

@@ -3,11 +3,8 @@
 #include "codegen/textwriter.h"
 
 #include <ostream>
-#include <utility>
 
 namespace orv {
-
-SimpleBodyGenerator::SimpleBodyGenerator(std::string text) : m_text(std::move(text)) {}
 
 void SimpleBodyGenerator::generateBody(InlineGenerator&, std::ostream& os)
 {

@@ -3,19 +3,20 @@
 #include "codegen/inlinegenerator.h"
 #include "codegen/syntaxnodes.h"
 
-#include <memory>
-
 namespace orv {
 
-void genVariableDeclaration(InlineGenerator& generator, const SignalType& type, const std::string& name,
+void genVariableDeclaration(InlineGenerator& generator, const SignalType& type, std::string_view name,
                             std::ostream& os)
 {
-    generator.genDeclaration(Declaration(type, std::make_unique<Variable>(name)), os);
+    const Variable variable(name);
+    generator.genDeclaration(Declaration(type, variable), os);
 }
 
-void genVariableCopy(InlineGenerator& generator, const std::string& lhs, const std::string& rhs, std::ostream& os)
+void genVariableCopy(InlineGenerator& generator, std::string_view lhs, std::string_view rhs, std::ostream& os)
 {
-    generator.genAssignment(Assignment(std::make_unique<Variable>(lhs), std::make_unique<Variable>(rhs)), os);
+    const Variable target(lhs);
+    const Variable source(rhs);
+    generator.genAssignment(Assignment(target, source), os);
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "codegen/recycled.h"
+
 #include <iosfwd>
 
 namespace orv {
@@ -10,7 +11,7 @@ class InlineGenerator;
 /// A node of the syntax tree of one statement. A node knows what it is, never
 /// how it is spelt: `gen` hands it to the generator operation of its own kind,
 /// which prints it in the target language.
-class SyntaxNode {
+class SyntaxNode : public Recycled {
 public:
     SyntaxNode() = default;
     SyntaxNode(const SyntaxNode&) = delete;
@@ -19,11 +20,6 @@ public:
 
     /// Prints this node to `os` through `generator`.
     virtual void gen(InlineGenerator& generator, std::ostream& os) const = 0;
-
-    // A statement makes its nodes and frees them at once, millions of times
-    // in a large text: they come from a free list of their own.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* node, std::size_t size);
 
 protected:
     // Movable so that a statement record can hold its variables by value.

@@ -4,23 +4,24 @@
 #include "model/signalvalue.h"
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 namespace orv {
 
-/// A variable, by name.
+/// A variable, by name. Refers to the name, which must outlive the node: the
+/// names of generated text belong to the model or to the walk's bindings.
 class Variable : public Expression {
 public:
-    explicit Variable(std::string name);
+    explicit Variable(std::string_view name) : m_name(name) {}
     Variable(Variable&&) = default;
     Variable& operator=(Variable&&) = default;
 
-    const std::string& getName() const { return m_name; }
+    std::string_view getName() const { return m_name; }
     /// Calls `generator.genVariable`.
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
-    std::string m_name;
+    std::string_view m_name;
 };
 
 /// A literal. Holds a copy of the value, so it does not depend on the model
@@ -39,34 +40,52 @@ private:
     SignalValue m_value;
 };
 
+/// A sub-node of a statement: owned by it, or, for a statement built on the
+/// stack as the emission builds most, one that outlives it.
+template <typename Node>
+class ChildNode {
+public:
+    template <typename Derived>
+    ChildNode(std::unique_ptr<Derived> owned) : m_owned(std::move(owned)), m_node(m_owned.get())
+    {
+    }
+    ChildNode(const Node& node) : m_node(&node) {}
+
+    const Node& get() const { return *m_node; }
+
+private:
+    std::unique_ptr<const Node> m_owned;
+    const Node* m_node;
+};
+
 /// `lhs` takes the value of `rhs`.
 class Assignment : public Expression {
 public:
-    Assignment(std::unique_ptr<Variable> lhs, std::unique_ptr<Expression> rhs);
+    Assignment(ChildNode<Variable> lhs, ChildNode<Expression> rhs) : m_lhs(std::move(lhs)), m_rhs(std::move(rhs)) {}
 
-    const Variable& getLhs() const { return *m_lhs; }
-    const Expression& getRhs() const { return *m_rhs; }
+    const Variable& getLhs() const { return m_lhs.get(); }
+    const Expression& getRhs() const { return m_rhs.get(); }
     /// Calls `generator.genAssignment`.
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
-    std::unique_ptr<Variable> m_lhs;
-    std::unique_ptr<Expression> m_rhs;
+    ChildNode<Variable> m_lhs;
+    ChildNode<Expression> m_rhs;
 };
 
 /// A variable of a signal type comes into being.
 class Declaration : public SyntaxNode {
 public:
-    Declaration(SignalType type, std::unique_ptr<Variable> variable);
+    Declaration(SignalType type, ChildNode<Variable> variable) : m_type(type), m_variable(std::move(variable)) {}
 
     const SignalType& getType() const { return m_type; }
-    const Variable& getVariable() const { return *m_variable; }
+    const Variable& getVariable() const { return m_variable.get(); }
     /// Calls `generator.genDeclaration`.
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
     SignalType m_type;
-    std::unique_ptr<Variable> m_variable;
+    ChildNode<Variable> m_variable;
 };
 
 } // namespace orv

@@ -6,8 +6,6 @@
 #include "model/module.h"
 #include "model/moduleinput.h"
 
-#include <memory>
-
 namespace orv {
 
 UnlinkedValueDefaultsGenerator::UnlinkedValueDefaultsGenerator(const Module& module) : m_module(module) {}
@@ -16,9 +14,9 @@ void UnlinkedValueDefaultsGenerator::generateDefaults(InlineGenerator& generator
 {
     for (unsigned index = 0; index < m_module.getInputCount(); ++index) {
         const InputLink& link = *m_module.getInput(index);
-        const Assignment assignment(std::make_unique<Variable>(link.getModuleInput().getName()),
-                                    std::make_unique<Value>(link.getUnlinkedValue()));
-        generator.genAssignment(assignment, os);
+        const Variable input(link.getModuleInput().getName());
+        const Value value(link.getUnlinkedValue());
+        generator.genAssignment(Assignment(input, value), os);
     }
 }
 

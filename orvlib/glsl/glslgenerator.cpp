@@ -59,11 +59,11 @@ constexpr Body kBodies[] = {
     {"scale4", "vec4 result = scalar * v;\n"},
 };
 
-const Body* findBody(const std::string& typeName)
+const std::string_view* searchBodies(std::string_view typeName)
 {
     for (const Body& body : kBodies) {
         if (body.typeName == typeName)
-            return &body;
+            return &body.text;
     }
     return nullptr;
 }
@@ -80,17 +80,26 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
 {
     const ModuleType& type = module.getType();
     std::unique_ptr<BodyGenerator> body;
-    // Only a built-in type takes its body from the table: a document's own type
-    // of a table name ("add3") means what its graph says.
-    const Body* entry = type.getKind() == ModuleType::Kind::Primitive ? findBody(type.getName()) : nullptr;
-    if (entry)
-        body = std::make_unique<SimpleBodyGenerator>(std::string(entry->text));
+    if (const std::string_view* text = findBody(type))
+        body = std::make_unique<SimpleBodyGenerator>(*text);
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
         body = std::make_unique<SimpleBodyGenerator>("");
     else
         return InlineGenerator::getModuleGenerator(module);
     return std::make_unique<ConcreteModuleGenerator>(std::move(body),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+}
+
+const std::string_view* GlslGenerator::findBody(const ModuleType& type)
+{
+    // Only a built-in type takes its body from the table: a document's own type
+    // of a table name ("add3") means what its graph says.
+    if (type.getKind() != ModuleType::Kind::Primitive)
+        return nullptr;
+    FoundBody& found = m_bodies.insert(&type);
+    if (!found.searched)
+        found = {true, searchBodies(type.getName())};
+    return found.text;
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

@@ -2,6 +2,13 @@
 
 #include "codegen/inlinegenerator.h"
 #include "glsl/target.h"
+#include "model/pointertable.h"
+
+#include <string_view>
+
+namespace orv {
+class ModuleType;
+}
 
 namespace orv::glsl {
 
@@ -17,6 +24,16 @@ public:
     std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module) override;
     /// "float", "vec2" to "vec4", or "UNKNOWN_TYPE".
     void genTypeKeyword(const SignalType& type, std::ostream& os) override;
+
+private:
+    /// The table's body of a built-in type, or null: searched once per type.
+    const std::string_view* findBody(const ModuleType& type);
+
+    struct FoundBody {
+        bool searched = false;
+        const std::string_view* text = nullptr;
+    };
+    PointerTable<ModuleType, FoundBody> m_bodies;
 };
 
 } // namespace orv::glsl

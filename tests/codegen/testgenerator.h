@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace orvtest {
 
@@ -28,7 +29,8 @@ public:
     std::unique_ptr<orv::ModuleGenerator> getModuleGenerator(const orv::Module& module) override
     {
         const orv::ModuleType& type = module.getType();
-        std::string body;
+        // The body generator refers to the text: the map's entry outlives it.
+        std::string_view body;
         if (auto it = m_bodies.find(type.getName()); it != m_bodies.end())
             body = it->second;
         else if (type.getKind() != orv::ModuleType::Kind::GraphInputs &&
