@@ -13,6 +13,21 @@ struct PrintableName {
     std::string_view name;
 };
 
+inline bool needsEscape(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+/// Whether the printable name is the name itself.
+inline bool isPrintableAsIs(std::string_view name)
+{
+    for (const char c : name) {
+        if (needsEscape(c))
+            return false;
+    }
+    return true;
+}
+
 /// Calls `write` with the pieces of the printable name in order: the runs of
 /// bytes written unchanged and each escape.
 template <typename Write>
@@ -22,7 +37,7 @@ void forEachPrintablePiece(PrintableName printable, Write&& write)
     std::string_view rest = printable.name;
     while (!rest.empty()) {
         std::size_t run = 0;
-        while (run < rest.size() && static_cast<unsigned char>(rest[run]) >= 0x20 && rest[run] != 0x7f)
+        while (run < rest.size() && !needsEscape(rest[run]))
             ++run;
         if (run > 0)
             write(rest.substr(0, run));

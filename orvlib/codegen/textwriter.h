@@ -38,6 +38,9 @@ public:
     /// The name in runs of bytes, each escape as one piece.
     TextWriter& operator<<(PrintableName printable)
     {
+        // Names are short and almost never need an escape: one piece then.
+        if (isPrintableAsIs(printable.name))
+            return *this << printable.name;
         forEachPrintablePiece(printable, [this](std::string_view piece) { *this << piece; });
         return *this;
     }
