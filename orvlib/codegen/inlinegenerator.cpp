@@ -21,6 +21,7 @@
 #include "printablename.h"
 
 #include <charconv>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -32,13 +33,37 @@ namespace {
 
 #define ORV_BAR "//////////////////////////////////////////\n"
 
-// `prefix`, then the quoted module name and type name, and `suffix`.
-void writeModuleLine(std::string_view prefix, const Module& module, std::string_view suffix, TextWriter& out)
-{
-    // Escaped: a control byte would end the comment line or garble it.
-    out << prefix << PrintableName{module.getName()} << "\" of type \"" << PrintableName{module.getType().getName()}
-        << suffix;
-}
+// The names of a module and of its type, as its three comment lines quote
+// them: checked for bytes to escape once per module, not once per line.
+class ModuleLines {
+public:
+    explicit ModuleLines(const Module& module)
+        : m_name(module.getName()), m_type(module.getType().getName()),
+          m_plain(isPrintableAsIs(m_name) && isPrintableAsIs(m_type))
+    {
+    }
+
+    // `prefix`, then the quoted module name and type name, and `suffix`.
+    // Called once with each pair of literals, it is inlined there with their
+    // sizes known.
+    template <std::size_t PrefixSize, std::size_t SuffixSize>
+    void write(const char (&prefix)[PrefixSize], const char (&suffix)[SuffixSize], TextWriter& out) const
+    {
+        const std::string_view before(prefix, PrefixSize - 1);
+        const std::string_view after(suffix, SuffixSize - 1);
+        if (m_plain) {
+            out << before << m_name << "\" of type \"" << m_type << after;
+            return;
+        }
+        // Escaped: a control byte would end the comment line or garble it.
+        out << before << PrintableName{m_name} << "\" of type \"" << PrintableName{m_type} << after;
+    }
+
+private:
+    std::string_view m_name;
+    std::string_view m_type;
+    bool m_plain;
+};
 
 } // namespace
 
@@ -62,17 +87,19 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
 void InlineGenerator::genDeclaration(const Declaration& declaration, std::ostream& os)
 {
     genTypeKeyword(declaration.getType(), os);
-    TextWriter(os) << ' ';
+    TextWriter out(os);
+    out << ' ';
     declaration.getVariable().gen(*this, os);
-    TextWriter(os) << ";\n";
+    out << ";\n";
 }
 
 void InlineGenerator::genAssignment(const Assignment& assignment, std::ostream& os)
 {
     assignment.getLhs().gen(*this, os);
-    TextWriter(os) << " = ";
+    TextWriter out(os);
+    out << " = ";
     assignment.getRhs().gen(*this, os);
-    TextWriter(os) << ";\n";
+    out << ";\n";
 }
 
 void InlineGenerator::genVariable(const Variable& variable, std::ostream& os)
@@ -100,21 +127,22 @@ void InlineGenerator::genValue(const SignalValue& value, std::ostream& os)
 
 void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
 {
-    TextWriter(os) << call.getName() << '(';
+    TextWriter out(os);
+    out << call.getName() << '(';
     // Separators go between arguments only, so that a call without outputs
     // does not end its argument list in a comma.
     std::string_view separator;
     for (const Variable& input : call.getInputs()) {
-        TextWriter(os) << separator;
+        out << separator;
         genVariable(input, os);
         separator = ", ";
     }
     for (const Variable& output : call.getOutputs()) {
-        TextWriter(os) << separator;
+        out << separator;
         output.gen(*this, os);
         separator = ", ";
     }
-    TextWriter(os) << ");\n";
+    out << ");\n";
 }
 
 std::string InlineGenerator::getUniqueId()
@@ -124,9 +152,9 @@ std::string InlineGenerator::getUniqueId()
     char number[24];
     const std::to_chars_result end = std::to_chars(number, number + sizeof number, m_idCounter++);
     const auto digits = static_cast<std::size_t>(end.ptr - number);
-    std::string id;
-    id.reserve(m_idPrefix.size() + digits);
-    id.append(m_idPrefix).append(number, digits);
+    std::string id(m_idPrefix.size() + digits, '\0');
+    std::memcpy(&id[0], m_idPrefix.data(), m_idPrefix.size());
+    std::memcpy(&id[m_idPrefix.size()], number, digits);
     return id;
 }
 
@@ -159,8 +187,8 @@ void InlineGenerator::genModule(const Module& module, const InputBindings& input
 {
     // The fixed lines between two generated parts go out as one piece each.
     TextWriter out(os);
-    writeModuleLine(ORV_BAR "//Generating code for module \"", module, "\"\n" ORV_BAR "\n//output declarations\n",
-                    out);
+    const ModuleLines lines(module);
+    lines.write(ORV_BAR "//Generating code for module \"", "\"\n" ORV_BAR "\n//output declarations\n", out);
     const std::unique_ptr<ModuleGenerator> moduleGenerator = getModuleGenerator(module);
     genOutputDeclarations(outputBindings, os);
     out << "{\n\n//input declarations\n";
@@ -169,11 +197,11 @@ void InlineGenerator::genModule(const Module& module, const InputBindings& input
     moduleGenerator->generateDefaults(*this, os);
     out << "\n//reassign any connected inputs\n";
     genInputAssignments(inputBindings, os);
-    writeModuleLine("\n//funtion body for module \"", module, "\"\n", out);
+    lines.write("\n//funtion body for module \"", "\"\n", out);
     moduleGenerator->generateBody(*this, os);
     out << "//end function body\n\n//output assignments\n";
     genOutputAssignments(outputBindings, os);
-    writeModuleLine("}\n" ORV_BAR "//end of module \"", module, "\"\n" ORV_BAR, out);
+    lines.write("}\n" ORV_BAR "//end of module \"", "\"\n" ORV_BAR, out);
 }
 
 // The comment lines above each group of statements are genModule's.

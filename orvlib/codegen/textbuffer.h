@@ -38,7 +38,7 @@ public:
     {
         // An empty piece may come without an address, which memcpy must not see.
         if (size != 0 && size <= static_cast<std::size_t>(m_limit - m_cursor)) {
-            std::memcpy(m_cursor, text, size);
+            copyInto(m_cursor, text, size);
             m_cursor += size;
         } else if (size != 0) {
             appendBeyondRoom(text, size);
@@ -64,6 +64,34 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
+    // Names and identifiers are a few bytes of a size known only when they
+    // come: up to 16 bytes, two overlapping moves each, without a call.
+    static void copyInto(char* target, const char* text, std::size_t size)
+    {
+        if (size > 16) {
+            std::memcpy(target, text, size);
+        } else if (size >= 8) {
+            copyOverlapping<8>(target, text, size);
+        } else if (size >= 4) {
+            copyOverlapping<4>(target, text, size);
+        } else {
+            target[0] = text[0];
+            target[size / 2] = text[size / 2];
+            target[size - 1] = text[size - 1];
+        }
+    }
+
+    template <std::size_t Width>
+    static void copyOverlapping(char* target, const char* text, std::size_t size)
+    {
+        char head[Width];
+        char tail[Width];
+        std::memcpy(head, text, Width);
+        std::memcpy(tail, text + size - Width, Width);
+        std::memcpy(target, head, Width);
+        std::memcpy(target + size - Width, tail, Width);
+    }
+
     void appendBeyondRoom(const char* text, std::size_t size);
     void growText(std::size_t atLeast);
     void passOn(const char* text, std::size_t size);
