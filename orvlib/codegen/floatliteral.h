@@ -25,8 +25,6 @@ public:
 
 private:
     void writeShortestGeneral(float value);
-    /// %.6g, faster, where it reads back; false when it might not.
-    bool writeSixDigitGeneral(float value);
 
     // Room for "-1.17549435e-38" and longer forms with margin.
     char m_text[34];
