@@ -36,8 +36,8 @@ FloatLiteral::FloatLiteral(float value, Style style)
     } else {
         writeShortestGeneral(value);
     }
-    const bool readsAsInteger = std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos;
-    if (style == Style::AlwaysFloat && readsAsInteger) {
+    const auto readsAsInteger = [&] { return std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos; };
+    if (style == Style::AlwaysFloat && readsAsInteger()) {
         m_text[m_size++] = '.';
         m_text[m_size++] = '0';
     }

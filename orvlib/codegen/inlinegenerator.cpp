@@ -158,6 +158,16 @@ std::string InlineGenerator::getUniqueId()
     return id;
 }
 
+const SignalValue& InlineGenerator::readUnlinkedValue(const InputLink& link)
+{
+    const unsigned width = link.getModuleInput().getDefaultValue().getSignalType().getDimensionality();
+    while (m_unlinkedValues.size() <= width)
+        m_unlinkedValues.emplace_back(SignalType(static_cast<unsigned>(m_unlinkedValues.size())));
+    SignalValue& value = m_unlinkedValues[width];
+    link.copyUnlinkedValueTo(value);
+    return value;
+}
+
 void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)
 {
     m_knownWalk = KnownWalk{&output, &input, std::move(order)};

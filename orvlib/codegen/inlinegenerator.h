@@ -3,6 +3,7 @@
 #include "codegen/bindings.h"
 #include "codegen/floatliteral.h"
 #include "codegen/modulegenerator.h"
+#include "model/signalvalue.h"
 #include "optional.h"
 
 #include <cstdint>
@@ -20,7 +21,6 @@ class InputLink;
 class Module;
 class OutputLink;
 class SignalType;
-class SignalValue;
 class TypeFunctions;
 class Variable;
 
@@ -54,6 +54,11 @@ public:
     /// within this generator.
     std::string getUniqueId();
 
+    /// The unlinked value of `link`, held by the generator until its next call:
+    /// one value per width is refilled in place, so that writing the defaults
+    /// of a large graph allocates nothing per input.
+    const SignalValue& readUnlinkedValue(const InputLink& link);
+
     /// From now on, a module of a type that `functions` has a function for is
     /// written as a call of that function. `functions` must outlive the
     /// generator's use.
@@ -85,6 +90,8 @@ private:
 
     std::string m_idPrefix;
     std::int64_t m_idCounter = 0;
+    // By width.
+    std::vector<SignalValue> m_unlinkedValues;
     FloatLiteral::Style m_literalStyle;
     const TypeFunctions* m_typeFunctions = nullptr;
     struct KnownWalk {

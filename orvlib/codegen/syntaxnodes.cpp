@@ -11,9 +11,9 @@ void Variable::gen(InlineGenerator& generator, std::ostream& os) const
     generator.genVariable(*this, os);
 }
 
-Value::Value(const SignalValue& value) : m_value(value) {}
+Value::Value(const SignalValue& value) : m_copy(value), m_value(*m_copy) {}
 
-Value::Value(SignalValue&& value) : m_value(std::move(value)) {}
+Value::Value(SignalValue&& value) : m_copy(std::move(value)), m_value(*m_copy) {}
 
 void Value::gen(InlineGenerator& generator, std::ostream& os) const
 {

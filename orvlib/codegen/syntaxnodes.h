@@ -2,6 +2,7 @@
 
 #include "codegen/syntaxnode.h"
 #include "model/signalvalue.h"
+#include "optional.h"
 
 #include <memory>
 #include <string_view>
@@ -24,20 +25,26 @@ private:
     std::string_view m_name;
 };
 
-/// A literal. Holds a copy of the value, so it does not depend on the model
-/// object the value came from.
+/// A literal.
 class Value : public Expression {
 public:
+    /// Holds a copy of the value, so it does not depend on the model object
+    /// the value came from.
     explicit Value(const SignalValue& value);
     /// Takes over a copy made for it.
     explicit Value(SignalValue&& value);
+    struct Borrowed {};
+    /// Refers to `value`, which must outlive the node: for a statement that is
+    /// printed at once, without a copy of the components.
+    Value(const SignalValue& value, Borrowed) : m_value(value) {}
 
-    /// Calls `generator.genValue` with the stored value itself.
+    /// Calls `generator.genValue` with the value itself.
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
     // Held in the node itself: a value's only allocation is its components.
-    SignalValue m_value;
+    optional<SignalValue> m_copy;
+    const SignalValue& m_value;
 };
 
 /// A sub-node of a statement: owned by it, or, for a statement built on the

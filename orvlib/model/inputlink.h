@@ -42,6 +42,9 @@ public:
     void unlink();
 
     SignalValue getUnlinkedValue() const { return m_unlinkedValue.get(); }
+    /// The unlinked value into `value`, in place, for a caller that reads
+    /// many. Precondition: `value` is of the port's default value's type.
+    void copyUnlinkedValueTo(SignalValue& value) const { m_unlinkedValue.copyTo(value); }
     /// False, with no change, for a value of another dimensionality; notifies
     /// also when the value does not change.
     bool setUnlinkedValue(const SignalValue& value);

@@ -2,6 +2,7 @@
 
 #include "model/signaltype.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ public:
         assert(rhs.m_signalType.isConvertibleTo(m_signalType));
         m_components = rhs.m_components;
         return *this;
+    }
+
+    /// Copies as many components as the dimensionality from `components`, in
+    /// place: a value refilled this way allocates nothing.
+    void setComponents(const float* components)
+    {
+        std::copy(components, components + m_components.size(), m_components.begin());
     }
 
     const SignalType& getSignalType() const { return m_signalType; }

@@ -25,6 +25,12 @@ SignalValue StoredSignalValue::get() const
     return SignalValue(std::vector<float>(components(), components() + m_dimensionality));
 }
 
+void StoredSignalValue::copyTo(SignalValue& value) const
+{
+    assert(value.getComponents().size() == m_dimensionality);
+    value.setComponents(components());
+}
+
 void StoredSignalValue::set(const SignalValue& value)
 {
     assert(value.getComponents().size() == m_dimensionality);

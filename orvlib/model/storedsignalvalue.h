@@ -17,6 +17,8 @@ public:
     StoredSignalValue& operator=(const StoredSignalValue&) = delete;
 
     SignalValue get() const;
+    /// Into `value`, in place. Precondition: the same dimensionality.
+    void copyTo(SignalValue& value) const;
     /// Precondition: the same dimensionality.
     void set(const SignalValue& value);
     SignalType getSignalType() const { return SignalType(m_dimensionality); }
