@@ -147,15 +147,14 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
-    // Put together in place: a short prefix and number fit the string's own
-    // room, and no intermediate string is made.
-    char number[24];
-    const std::to_chars_result end = std::to_chars(number, number + sizeof number, m_idCounter++);
-    const auto digits = static_cast<std::size_t>(end.ptr - number);
-    std::string id(m_idPrefix.size() + digits, '\0');
-    std::memcpy(&id[0], m_idPrefix.data(), m_idPrefix.size());
-    std::memcpy(&id[m_idPrefix.size()], number, digits);
-    return id;
+    // Put together in place: no intermediate string is made, and a short
+    // prefix and number fit the string's own room.
+    char text[64];
+    if (m_idPrefix.size() > sizeof text - 24)
+        return m_idPrefix + std::to_string(m_idCounter++);
+    std::memcpy(text, m_idPrefix.data(), m_idPrefix.size());
+    const char* end = std::to_chars(text + m_idPrefix.size(), text + sizeof text, m_idCounter++).ptr;
+    return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 const SignalValue& InlineGenerator::readUnlinkedValue(const InputLink& link)

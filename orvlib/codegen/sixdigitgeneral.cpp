@@ -100,8 +100,10 @@ std::size_t writeSixDigitGeneral(float value, char* text)
 
     // %g's layout of the digits d1..d6 (trailing zeros dropped) times
     // 10^(exponent - 5).
-    char digits[8];
-    std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(rounded));
+    char digits[6];
+    auto number = static_cast<std::uint32_t>(rounded);
+    for (int index = 5; index >= 0; --index, number /= 10)
+        digits[index] = static_cast<char>('0' + number % 10);
     int count = 6;
     while (digits[count - 1] == '0')
         --count;
