@@ -128,18 +128,18 @@ void Module::setDescription(std::string description)
     descriptionChanged(*this, m_description);
 }
 
-InputLink* Module::getInput(std::string name)
+InputLink* Module::getInput(std::string_view name)
 {
-    const ModuleInput* port = m_type.getInput(std::move(name));
-    if (!port)
+    const std::size_t expected = m_type.findInputPosition(name);
+    if (expected == m_type.getInputs().size())
         return nullptr;
-    const std::size_t position = findInputLink(*port);
+    const std::size_t position = positionOfSlot(m_inputs, *m_type.getInputs()[expected], expected);
     return position < m_inputs.size() ? &inputAt(position) : nullptr;
 }
 
-const InputLink* Module::getInput(std::string name) const
+const InputLink* Module::getInput(std::string_view name) const
 {
-    return const_cast<Module*>(this)->getInput(std::move(name));
+    return const_cast<Module*>(this)->getInput(name);
 }
 
 InputLink* Module::getInput(unsigned index)
@@ -170,18 +170,18 @@ std::vector<const InputLink*> Module::getInputs() const
     return inputs;
 }
 
-OutputLink* Module::getOutput(std::string name)
+OutputLink* Module::getOutput(std::string_view name)
 {
-    const ModuleOutput* port = m_type.getOutput(std::move(name));
-    if (!port)
+    const std::size_t expected = m_type.findOutputPosition(name);
+    if (expected == m_type.getOutputs().size())
         return nullptr;
-    const std::size_t position = findOutputLink(*port);
+    const std::size_t position = positionOfSlot(m_outputs, *m_type.getOutputs()[expected], expected);
     return position < m_outputs.size() ? &outputAt(position) : nullptr;
 }
 
-const OutputLink* Module::getOutput(std::string name) const
+const OutputLink* Module::getOutput(std::string_view name) const
 {
-    return const_cast<Module*>(this)->getOutput(std::move(name));
+    return const_cast<Module*>(this)->getOutput(name);
 }
 
 OutputLink* Module::getOutput(unsigned index)

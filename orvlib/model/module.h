@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -58,8 +59,8 @@ public:
     void setDescription(std::string description);
 
     /// First link whose port has that name, or null.
-    InputLink* getInput(std::string name);
-    const InputLink* getInput(std::string name) const;
+    InputLink* getInput(std::string_view name);
+    const InputLink* getInput(std::string_view name) const;
     /// Null when `index` is not below the count.
     InputLink* getInput(unsigned index);
     const InputLink* getInput(unsigned index) const;
@@ -67,8 +68,8 @@ public:
     std::vector<InputLink*> getInputs();
     std::vector<const InputLink*> getInputs() const;
 
-    OutputLink* getOutput(std::string name);
-    const OutputLink* getOutput(std::string name) const;
+    OutputLink* getOutput(std::string_view name);
+    const OutputLink* getOutput(std::string_view name) const;
     OutputLink* getOutput(unsigned index);
     const OutputLink* getOutput(unsigned index) const;
     std::size_t getOutputCount() const { return m_outputs.size(); }
