@@ -36,7 +36,8 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
     // when it completed; an input whose source is expanded but not done
     // closes a cycle and is skipped.
     using State = VisitStates::State;
-    VisitStates states;
+    // The modules sought are nearly always those of the outputs' graph.
+    VisitStates states(outputs.empty() ? nullptr : &outputs.front()->getOwner());
     std::vector<M*> stack;
     std::vector<M*> result;
     for (O* output : outputs)

@@ -115,6 +115,7 @@ private:
     friend class ModuleType;
     friend class OutputLink;
     friend class TypeInstances;
+    friend class VisitStates;
     friend void appendNeighbours(const Module&, WalkDirection, std::vector<Module*>&);
 
     using InputSlot = LinkSlot<InputLink, ModuleInput, &InputLink::getModuleInput>;
@@ -150,8 +151,9 @@ private:
     // die with it, so telling them that they changed is wasted (and quadratic
     // on long chains).
     bool m_propagatesChanges = true;
-    // The graph that holds the module and the module's place in its name
-    // index, kept by the graph.
+    // The graph that holds the module, the module's place in the graph's list
+    // and in its name index, kept by the graph.
+    std::uint32_t m_position = 0;
     Graph* m_graph = nullptr;
     ModuleNameIndex::Hook m_nameHook;
     // Kept by the output links.
