@@ -85,7 +85,8 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
 } // namespace
 
 Module::Module(const ModuleType& type, std::string name, std::string description)
-    : m_type(type), m_name(std::move(name)), m_description(std::move(description))
+    : m_type(type), m_name(std::move(name)),
+      m_description(description.empty() ? nullptr : std::make_unique<std::string>(std::move(description)))
 {
     // Nobody can listen to a module under construction, so the links are
     // not made for `inputAdded` and `outputAdded`.
@@ -123,10 +124,21 @@ void Module::setName(std::string name)
     nameChanged(*this, m_name);
 }
 
+const std::string& Module::getDescription() const
+{
+    static const std::string none;
+    return m_description ? *m_description : none;
+}
+
 void Module::setDescription(std::string description)
 {
-    m_description = std::move(description);
-    descriptionChanged(*this, m_description);
+    if (description.empty())
+        m_description.reset();
+    else if (m_description)
+        *m_description = std::move(description);
+    else
+        m_description = std::make_unique<std::string>(std::move(description));
+    descriptionChanged(*this, getDescription());
 }
 
 InputLink* Module::getInput(std::string_view name)

@@ -53,7 +53,7 @@ public:
 
     const ModuleType& getType() const { return m_type; }
     const std::string& getName() const { return m_name; }
-    const std::string& getDescription() const { return m_description; }
+    const std::string& getDescription() const;
     /// Always notifies, also when the name does not change.
     void setName(std::string name);
     void setDescription(std::string description);
@@ -141,7 +141,8 @@ private:
 
     const ModuleType& m_type;
     std::string m_name;
-    std::string m_description;
+    // Nearly every module has none: null then, a pointer's room in each.
+    std::unique_ptr<std::string> m_description;
     // Mutable: const lookups make the links they hand out.
     mutable std::vector<InputSlot> m_inputs;
     mutable std::vector<OutputSlot> m_outputs;
