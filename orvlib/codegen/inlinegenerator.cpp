@@ -54,6 +54,7 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
         return std::make_unique<CompositeModuleGenerator>(module);
     }
     std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
+    m_bodyTemplates.noteReport();
     return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
 }
@@ -118,7 +119,15 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
+    if (m_bodyTemplates.isRecording())
+        return markIdentifier(m_idCounter++);
     return m_idPrefix + std::to_string(m_idCounter++);
+}
+
+void InlineGenerator::genCompositeBody(const ModuleType& type, std::ostream& os,
+                                       const std::function<void(std::ostream&)>& genBody)
+{
+    m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
 }
 
 void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)
