@@ -124,12 +124,6 @@ std::string InlineGenerator::getUniqueId()
     return m_idPrefix + std::to_string(m_idCounter++);
 }
 
-void InlineGenerator::genCompositeBody(const ModuleType& type, std::ostream& os,
-                                       const std::function<void(std::ostream&)>& genBody)
-{
-    m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
-}
-
 void InlineGenerator::useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order)
 {
     m_knownWalk = KnownWalk{&output, &input, std::move(order)};

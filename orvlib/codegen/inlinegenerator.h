@@ -78,8 +78,10 @@ public:
     /// composite `type`: the same text for every module of the type but for
     /// the identifiers it draws from this generator, so that after a few it is
     /// copied from a template of the type's body (BodyTemplateCache).
-    void genCompositeBody(const ModuleType& type, std::ostream& os,
-                          const std::function<void(std::ostream&)>& genBody);
+    void genCompositeBody(const ModuleType& type, std::ostream& os, const std::function<void(std::ostream&)>& genBody)
+    {
+        m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
+    }
 
     /// Bounds the templates of composite bodies; zero limits keep none.
     void limitBodyTemplates(BodyTemplateCache::Limits limits) { m_bodyTemplates.setLimits(limits); }

@@ -85,7 +85,8 @@ protected:
     }
 
 private:
-    void appendToFullPart(const char* text, std::size_t size)
+    // Once per part: out of line, so that append stays small where it is inlined.
+    [[gnu::noinline]] void appendToFullPart(const char* text, std::size_t size)
     {
         passOn(m_part.get(), std::exchange(m_partUsed, 0));
         if (size > m_partSize) {
