@@ -2,6 +2,7 @@
 
 #include "codegen/textwriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -16,7 +17,7 @@ constexpr std::size_t kMarkedDigits = 19;
 constexpr std::size_t kMarkedSize = 1 + kMarkedDigits;
 
 // The number in decimal digits, in `buffer`.
-std::string_view formatNumber(char (&buffer)[kMarkedDigits], std::int64_t number)
+std::string_view formatNumber(char (&buffer)[kMarkedSize], std::int64_t number)
 {
     const char* end = std::to_chars(std::begin(buffer), std::end(buffer), number).ptr;
     return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
@@ -25,7 +26,7 @@ std::string_view formatNumber(char (&buffer)[kMarkedDigits], std::int64_t number
 // The marked identifier, in `buffer`.
 std::string_view formatMarked(char (&buffer)[kMarkedSize], std::int64_t number)
 {
-    char digitBuffer[kMarkedDigits];
+    char digitBuffer[kMarkedSize];
     const std::string_view digits = formatNumber(digitBuffer, number);
     buffer[0] = kMarker;
     const std::size_t zeros = kMarkedDigits - digits.size();
@@ -34,16 +35,37 @@ std::string_view formatMarked(char (&buffer)[kMarkedSize], std::int64_t number)
     return std::string_view(buffer, kMarkedSize);
 }
 
-void writeIdentifier(TextWriter& out, std::int64_t number, IdSpelling spelling)
-{
-    if (spelling.marked) {
-        char buffer[kMarkedSize];
-        out << formatMarked(buffer, number);
-        return;
+// Each identifier of one written body, spelt once before the holes are
+// filled: most are written in more than one hole.
+class SpeltIdentifiers {
+public:
+    SpeltIdentifiers(std::int64_t firstId, std::int64_t count, IdSpelling spelling)
+        : m_slotSize(spelling.marked ? kMarkedSize : spelling.prefix.size() + kMarkedDigits),
+          m_text(static_cast<std::size_t>(count) * m_slotSize), m_sizes(static_cast<std::size_t>(count))
+    {
+        for (std::size_t index = 0; index < m_sizes.size(); ++index) {
+            char* slot = m_text.data() + index * m_slotSize;
+            const std::int64_t number = firstId + static_cast<std::int64_t>(index);
+            char buffer[kMarkedSize];
+            const std::string_view spelt = spelling.marked ? formatMarked(buffer, number) : formatNumber(buffer, number);
+            const std::size_t prefixSize = spelling.marked ? 0 : spelling.prefix.size();
+            std::copy_n(spelling.prefix.data(), prefixSize, slot);
+            std::copy_n(spelt.data(), spelt.size(), slot + prefixSize);
+            m_sizes[index] = prefixSize + spelt.size();
+        }
     }
-    char buffer[kMarkedDigits];
-    out << spelling.prefix << formatNumber(buffer, number);
-}
+
+    std::string_view operator[](std::int64_t index) const
+    {
+        const auto at = static_cast<std::size_t>(index);
+        return std::string_view(m_text.data() + at * m_slotSize, m_sizes[at]);
+    }
+
+private:
+    std::size_t m_slotSize;
+    std::vector<char> m_text;
+    std::vector<std::size_t> m_sizes;
+};
 
 // The number of the marked identifier that starts `marked`, which holds at
 // least kMarkedSize bytes; negative when the digits are not all digits.
@@ -89,15 +111,15 @@ optional<BodyTemplate> BodyTemplate::fromRecording(std::string_view recorded, st
 
 void BodyTemplate::write(std::ostream& os, std::int64_t firstId, IdSpelling spelling) const
 {
+    const SpeltIdentifiers identifiers(firstId, m_idCount, spelling);
     TextWriter out(os);
-    const std::string_view text = m_text;
+    const char* text = m_text.data();
     std::size_t position = 0;
     for (const Hole& hole : m_holes) {
-        out << text.substr(position, hole.textEnd - position);
-        writeIdentifier(out, firstId + hole.idIndex, spelling);
+        out << std::string_view(text + position, hole.textEnd - position) << identifiers[hole.idIndex];
         position = hole.textEnd;
     }
-    out << text.substr(position);
+    out << std::string_view(text + position, m_text.size() - position);
 }
 
 } // namespace orv
