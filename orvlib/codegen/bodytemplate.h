@@ -30,15 +30,19 @@ std::string markIdentifier(std::int64_t number);
 /// each hole as the first identifier plus k.
 ///
 /// A body's text is found from a recording: the body generated once more with
-/// every identifier it draws spelt by markIdentifier. Nothing else in the text
-/// can hold the marker byte: the generator's own texts and keywords are
-/// printable, literals are digits and signs, a name in a comment is written as
-/// a PrintableName, which escapes every byte below 0x20, and a name in code is
-/// an identifier of letters, digits and underscores. So every marker is a
-/// drawn identifier, however the names around it read ("orv_id_3", "\x01"
-/// spelt out); and the 19 digits after it are that identifier's number, never
-/// the text that follows. A marker that the body did not draw from its first
-/// identifier on refuses the recording.
+/// every identifier it draws spelt by markIdentifier. The recording knows the
+/// holes by their marker byte, not by reading names: nothing else in the text
+/// can hold that byte. The generator's own texts and type keywords are
+/// printable; literals are digits, signs and points; a name in a comment (of a
+/// module or a type, any bytes) is written as a PrintableName, which escapes
+/// every byte below 0x20; a name in code is a port name, which the shader's
+/// checks admit only as an identifier of ASCII letters, digits and
+/// underscores. So every marker is a drawn identifier, however the names
+/// around it read ("orv_id_3" stays fixed text, so does an escape "\x01" or
+/// an escaped marker byte), and the 19 digits after it are that identifier's
+/// number, never the text that follows. Should a marker still not be one that
+/// the body drew (a generator whose own text held the byte), the recording is
+/// refused rather than misread.
 class BodyTemplate {
 public:
     /// The template of `recorded`, written with the identifiers marked while
