@@ -54,6 +54,7 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
         return std::make_unique<CompositeModuleGenerator>(module);
     }
     std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
+    m_bodyTemplates.noteReport();
     return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
 }
@@ -118,6 +119,8 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
+    if (m_bodyTemplates.isRecording())
+        return markIdentifier(m_idCounter++);
     return m_idPrefix + std::to_string(m_idCounter++);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <ios>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -75,8 +76,17 @@ protected:
         return count;
     }
 
+    // Only tellp: how much text has been written, parts passed on included.
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override
+    {
+        if (offset != 0 || direction != std::ios_base::cur || (which & std::ios_base::out) == 0)
+            return pos_type(off_type(-1));
+        return pos_type(off_type(m_sink == nullptr ? m_text.size() : m_passedOn + m_partUsed));
+    }
+
 private:
-    void appendToFullPart(const char* text, std::size_t size)
+    // Once per part: out of line, so that append stays small where it is inlined.
+    [[gnu::noinline]] void appendToFullPart(const char* text, std::size_t size)
     {
         passOn(m_part.get(), std::exchange(m_partUsed, 0));
         if (size > m_partSize) {
@@ -89,6 +99,7 @@ private:
 
     void passOn(const char* text, std::size_t size)
     {
+        m_passedOn += size;
         if (!m_sinkFailed && size > 0)
             m_sinkFailed = !m_sink->write(std::string_view(text, size));
     }
@@ -99,6 +110,7 @@ private:
     std::unique_ptr<char[]> m_part;
     std::size_t m_partSize = 0;
     std::size_t m_partUsed = 0;
+    std::size_t m_passedOn = 0;
     bool m_sinkFailed = false;
 };
 
