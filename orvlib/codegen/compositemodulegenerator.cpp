@@ -35,6 +35,14 @@ void CompositeModuleGenerator::generateDefaults(InlineGenerator& generator, std:
 
 void CompositeModuleGenerator::generateBody(InlineGenerator& generator, std::ostream& os)
 {
+    generator.genCompositeBody(m_module.getType(), os,
+                               [this, &generator](std::ostream& out) { genInlinedGraph(generator, out); });
+}
+
+// Only the type and the identifiers drawn shape this text: the module's own
+// name, links and unlinked values are the block's around it (genModule).
+void CompositeModuleGenerator::genInlinedGraph(InlineGenerator& generator, std::ostream& os) const
+{
     const CompositeBoundary boundary(m_module.getType());
 
     TextWriter(os) << "\n////////////////////////////////////////////\n"

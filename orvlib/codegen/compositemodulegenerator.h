@@ -17,6 +17,8 @@ public:
     void generateDefaults(InlineGenerator& generator, std::ostream& os) override;
 
 private:
+    void genInlinedGraph(InlineGenerator& generator, std::ostream& os) const;
+
     const Module& m_module;
 };
 

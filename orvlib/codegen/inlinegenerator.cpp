@@ -80,6 +80,7 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
         return std::make_unique<CompositeModuleGenerator>(module);
     }
     std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
+    m_bodyTemplates.noteReport();
     return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
 }
@@ -147,6 +148,8 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
+    if (m_bodyTemplates.isRecording())
+        return markIdentifier(m_idCounter++);
     // Put together in place: no intermediate string is made, and a short
     // prefix and number fit the string's own room.
     char text[64];

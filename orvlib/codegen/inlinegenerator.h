@@ -1,12 +1,14 @@
 #pragma once
 
 #include "codegen/bindings.h"
+#include "codegen/bodytemplatecache.h"
 #include "codegen/floatliteral.h"
 #include "codegen/modulegenerator.h"
 #include "model/signalvalue.h"
 #include "optional.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@ class Declaration;
 class FunctionCall;
 class InputLink;
 class Module;
+class ModuleType;
 class OutputLink;
 class SignalType;
 class TypeFunctions;
@@ -76,6 +79,18 @@ public:
     /// first such call takes it instead of sorting again.
     void useWalkOrder(const OutputLink& output, const InputLink& input, std::vector<const Module*> order);
 
+    /// Writes what `genBody(os)` writes, the inlined body of a module of the
+    /// composite `type`: the same text for every module of the type but for
+    /// the identifiers it draws from this generator, so that after a few it is
+    /// copied from a template of the type's body (BodyTemplateCache).
+    void genCompositeBody(const ModuleType& type, std::ostream& os, const std::function<void(std::ostream&)>& genBody)
+    {
+        m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
+    }
+
+    /// Bounds the templates of composite bodies; zero limits keep none.
+    void limitBodyTemplates(BodyTemplateCache::Limits limits) { m_bodyTemplates.setLimits(limits); }
+
 protected:
     // Never destroyed through a pointer to the base.
     ~InlineGenerator() = default;
@@ -100,6 +115,7 @@ private:
         std::vector<const Module*> order;
     };
     optional<KnownWalk> m_knownWalk;
+    BodyTemplateCache m_bodyTemplates;
 };
 
 } // namespace orv

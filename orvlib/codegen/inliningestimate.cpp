@@ -36,12 +36,11 @@ constexpr Size kFunctionFrame = 120;
 constexpr Size kPerParameter = 40;
 constexpr Size kPerOutputParameter = 100;
 
-// The block of a module; for a composite module, without its type's graph
-// (but with room for the call of its function instead).
-Size blockSize(const Module& module)
+// The block of a module of `type` but for the module's name; for a composite
+// type, without its graph (but with room for the call of its function instead).
+Size blockSizeOfType(const ModuleType& type)
 {
-    const ModuleType& type = module.getType();
-    Size size = kBlockFrame + 12 * (module.getName().size() + type.getName().size());
+    Size size = kBlockFrame + 12 * type.getName().size();
     for (const auto& input : type.getInputs())
         size += kPerInput + 3 * input->getName().size();
     for (const auto& output : type.getOutputs())
@@ -62,11 +61,32 @@ Size functionFrameSize(const ModuleType& type)
            kPerOutputParameter * type.getOutputs().size();
 }
 
+/// The blocks' sizes of modules met one after another. Modules in a row
+/// mostly share their type, and with it all of their block's size but the
+/// name's part.
+class BlockSizes {
+public:
+    Size of(const Module& module)
+    {
+        const ModuleType& type = module.getType();
+        if (&type != m_lastType) {
+            m_lastType = &type;
+            m_typePart = blockSizeOfType(type);
+        }
+        return add(m_typePart, 12 * module.getName().size());
+    }
+
+private:
+    const ModuleType* m_lastType = nullptr;
+    Size m_typePart = 0;
+};
+
 Size sumOfBlocks(const std::vector<const Module*>& modules)
 {
+    BlockSizes blocks;
     Size total = 0;
     for (const Module* module : modules)
-        total = add(total, blockSize(*module));
+        total = add(total, blocks.of(*module));
     return total;
 }
 
@@ -82,8 +102,12 @@ public:
 
     InliningEstimate sum(const std::vector<const Module*>& modules) const
     {
-        InliningEstimate total{sumOfBlocks(modules), 0};
+        // One pass over the modules: a saturating sum of sizes comes out the
+        // same in any order.
+        BlockSizes blocks;
+        InliningEstimate total;
         for (const Module* module : modules) {
+            total.textSize = add(total.textSize, blocks.of(*module));
             const ModuleType& type = module->getType();
             if (!type.isComposite())
                 continue;

@@ -46,6 +46,16 @@ std::streamsize TextBuffer::xsputn(const char* text, std::streamsize count)
     return count;
 }
 
+TextBuffer::pos_type TextBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,
+                                         std::ios_base::openmode which)
+{
+    if (offset != 0 || direction != std::ios_base::cur || (which & std::ios_base::out) == 0)
+        return pos_type(off_type(-1));
+    if (m_sink != nullptr)
+        return pos_type(off_type(m_passedOn + static_cast<std::size_t>(m_cursor - m_part.get())));
+    return pos_type(off_type(m_cursor != nullptr ? writtenToText() : m_text.size()));
+}
+
 void TextBuffer::appendBeyondRoom(const char* text, std::size_t size)
 {
     if (m_sink == nullptr) {
@@ -74,6 +84,7 @@ void TextBuffer::growText(std::size_t atLeast)
 
 void TextBuffer::passOn(const char* text, std::size_t size)
 {
+    m_passedOn += size;
     if (!m_sinkFailed && size > 0)
         m_sinkFailed = !m_sink->write(std::string_view(text, size));
 }

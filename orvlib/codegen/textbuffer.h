@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <ios>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -63,6 +64,9 @@ protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
+    // Only tellp: how much text has been written, parts passed on included.
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
+
 private:
     // Names and identifiers are a few bytes of a size known only when they
     // come: up to 16 bytes, two overlapping moves each, without a call.
@@ -106,6 +110,8 @@ private:
     std::size_t m_partSize = 0;
     char* m_cursor = nullptr;
     char* m_limit = nullptr;
+    // With a sink: the bytes of the parts passed on.
+    std::size_t m_passedOn = 0;
     bool m_sinkFailed = false;
 };
 

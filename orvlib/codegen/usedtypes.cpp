@@ -23,13 +23,15 @@ optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const 
         UsedType used;
         std::size_t next = 0;
     };
-    // The walk of `modules` is the bottom frame, of no type.
+    // The walk of `modules` is the bottom frame, of no type, which reads
+    // `modules` where they are rather than a copy.
     std::vector<Frame> path;
-    path.push_back({{nullptr, modules}});
+    path.push_back({});
     while (!path.empty()) {
         Frame& frame = path.back();
-        if (frame.next < frame.used.modules.size()) {
-            const ModuleType& type = frame.used.modules[frame.next++]->getType();
+        const std::vector<const Module*>& walked = frame.used.type != nullptr ? frame.used.modules : modules;
+        if (frame.next < walked.size()) {
+            const ModuleType& type = walked[frame.next++]->getType();
             if (!type.isComposite())
                 continue;
             const auto [entry, inserted] = finished.try_emplace(&type, false);

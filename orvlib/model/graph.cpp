@@ -24,6 +24,7 @@ bool Graph::addModule(std::unique_ptr<Module> module)
     Module& added = *module;
     const auto index = static_cast<unsigned>(m_modules.size());
     m_modules.push_back(std::move(module));
+    added.m_position = index;
     indexModule(added);
     moduleAdded(*this, added, index);
     return true;
@@ -60,7 +61,10 @@ std::unique_ptr<Module> Graph::removeModule(Module& module)
         return nullptr;
     const auto index = static_cast<unsigned>(found - m_modules.begin());
     std::unique_ptr<Module> removed = std::move(*found);
-    m_modules.erase(found);
+    // The modules after it move up a place.
+    found = m_modules.erase(found);
+    for (; found != m_modules.end(); ++found)
+        --(*found)->m_position;
     unindexModule(module);
     moduleRemoved(*this, module, index);
     return removed;

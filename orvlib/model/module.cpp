@@ -36,7 +36,8 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
     // when it completed; an input whose source is expanded but not done
     // closes a cycle and is skipped.
     using State = VisitStates::State;
-    VisitStates states;
+    // The modules sought are nearly always those of the outputs' graph.
+    VisitStates states(outputs.empty() ? nullptr : &outputs.front()->getOwner());
     std::vector<M*> stack;
     std::vector<M*> result;
     for (O* output : outputs)
@@ -84,7 +85,8 @@ std::vector<M*> sortDependencies(const std::vector<O*>& outputs, const std::set<
 } // namespace
 
 Module::Module(const ModuleType& type, std::string name, std::string description)
-    : m_type(type), m_name(std::move(name)), m_description(std::move(description))
+    : m_type(type), m_name(std::move(name)),
+      m_description(description.empty() ? nullptr : std::make_unique<std::string>(std::move(description)))
 {
     // Nobody can listen to a module under construction, so the links are
     // not made for `inputAdded` and `outputAdded`.
@@ -122,24 +124,35 @@ void Module::setName(std::string name)
     nameChanged(*this, m_name);
 }
 
-void Module::setDescription(std::string description)
+const std::string& Module::getDescription() const
 {
-    m_description = std::move(description);
-    descriptionChanged(*this, m_description);
+    static const std::string none;
+    return m_description ? *m_description : none;
 }
 
-InputLink* Module::getInput(std::string name)
+void Module::setDescription(std::string description)
 {
-    const ModuleInput* port = m_type.getInput(std::move(name));
-    if (!port)
+    if (description.empty())
+        m_description.reset();
+    else if (m_description)
+        *m_description = std::move(description);
+    else
+        m_description = std::make_unique<std::string>(std::move(description));
+    descriptionChanged(*this, getDescription());
+}
+
+InputLink* Module::getInput(std::string_view name)
+{
+    const std::size_t expected = m_type.findInputPosition(name);
+    if (expected == m_type.getInputs().size())
         return nullptr;
-    const std::size_t position = findInputLink(*port);
+    const std::size_t position = positionOfSlot(m_inputs, *m_type.getInputs()[expected], expected);
     return position < m_inputs.size() ? &inputAt(position) : nullptr;
 }
 
-const InputLink* Module::getInput(std::string name) const
+const InputLink* Module::getInput(std::string_view name) const
 {
-    return const_cast<Module*>(this)->getInput(std::move(name));
+    return const_cast<Module*>(this)->getInput(name);
 }
 
 InputLink* Module::getInput(unsigned index)
@@ -170,18 +183,18 @@ std::vector<const InputLink*> Module::getInputs() const
     return inputs;
 }
 
-OutputLink* Module::getOutput(std::string name)
+OutputLink* Module::getOutput(std::string_view name)
 {
-    const ModuleOutput* port = m_type.getOutput(std::move(name));
-    if (!port)
+    const std::size_t expected = m_type.findOutputPosition(name);
+    if (expected == m_type.getOutputs().size())
         return nullptr;
-    const std::size_t position = findOutputLink(*port);
+    const std::size_t position = positionOfSlot(m_outputs, *m_type.getOutputs()[expected], expected);
     return position < m_outputs.size() ? &outputAt(position) : nullptr;
 }
 
-const OutputLink* Module::getOutput(std::string name) const
+const OutputLink* Module::getOutput(std::string_view name) const
 {
-    return const_cast<Module*>(this)->getOutput(std::move(name));
+    return const_cast<Module*>(this)->getOutput(name);
 }
 
 OutputLink* Module::getOutput(unsigned index)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -52,14 +53,14 @@ public:
 
     const ModuleType& getType() const { return m_type; }
     const std::string& getName() const { return m_name; }
-    const std::string& getDescription() const { return m_description; }
+    const std::string& getDescription() const;
     /// Always notifies, also when the name does not change.
     void setName(std::string name);
     void setDescription(std::string description);
 
     /// First link whose port has that name, or null.
-    InputLink* getInput(std::string name);
-    const InputLink* getInput(std::string name) const;
+    InputLink* getInput(std::string_view name);
+    const InputLink* getInput(std::string_view name) const;
     /// Null when `index` is not below the count.
     InputLink* getInput(unsigned index);
     const InputLink* getInput(unsigned index) const;
@@ -67,8 +68,8 @@ public:
     std::vector<InputLink*> getInputs();
     std::vector<const InputLink*> getInputs() const;
 
-    OutputLink* getOutput(std::string name);
-    const OutputLink* getOutput(std::string name) const;
+    OutputLink* getOutput(std::string_view name);
+    const OutputLink* getOutput(std::string_view name) const;
     OutputLink* getOutput(unsigned index);
     const OutputLink* getOutput(unsigned index) const;
     std::size_t getOutputCount() const { return m_outputs.size(); }
@@ -114,6 +115,7 @@ private:
     friend class ModuleType;
     friend class OutputLink;
     friend class TypeInstances;
+    friend class VisitStates;
     friend void appendNeighbours(const Module&, WalkDirection, std::vector<Module*>&);
 
     using InputSlot = LinkSlot<InputLink, ModuleInput, &InputLink::getModuleInput>;
@@ -139,7 +141,8 @@ private:
 
     const ModuleType& m_type;
     std::string m_name;
-    std::string m_description;
+    // Nearly every module has none: null then, a pointer's room in each.
+    std::unique_ptr<std::string> m_description;
     // Mutable: const lookups make the links they hand out.
     mutable std::vector<InputSlot> m_inputs;
     mutable std::vector<OutputSlot> m_outputs;
@@ -149,8 +152,9 @@ private:
     // die with it, so telling them that they changed is wasted (and quadratic
     // on long chains).
     bool m_propagatesChanges = true;
-    // The graph that holds the module and the module's place in its name
-    // index, kept by the graph.
+    // The graph that holds the module, the module's place in the graph's list
+    // and in its name index, kept by the graph.
+    std::uint32_t m_position = 0;
     Graph* m_graph = nullptr;
     ModuleNameIndex::Hook m_nameHook;
     // Kept by the output links.

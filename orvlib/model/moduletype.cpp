@@ -11,10 +11,23 @@
 namespace orv {
 namespace {
 
+using PortIndex = std::unordered_map<std::string_view, std::size_t>;
+
+// Up to this many ports a scan of the names beats hashing the name: nearly
+// every type has a handful, and their modules look ports up by name as a
+// document is read.
+constexpr std::size_t kScannedPorts = 8;
+
 template <class Port>
-std::size_t findPosition(const std::unordered_map<std::string, std::size_t>& index,
-                         const std::vector<std::unique_ptr<Port>>& ports, const std::string& name)
+std::size_t findPosition(const PortIndex& index, const std::vector<std::unique_ptr<Port>>& ports,
+                         std::string_view name)
 {
+    if (ports.size() <= kScannedPorts) {
+        std::size_t position = 0;
+        while (position < ports.size() && ports[position]->getName() != name)
+            ++position;
+        return position;
+    }
     auto found = index.find(name);
     return found == index.end() ? ports.size() : found->second;
 }
@@ -22,7 +35,7 @@ std::size_t findPosition(const std::unordered_map<std::string, std::size_t>& ind
 /// Takes the port at `position` out of the list and the index and hands it
 /// back still alive, so that it is destroyed only once it is no longer listed.
 template <class Port>
-std::unique_ptr<Port> takePort(std::unordered_map<std::string, std::size_t>& index,
+std::unique_ptr<Port> takePort(PortIndex& index,
                                std::vector<std::unique_ptr<Port>>& ports, std::size_t position)
 {
     std::unique_ptr<Port> port = std::move(ports[position]);
@@ -34,7 +47,7 @@ std::unique_ptr<Port> takePort(std::unordered_map<std::string, std::size_t>& ind
 }
 
 template <class Port>
-std::size_t positionOf(const std::unordered_map<std::string, std::size_t>& index,
+std::size_t positionOf(const PortIndex& index,
                        const std::vector<std::unique_ptr<Port>>& ports, const Port& port)
 {
     std::size_t position = findPosition(index, ports, port.getName());
@@ -74,36 +87,36 @@ ModuleType::~ModuleType()
         input.reset();
 }
 
-std::size_t ModuleType::findInputPosition(const std::string& name) const
+std::size_t ModuleType::findInputPosition(std::string_view name) const
 {
     return findPosition(m_inputsByName, m_inputs, name);
 }
 
-std::size_t ModuleType::findOutputPosition(const std::string& name) const
+std::size_t ModuleType::findOutputPosition(std::string_view name) const
 {
     return findPosition(m_outputsByName, m_outputs, name);
 }
 
-ModuleInput* ModuleType::getInput(std::string name)
+ModuleInput* ModuleType::getInput(std::string_view name)
 {
     std::size_t position = findInputPosition(name);
     return position < m_inputs.size() ? m_inputs[position].get() : nullptr;
 }
 
-const ModuleInput* ModuleType::getInput(std::string name) const
+const ModuleInput* ModuleType::getInput(std::string_view name) const
 {
-    return const_cast<ModuleType*>(this)->getInput(std::move(name));
+    return const_cast<ModuleType*>(this)->getInput(name);
 }
 
-ModuleOutput* ModuleType::getOutput(std::string name)
+ModuleOutput* ModuleType::getOutput(std::string_view name)
 {
     std::size_t position = findOutputPosition(name);
     return position < m_outputs.size() ? m_outputs[position].get() : nullptr;
 }
 
-const ModuleOutput* ModuleType::getOutput(std::string name) const
+const ModuleOutput* ModuleType::getOutput(std::string_view name) const
 {
-    return const_cast<ModuleType*>(this)->getOutput(std::move(name));
+    return const_cast<ModuleType*>(this)->getOutput(name);
 }
 
 void ModuleType::forEachInput(std::function<void(const ModuleInput&)> function) const
@@ -150,9 +163,9 @@ ModuleInput* ModuleType::addInput(std::string name, SignalValue defaultValue)
 {
     if (m_inputsByName.count(name))
         return nullptr;
-    m_inputsByName.emplace(name, m_inputs.size());
     m_inputs.push_back(std::make_unique<ModuleInput>(name, defaultValue, *this));
     ModuleInput& input = *m_inputs.back();
+    m_inputsByName.emplace(input.getName(), m_inputs.size() - 1);
     if (isComposite()) {
         m_inputsType->addOutput(name, input.getSignalType());
         m_inputsType->addInput(name, std::move(defaultValue));
@@ -171,9 +184,9 @@ ModuleOutput* ModuleType::addOutput(std::string name, SignalType type)
 {
     if (m_outputsByName.count(name))
         return nullptr;
-    m_outputsByName.emplace(name, m_outputs.size());
     m_outputs.push_back(std::make_unique<ModuleOutput>(name, type, *this));
     ModuleOutput& output = *m_outputs.back();
+    m_outputsByName.emplace(output.getName(), m_outputs.size() - 1);
     if (isComposite()) {
         m_outputsType->addOutput(name, type);
         m_outputsType->addInput(name, type);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,10 +56,10 @@ public:
     const std::vector<std::unique_ptr<ModuleInput>>& getInputs() const { return m_inputs; }
     const std::vector<std::unique_ptr<ModuleOutput>>& getOutputs() const { return m_outputs; }
     /// The port with exactly that name, or null.
-    ModuleInput* getInput(std::string name);
-    const ModuleInput* getInput(std::string name) const;
-    ModuleOutput* getOutput(std::string name);
-    const ModuleOutput* getOutput(std::string name) const;
+    ModuleInput* getInput(std::string_view name);
+    const ModuleInput* getInput(std::string_view name) const;
+    ModuleOutput* getOutput(std::string_view name);
+    const ModuleOutput* getOutput(std::string_view name) const;
 
     void forEachInput(std::function<void(const ModuleInput&)> function) const;
     void forEachInput(std::function<void(ModuleInput&)> function);
@@ -95,8 +96,8 @@ private:
     friend class Module;
 
     /// The position of the port with that name; the port count when none has it.
-    std::size_t findInputPosition(const std::string& name) const;
-    std::size_t findOutputPosition(const std::string& name) const;
+    std::size_t findInputPosition(std::string_view name) const;
+    std::size_t findOutputPosition(std::string_view name) const;
 
     std::string m_name;
     std::string m_description;
@@ -107,9 +108,10 @@ private:
     std::unique_ptr<ModuleType> m_inputsType;
     std::unique_ptr<ModuleType> m_outputsType;
     // Port positions by name, so that lookups stay fast for types with very
-    // many ports; kept right through every addition and removal.
-    std::unordered_map<std::string, std::size_t> m_inputsByName;
-    std::unordered_map<std::string, std::size_t> m_outputsByName;
+    // many ports; kept right through every addition and removal. The keys
+    // view the names of the ports, which never change while they are listed.
+    std::unordered_map<std::string_view, std::size_t> m_inputsByName;
+    std::unordered_map<std::string_view, std::size_t> m_outputsByName;
     // Told of every port change before the notifications fire.
     TypeInstances m_instances;
 };

@@ -207,6 +207,9 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
                               positionAt(text, document.GetErrorOffset())});
         return nullopt;
     }
+    // The document holds copies of its strings: the text is no longer
+    // needed, and it would only add to the memory that the model needs.
+    std::string().swap(text);
     // This RapidJSON also accepts a scalar root, which no document has.
     if (!(document.IsObject() || document.IsArray())) {
         m_diagnostics.error("Couldn't parse json document\n");

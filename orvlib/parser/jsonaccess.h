@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <string_view>
 
 namespace orv {
 
@@ -35,14 +36,27 @@ inline std::string toString(const rapidjson::Value& value)
     return std::string(value.GetString(), value.GetStringLength());
 }
 
-/// The member `name` of `value` when it is a string.
-inline optional<std::string> findString(const rapidjson::Value& value, const char* name)
+/// The whole text of a string value, viewed where the document holds it.
+inline std::string_view toStringView(const rapidjson::Value& value)
+{
+    return std::string_view(value.GetString(), value.GetStringLength());
+}
+
+/// The member `name` of `value` when it is a string, viewed in the document.
+inline optional<std::string_view> findStringView(const rapidjson::Value& value, const char* name)
 {
     const rapidjson::Value* member = findMember(value, name);
     if (!member || !member->IsString()) {
         return nullopt;
     }
-    return toString(*member);
+    return toStringView(*member);
+}
+
+/// The member `name` of `value` when it is a string.
+inline optional<std::string> findString(const rapidjson::Value& value, const char* name)
+{
+    const optional<std::string_view> text = findStringView(value, name);
+    return text ? optional<std::string>(std::string(*text)) : nullopt;
 }
 
 } // namespace orv

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,12 +45,12 @@ optional<float> toFloat(const rapidjson::Value& number)
 struct InputSetting {
     Module& module;
     InputLink& input;
-    const std::string& inputName;
+    std::string_view inputName;
     const rapidjson::Value& value;
     const JsonLocation& where;
 };
 
-bool linkInput(const InputSetting& setting, const std::string& source, Graph& graph, DiagnosticSink& diagnostics)
+bool linkInput(const InputSetting& setting, std::string_view source, Graph& graph, DiagnosticSink& diagnostics)
 {
     // Made only for a message: a document links most of its inputs.
     const auto pointer = [&setting] { return setting.where.getPointer(); };
@@ -115,7 +116,7 @@ bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagn
 {
     const rapidjson::Value& value = setting.value;
     if (value.IsString()) {
-        return linkInput(setting, toString(value), graph, diagnostics);
+        return linkInput(setting, toStringView(value), graph, diagnostics);
     }
     if (value.IsArray()) {
         return setArrayValue(setting, diagnostics);
@@ -139,21 +140,21 @@ bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagn
 
 bool parseModule(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context, Graph& graph)
 {
-    const optional<std::string> name = findString(object, "name");
+    const optional<std::string_view> name = findStringView(object, "name");
     if (!name) {
         return false;
     }
-    const optional<std::string> typeName = findString(object, "type");
+    const optional<std::string_view> typeName = findStringView(object, "type");
     if (!typeName) {
         return false;
     }
-    const ModuleType* type = context.typeManager.getType(*typeName);
+    const ModuleType* type = context.types.find(*typeName);
     if (!type) {
         context.diagnostics.error(composeText("Unknown type: ", PrintableName{*typeName}, "\n"),
                                   JsonLocation(where, "type").getPointer());
         return false;
     }
-    auto module = std::make_unique<Module>(*type, *name, "");
+    auto module = std::make_unique<Module>(*type, std::string(*name), "");
 
     const rapidjson::Value* inputs = findMember(object, "inputs");
     if (!isMissing(inputs)) {
@@ -163,8 +164,8 @@ bool parseModule(const rapidjson::Value& object, const JsonLocation& where, Read
             return false;
         }
         for (auto member = inputs->MemberBegin(); member != inputs->MemberEnd(); ++member) {
-            const std::string inputName = toString(member->name);
-            const JsonLocation inputPlace(inputsPlace, std::string_view(inputName));
+            const std::string_view inputName = toStringView(member->name);
+            const JsonLocation inputPlace(inputsPlace, inputName);
             InputLink* input = module->getInput(inputName);
             if (!input) {
                 context.diagnostics.error(composeText("ModuleType \"", PrintableName{module->getName()},

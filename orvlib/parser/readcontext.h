@@ -2,15 +2,36 @@
 
 // Internal to the reader.
 
+#include <string>
+#include <string_view>
+
 namespace orv {
 
 class DiagnosticSink;
+class ModuleType;
 class TypeManager;
+
+/// The types that modules name, looked up in the type manager. The last one
+/// found is remembered: modules in a row mostly share their type, and no type
+/// found while a document is read ever changes its name or goes.
+class ModuleTypeLookup {
+public:
+    explicit ModuleTypeLookup(const TypeManager& types) : m_types(types) {}
+
+    /// As TypeManager::getType.
+    const ModuleType* find(std::string_view name);
+
+private:
+    const TypeManager& m_types;
+    std::string m_lastName;
+    const ModuleType* m_last = nullptr;
+};
 
 /// What every step of reading one document shares.
 struct ReadContext {
     TypeManager& typeManager;
     DiagnosticSink& diagnostics;
+    ModuleTypeLookup types{typeManager};
 };
 
 } // namespace orv

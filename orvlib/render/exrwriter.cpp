@@ -1,29 +1,122 @@
 #include "render/exrwriter.h"
 
-#include <ImfChannelList.h>
-#include <ImfFrameBuffer.h>
-#include <ImfHeader.h>
-#include <ImfOutputFile.h>
+// OpenEXR's C core, not its C++ library: the C++ one and the Imath, Iex and
+// IlmThread libraries it pulls in cost every run of orv over a millisecond of
+// loading, EXR file or not.
+#include <openexr.h>
 
-#include <exception>
+#include <cstdint>
 
 namespace orv::render {
+
+namespace {
+
+// The first message of a failing call, as the library words it.
+void keepFirstMessage(exr_const_context_t context, exr_result_t, const char* message)
+{
+    void* userData = nullptr;
+    if (exr_get_user_data(context, &userData) == EXR_ERR_SUCCESS && userData != nullptr) {
+        std::string& error = *static_cast<std::string*>(userData);
+        if (error.empty())
+            error = message;
+    }
+}
+
+// A file being written; one that is not finished is closed and removed.
+class ExrFile {
+public:
+    ExrFile(const std::string& path, std::string& message)
+    {
+        exr_context_initializer_t initializer = EXR_DEFAULT_CONTEXT_INITIALIZER;
+        initializer.error_handler_fn = keepFirstMessage;
+        initializer.user_data = &message;
+        m_result = exr_start_write(&m_context, path.c_str(), EXR_WRITE_FILE_DIRECTLY, &initializer);
+    }
+    ~ExrFile() { finish(); }
+    ExrFile(const ExrFile&) = delete;
+    ExrFile& operator=(const ExrFile&) = delete;
+
+    exr_context_t get() const { return m_context; }
+    exr_result_t getResult() const { return m_result; }
+
+    /// Writes the chunk offsets and closes the file.
+    exr_result_t finish()
+    {
+        if (m_context == nullptr)
+            return EXR_ERR_SUCCESS;
+        const exr_result_t result = exr_finish(&m_context);
+        m_context = nullptr;
+        return result;
+    }
+
+private:
+    exr_context_t m_context = nullptr;
+    exr_result_t m_result;
+};
+
+// The channel "Y", scan line chunk after chunk, top row first.
+exr_result_t writeScanLines(exr_context_t context, int part, const float* values, int size)
+{
+    std::int32_t linesPerChunk = 0;
+    exr_result_t result = exr_get_scanlines_per_chunk(context, part, &linesPerChunk);
+    exr_encode_pipeline_t encoder{};
+    bool encoderReady = false;
+    for (int y = 0; result == EXR_ERR_SUCCESS && y < size; y += linesPerChunk) {
+        exr_chunk_info_t chunk{};
+        result = exr_write_scanline_chunk_info(context, part, y, &chunk);
+        if (result != EXR_ERR_SUCCESS)
+            break;
+        result = encoderReady ? exr_encoding_update(context, part, &chunk, &encoder)
+                              : exr_encoding_initialize(context, part, &chunk, &encoder);
+        if (result != EXR_ERR_SUCCESS)
+            break;
+        exr_coding_channel_info_t& channel = encoder.channels[0];
+        // The pipeline only reads from here.
+        channel.encode_from_ptr = reinterpret_cast<const std::uint8_t*>(values + std::int64_t(y) * size);
+        channel.user_pixel_stride = sizeof(float);
+        channel.user_line_stride = static_cast<std::int32_t>(sizeof(float)) * size;
+        channel.user_bytes_per_element = sizeof(float);
+        channel.user_data_type = EXR_PIXEL_FLOAT;
+        if (!encoderReady) {
+            result = exr_encoding_choose_default_routines(context, part, &encoder);
+            encoderReady = result == EXR_ERR_SUCCESS;
+        }
+        if (result == EXR_ERR_SUCCESS)
+            result = exr_encoding_run(context, part, &encoder);
+    }
+    if (encoderReady)
+        exr_encoding_destroy(context, &encoder);
+    return result;
+}
+
+} // namespace
 
 bool writeExr(const std::string& path, const Heightfield& heights, const HeightStatistics&, std::string& error)
 {
     const int size = static_cast<int>(heights.getSize());
-    try {
-        Imf::Header header(size, size);
-        header.channels().insert("Y", Imf::Channel(Imf::FLOAT));
-        Imf::OutputFile file(path.c_str(), header);
-        Imf::FrameBuffer frame;
-        // The frame buffer only reads; the Slice type wants a writable pointer.
-        char* base = reinterpret_cast<char*>(const_cast<float*>(heights.getValues().data()));
-        frame.insert("Y", Imf::Slice(Imf::FLOAT, base, sizeof(float), sizeof(float) * std::size_t(size)));
-        file.setFrameBuffer(frame);
-        file.writePixels(size);
-    } catch (const std::exception& exception) {
-        error = "Couldn't write the EXR file: " + std::string(exception.what());
+    std::string message;
+    exr_result_t result;
+    {
+        ExrFile file(path, message);
+        result = file.getResult();
+        int part = 0;
+        if (result == EXR_ERR_SUCCESS)
+            result = exr_add_part(file.get(), nullptr, EXR_STORAGE_SCANLINE, &part);
+        // What the C++ library's default header holds: ZIP, in increasing Y.
+        if (result == EXR_ERR_SUCCESS)
+            result = exr_initialize_required_attr_simple(file.get(), part, size, size, EXR_COMPRESSION_ZIP);
+        if (result == EXR_ERR_SUCCESS)
+            result = exr_add_channel(file.get(), part, "Y", EXR_PIXEL_FLOAT, EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1);
+        if (result == EXR_ERR_SUCCESS)
+            result = exr_write_header(file.get());
+        if (result == EXR_ERR_SUCCESS)
+            result = writeScanLines(file.get(), part, heights.getValues().data(), size);
+        if (result == EXR_ERR_SUCCESS)
+            result = file.finish();
+    }
+    if (result != EXR_ERR_SUCCESS) {
+        error = "Couldn't write the EXR file: " + (message.empty() ? std::string(exr_get_default_error_message(result))
+                                                                   : message);
         return false;
     }
     return true;

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,28 @@ TEST_F(CompositeModules, EachUseIsInlinedWithFreshIdentifiers)
     // The outer variable of "first" is drawn before its body draws its own.
     EXPECT_EQ(generate({}, {{"h", second.getOutput("y")}}),
               innerBlock("first", id(0), "", 1).text() + innerBlock("second", "h", "x = " + id(0) + ";\n", 5).text());
+}
+
+TEST_F(CompositeModules, EveryUseIsNumberedFromWhereItStarts)
+{
+    // From the third use on, a body is copied: its numbers still follow the
+    // use's place, also where they grow a digit.
+    m_generator.skipIds(90);
+    std::vector<std::unique_ptr<Module>> uses;
+    for (int use = 0; use < 5; ++use) {
+        uses.push_back(std::make_unique<Module>(m_inner, "use" + std::to_string(use)));
+        if (use > 0) {
+            ASSERT_TRUE(uses[use]->getInput("x")->link(*uses[use - 1]->getOutput("y")));
+        }
+    }
+
+    std::string expected;
+    for (int use = 0; use < 4; ++use) {
+        const std::string reassignment = use == 0 ? "" : "x = " + id(90 + 5 * (use - 1)) + ";\n";
+        expected += innerBlock("use" + std::to_string(use), id(90 + 5 * use), reassignment, 91 + 5 * use).text();
+    }
+    expected += innerBlock("use4", "h", "x = " + id(105) + ";\n", 110).text();
+    EXPECT_EQ(generate({}, {{"h", uses[4]->getOutput("y")}}), expected);
 }
 
 TEST_F(CompositeModules, NestedCompositesNumberOneSequence)

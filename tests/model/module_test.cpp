@@ -238,6 +238,40 @@ TEST_F(DependencyOrder, DiamondCompletesTheLastUnfinishedInputFirst)
     EXPECT_EQ(modules, (std::vector<Module*>{&c, &a, &b, &x}));
 }
 
+// A walk keeps the modules of the outputs' graph by their place in its list;
+// removing modules moves the places of the later ones, and the walk may reach
+// modules of another graph or of none.
+TEST_F(DependencyOrder, ModulesRemovedOrOutsideTheGraphAreEachListedOnce)
+{
+    Module& gone = add("Gone");
+    Module& a = add("A");
+    Module& b = add("B");
+    Module& x = add("X");
+    connect(a, "r", b, "x1");
+    connect(b, "r", x, "x1");
+    connect(a, "r", x, "x2");
+    const std::unique_ptr<Module> removed = m_graph.removeModule(gone);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(sorted(x), (std::vector<std::string>{"A", "B", "X"}));
+    // Added last, it takes the place that X had before the removal.
+    Module& last = add("Last");
+    connect(x, "r", last, "x1");
+    EXPECT_EQ(sorted(last), (std::vector<std::string>{"A", "B", "X", "Last"}));
+
+    Graph other;
+    Module& elsewhere = *other.createModule(*m_type, "Elsewhere");
+    Module loose(*m_type, "Loose");
+    connect(elsewhere, "r", a, "x1");
+    connect(loose, "r", elsewhere, "x1");
+    connect(*removed, "r", b, "x2");
+    EXPECT_EQ(sorted(x), (std::vector<std::string>{"Loose", "Elsewhere", "A", "Gone", "B", "X"}));
+    // From a module of no graph, every module is kept by address.
+    connect(x, "r", loose, "x2");
+    EXPECT_EQ(sorted(loose), (std::vector<std::string>{"Elsewhere", "A", "Gone", "B", "X", "Loose"}));
+    loose.disconnect();
+    removed->disconnect();
+}
+
 TEST_F(DependencyOrder, ASourceFeedingTwoInputsIsListedOnce)
 {
     Module& a = add("A");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -45,7 +46,7 @@ const OutputLink* sourceOf(const Module& module, const std::string& input)
 
 TEST(ParseSourceString, SplitsAtTheFirstDot)
 {
-    using Split = std::pair<std::string, std::string>;
+    using Split = std::pair<std::string_view, std::string_view>;
     EXPECT_EQ(parseSourceString("hills.result"), Split("hills", "result"));
     EXPECT_EQ(parseSourceString("a.b.c"), Split("a", "b.c"));
     EXPECT_EQ(parseSourceString(".b"), Split("", "b"));

@@ -1,0 +1,19 @@
+#include "parser/readcontext.h"
+
+#include "model/typemanager.h"
+
+namespace orv {
+
+const ModuleType* ModuleTypeLookup::find(std::string_view name)
+{
+    if (m_last != nullptr && name == m_lastName)
+        return m_last;
+    const ModuleType* found = m_types.getType(std::string(name));
+    if (found != nullptr) {
+        m_lastName.assign(name);
+        m_last = found;
+    }
+    return found;
+}
+
+} // namespace orv
