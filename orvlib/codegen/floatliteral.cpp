@@ -36,7 +36,9 @@ FloatLiteral::FloatLiteral(float value, Style style)
     } else {
         writeShortestGeneral(value);
     }
-    const auto readsAsInteger = [&] { return std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos; };
+    const auto readsAsInteger = [&] {
+        return std::isfinite(value) && getText().find_first_of(".e") == std::string_view::npos;
+    };
     if (style == Style::AlwaysFloat && readsAsInteger()) {
         m_text[m_size++] = '.';
         m_text[m_size++] = '0';
