@@ -44,10 +44,12 @@ public:
     }
 
     // `prefix`, then the quoted module name and type name, and `suffix`.
-    // Called once with each pair of literals, it is inlined there with their
-    // sizes known.
+    // Made for each pair of literals, with their sizes known; out of line,
+    // since the blocks of composite types nest as deep as the types, and the
+    // lines would only grow each block's frame.
     template <std::size_t PrefixSize, std::size_t SuffixSize>
-    void write(const char (&prefix)[PrefixSize], const char (&suffix)[SuffixSize], TextWriter& out) const
+    [[gnu::noinline]] void write(const char (&prefix)[PrefixSize], const char (&suffix)[SuffixSize],
+                                 TextWriter& out) const
     {
         const std::string_view before(prefix, PrefixSize - 1);
         const std::string_view after(suffix, SuffixSize - 1);

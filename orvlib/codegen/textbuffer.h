@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ios>
 #include <memory>
@@ -70,30 +71,34 @@ protected:
 private:
     // Names and identifiers are a few bytes of a size known only when they
     // come: up to 16 bytes, two overlapping moves each, without a call.
+    // (Each of them through memcpy: GCC 12 with the sanitizers dropped one of
+    // three single-byte stores.)
     static void copyInto(char* target, const char* text, std::size_t size)
     {
         if (size > 16) {
             std::memcpy(target, text, size);
         } else if (size >= 8) {
-            copyOverlapping<8>(target, text, size);
+            copyOverlapping<std::uint64_t>(target, text, size);
         } else if (size >= 4) {
-            copyOverlapping<4>(target, text, size);
+            copyOverlapping<std::uint32_t>(target, text, size);
+        } else if (size >= 2) {
+            copyOverlapping<std::uint16_t>(target, text, size);
         } else {
-            target[0] = text[0];
-            target[size / 2] = text[size / 2];
-            target[size - 1] = text[size - 1];
+            *target = *text;
         }
     }
 
-    template <std::size_t Width>
+    // In registers: the writes are inlined all over the emission, and arrays
+    // there would grow the frames of its recursion.
+    template <typename Word>
     static void copyOverlapping(char* target, const char* text, std::size_t size)
     {
-        char head[Width];
-        char tail[Width];
-        std::memcpy(head, text, Width);
-        std::memcpy(tail, text + size - Width, Width);
-        std::memcpy(target, head, Width);
-        std::memcpy(target + size - Width, tail, Width);
+        Word head;
+        Word tail;
+        std::memcpy(&head, text, sizeof head);
+        std::memcpy(&tail, text + size - sizeof tail, sizeof tail);
+        std::memcpy(target, &head, sizeof head);
+        std::memcpy(target + size - sizeof tail, &tail, sizeof tail);
     }
 
     void appendBeyondRoom(const char* text, std::size_t size);
