@@ -13,6 +13,7 @@ struct PrintableName {
     std::string_view name;
 };
 
+/// Whether the byte is written as an escape.
 inline bool needsEscape(char c)
 {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
