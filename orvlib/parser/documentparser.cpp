@@ -38,7 +38,7 @@ using NodeAction = std::function<void(Node&)>;
 // machine has. Beyond this many links in all the document is refused.
 constexpr std::size_t kMaxModuleLinks = std::size_t(1) << 24;
 
-std::size_t arraySize(const rapidjson::Value* value)
+std::size_t arraySize(const JsonValue* value)
 {
     return value && value->IsArray() ? value->Size() : 0;
 }
@@ -91,7 +91,7 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action, Diag
 /// False, after its message, when a module names a type that is neither
 /// built-in, nor a boundary type, nor a type of the document, or when the
 /// modules would have too many links.
-bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeManager, std::vector<Node>& nodes,
+bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, std::vector<Node>& nodes,
                       DiagnosticSink& diagnostics)
 {
     // A later type of the same name replaces the earlier one.
@@ -105,7 +105,7 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
     for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
         Node& node = nodes[position];
         node.index = static_cast<int>(position);
-        const rapidjson::Value* modules = findMember(array[position], "modules");
+        const JsonValue* modules = findMember(array[position], "modules");
         if (!modules || !modules->IsArray()) {
             continue;
         }
@@ -122,7 +122,7 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
                 // resolve the name to it, so it counts like any other.
                 node.dependencies.push_back(found->second);
                 // At most one port per declaration; a failing type has none.
-                const rapidjson::Value& used = array[static_cast<rapidjson::SizeType>(found->second)];
+                const JsonValue& used = array[static_cast<rapidjson::SizeType>(found->second)];
                 links += arraySize(findMember(used, "inputs")) + arraySize(findMember(used, "outputs"));
             } else if (*type != "inputs" && *type != "outputs") {
                 // The boundary types are no registered types: the module's own
@@ -144,7 +144,7 @@ bool scanDependencies(const rapidjson::Value& array, const TypeManager& typeMana
 
 /// Parses and registers the types of "moduleTypes", each after the document
 /// types it uses, and notes where each registered type stands in the array.
-bool parseModuleTypeArray(const rapidjson::Value& array, ReadContext& context,
+bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
                           std::unordered_map<const ModuleType*, int>& positions)
 {
     const JsonLocation root;
@@ -200,7 +200,7 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
     m_primaryType = nullptr;
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
-    rapidjson::Document document;
+    JsonDocument document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     if (document.HasParseError()) {
         m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt,
@@ -215,7 +215,7 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
         m_diagnostics.error("Couldn't parse json document\n");
         return nullopt;
     }
-    const rapidjson::Value* moduleTypes = findMember(document, "moduleTypes");
+    const JsonValue* moduleTypes = findMember(document, "moduleTypes");
     if (isMissing(moduleTypes)) {
         m_diagnostics.error("moduleTypes not present in root of document\n");
         return nullopt;

@@ -6,7 +6,7 @@
 
 #include "optional.h"
 
-#include <rapidjson/document.h>
+#include "parser/jsondocument.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ namespace orv {
 
 /// The first member `name` of `value`; null when `value` is not an object or
 /// has no such member.
-inline const rapidjson::Value* findMember(const rapidjson::Value& value, const char* name)
+inline const JsonValue* findMember(const JsonValue& value, const char* name)
 {
     if (!value.IsObject()) {
         return nullptr;
@@ -25,27 +25,27 @@ inline const rapidjson::Value* findMember(const rapidjson::Value& value, const c
 }
 
 /// An optional member that counts as not given: absent or JSON null.
-inline bool isMissing(const rapidjson::Value* value)
+inline bool isMissing(const JsonValue* value)
 {
     return !value || value->IsNull();
 }
 
 /// The whole text of a string value, embedded NULs included.
-inline std::string toString(const rapidjson::Value& value)
+inline std::string toString(const JsonValue& value)
 {
     return std::string(value.GetString(), value.GetStringLength());
 }
 
 /// The whole text of a string value, viewed where the document holds it.
-inline std::string_view toStringView(const rapidjson::Value& value)
+inline std::string_view toStringView(const JsonValue& value)
 {
     return std::string_view(value.GetString(), value.GetStringLength());
 }
 
 /// The member `name` of `value` when it is a string, viewed in the document.
-inline optional<std::string_view> findStringView(const rapidjson::Value& value, const char* name)
+inline optional<std::string_view> findStringView(const JsonValue& value, const char* name)
 {
-    const rapidjson::Value* member = findMember(value, name);
+    const JsonValue* member = findMember(value, name);
     if (!member || !member->IsString()) {
         return nullopt;
     }
@@ -53,7 +53,7 @@ inline optional<std::string_view> findStringView(const rapidjson::Value& value, 
 }
 
 /// The member `name` of `value` when it is a string.
-inline optional<std::string> findString(const rapidjson::Value& value, const char* name)
+inline optional<std::string> findString(const JsonValue& value, const char* name)
 {
     const optional<std::string_view> text = findStringView(value, name);
     return text ? optional<std::string>(std::string(*text)) : nullopt;

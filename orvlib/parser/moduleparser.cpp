@@ -28,7 +28,7 @@ namespace {
 
 /// The float nearest to a JSON number, or nothing when that float is not
 /// finite: "inf" is no GLSL literal.
-optional<float> toFloat(const rapidjson::Value& number)
+optional<float> toFloat(const JsonValue& number)
 {
     // Doubles below FLT_MAX plus half its spacing still round to FLT_MAX; from
     // there on (the tie rounds to even) they round to infinity. Checking first
@@ -46,7 +46,7 @@ struct InputSetting {
     Module& module;
     InputLink& input;
     std::string_view inputName;
-    const rapidjson::Value& value;
+    const JsonValue& value;
     const JsonLocation& where;
 };
 
@@ -86,7 +86,7 @@ bool linkInput(const InputSetting& setting, std::string_view source, Graph& grap
 
 bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
 {
-    const rapidjson::Value& array = setting.value;
+    const JsonValue& array = setting.value;
     if (array.Size() != setting.input.getModuleInput().getSignalType().getDimensionality()) {
         diagnostics.error(composeText("Wrong dimensionality for input ", PrintableName{setting.inputName}, "\n"),
                           setting.where.getPointer());
@@ -94,7 +94,7 @@ bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
     }
     std::vector<float> components;
     for (rapidjson::SizeType index = 0; index < array.Size(); ++index) {
-        const rapidjson::Value& element = array[index];
+        const JsonValue& element = array[index];
         const JsonLocation elementPlace(setting.where, index);
         if (!element.IsNumber()) {
             diagnostics.error("Array member is not a number", elementPlace.getPointer());
@@ -114,7 +114,7 @@ bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
 
 bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagnostics)
 {
-    const rapidjson::Value& value = setting.value;
+    const JsonValue& value = setting.value;
     if (value.IsString()) {
         return linkInput(setting, toStringView(value), graph, diagnostics);
     }
@@ -138,7 +138,7 @@ bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagn
 
 } // namespace
 
-bool parseModule(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context, Graph& graph)
+bool parseModule(const JsonValue& object, const JsonLocation& where, ReadContext& context, Graph& graph)
 {
     const optional<std::string_view> name = findStringView(object, "name");
     if (!name) {
@@ -156,7 +156,7 @@ bool parseModule(const rapidjson::Value& object, const JsonLocation& where, Read
     }
     auto module = std::make_unique<Module>(*type, std::string(*name), "");
 
-    const rapidjson::Value* inputs = findMember(object, "inputs");
+    const JsonValue* inputs = findMember(object, "inputs");
     if (!isMissing(inputs)) {
         const JsonLocation inputsPlace(where, "inputs");
         if (!inputs->IsObject()) {

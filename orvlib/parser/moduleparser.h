@@ -2,7 +2,7 @@
 
 // Internal to the reader: the values are borrowed from its JSON document.
 
-#include <rapidjson/fwd.h>
+#include "parser/jsondocument.h"
 
 namespace orv {
 
@@ -14,6 +14,6 @@ struct ReadContext;
 /// inputs, and appends it to `graph`. False, with the module destroyed, when
 /// the module cannot be built; the message (if any) is reported and the
 /// caller adds its own.
-bool parseModule(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context, Graph& graph);
+bool parseModule(const JsonValue& object, const JsonLocation& where, ReadContext& context, Graph& graph);
 
 } // namespace orv

@@ -72,7 +72,7 @@ bool signalTypeError(const char* reason, const std::string& pointer, DiagnosticS
     return false;
 }
 
-bool declareInput(const rapidjson::Value& input, const JsonLocation& where, ModuleType& type,
+bool declareInput(const JsonValue& input, const JsonLocation& where, ModuleType& type,
                   DiagnosticSink& diagnostics)
 {
     const optional<std::string> name = findString(input, "name");
@@ -122,11 +122,11 @@ bool exportOutput(const std::string& name, const std::string& source, const std:
     return true;
 }
 
-bool declareOutput(const rapidjson::Value& output, const JsonLocation& where, ModuleType& type,
+bool declareOutput(const JsonValue& output, const JsonLocation& where, ModuleType& type,
                    DiagnosticSink& diagnostics)
 {
     const optional<std::string> name = findString(output, "name");
-    const rapidjson::Value* source = findMember(output, "source");
+    const JsonValue* source = findMember(output, "source");
     if (!name || !source || !(source->IsString() || source->IsArray())) {
         diagnostics.error("Missing required field name or source\n", where.getPointer());
         return false;
@@ -149,10 +149,10 @@ bool declareOutput(const rapidjson::Value& output, const JsonLocation& where, Mo
 /// `object` with the element's place; false at the first element that fails,
 /// or when the member is neither missing nor an array.
 template <typename Parse>
-bool parseEach(const rapidjson::Value& object, const JsonLocation& where, const char* name,
+bool parseEach(const JsonValue& object, const JsonLocation& where, const char* name,
                const char* notArrayMessage, DiagnosticSink& diagnostics, Parse parse)
 {
-    const rapidjson::Value* array = findMember(object, name);
+    const JsonValue* array = findMember(object, name);
     if (isMissing(array)) {
         return true;
     }
@@ -170,17 +170,17 @@ bool parseEach(const rapidjson::Value& object, const JsonLocation& where, const 
 }
 
 /// Declares the inputs, builds the graph and exports the outputs of `type`.
-bool buildModuleType(const rapidjson::Value& object, const JsonLocation& where, ReadContext& context,
+bool buildModuleType(const JsonValue& object, const JsonLocation& where, ReadContext& context,
                      ModuleType& type)
 {
     DiagnosticSink& diagnostics = context.diagnostics;
     using Place = const JsonLocation&;
     return parseEach(object, where, "inputs", "inputs is not an array\n", diagnostics,
-                     [&](const rapidjson::Value& input, Place place) {
+                     [&](const JsonValue& input, Place place) {
                          return declareInput(input, place, type, diagnostics);
                      }) &&
            parseEach(object, where, "modules", "modules is not an array\n", diagnostics,
-                     [&](const rapidjson::Value& module, Place place) {
+                     [&](const JsonValue& module, Place place) {
                          if (!parseModule(module, place, context, *type.getGraph())) {
                              diagnostics.error("Couldn't parse Module\n", place.getPointer());
                              return false;
@@ -188,14 +188,14 @@ bool buildModuleType(const rapidjson::Value& object, const JsonLocation& where, 
                          return true;
                      }) &&
            parseEach(object, where, "outputs", "outputs is not an array\n", diagnostics,
-                     [&](const rapidjson::Value& output, Place place) {
+                     [&](const JsonValue& output, Place place) {
                          return declareOutput(output, place, type, diagnostics);
                      });
 }
 
 } // namespace
 
-void parseModuleType(const rapidjson::Value& object, const JsonLocation& where, int position, ReadContext& context)
+void parseModuleType(const JsonValue& object, const JsonLocation& where, int position, ReadContext& context)
 {
     DiagnosticSink& diagnostics = context.diagnostics;
     const std::string closing = composeText("Error parsing module type ", position, "\n");

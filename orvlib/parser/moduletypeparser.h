@@ -2,7 +2,7 @@
 
 // Internal to the reader: the values are borrowed from its JSON document.
 
-#include <rapidjson/fwd.h>
+#include "parser/jsondocument.h"
 
 namespace orv {
 
@@ -13,6 +13,6 @@ struct ReadContext;
 /// registers it with the context's type manager. On failure the messages are
 /// reported, ended by one naming `position` (the type's place in
 /// "moduleTypes"), and nothing is registered.
-void parseModuleType(const rapidjson::Value& object, const JsonLocation& where, int position, ReadContext& context);
+void parseModuleType(const JsonValue& object, const JsonLocation& where, int position, ReadContext& context);
 
 } // namespace orv

@@ -140,17 +140,22 @@ TEST(Limits, ModulesWithTooManyLinksAreRefusedBeforeBuildingThem)
 // The sanitizers reserve far more address space than any limit would leave.
 TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 {
-    // 100,000 modules need more than 70 MB of address space with the text
-    // they are read from, before the first byte of their 64 MB shader.
+    // 100,000 modules need more than 100 MB of address space with the text
+    // they are read from, before the first byte of their 64 MB shader. Each
+    // limit runs out in another place: while parsing the text, while building
+    // the model, while indexing its names.
     const std::string path = orvtest::writeTempFile(orvtest::chainDocument(100000));
-    const orvtest::RunResult result =
-        orvtest::runShell("ulimit -v 70000; " + orvtest::shellQuoted(orvtest::orvBinary()) + " " +
-                          orvtest::shellQuoted(path));
+    for (const char* kilobytes : {"50000", "70000", "90000", "100000"}) {
+        const orvtest::RunResult result =
+            orvtest::runShell(std::string("ulimit -v ") + kilobytes + "; " +
+                              orvtest::shellQuoted(orvtest::orvBinary()) + " " + orvtest::shellQuoted(path));
+        EXPECT_EQ(result.status, 1) << kilobytes;
+        // Not shown when it fails: it would be the whole shader.
+        EXPECT_TRUE(result.out == "Generating code for terrain file: " + path + "\n")
+            << kilobytes << ": " << result.out.size() << " bytes";
+        EXPECT_EQ(result.err, "Error: Out of memory\n") << kilobytes;
+    }
     std::remove(path.c_str());
-    EXPECT_EQ(result.status, 1);
-    // Not shown when it fails: it would be the whole shader.
-    EXPECT_TRUE(result.out == "Generating code for terrain file: " + path + "\n") << result.out.size() << " bytes";
-    EXPECT_EQ(result.err, "Error: Out of memory\n");
 }
 #endif
 
