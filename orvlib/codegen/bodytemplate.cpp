@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <ostream>
 
 namespace orv {
@@ -16,43 +15,16 @@ constexpr char kMarker = '\x01';
 constexpr std::size_t kMarkedDigits = 19;
 constexpr std::size_t kMarkedSize = 1 + kMarkedDigits;
 
-// The number in decimal digits, in `buffer`.
-std::string_view formatNumber(char (&buffer)[kMarkedSize], std::int64_t number)
-{
-    const char* end = std::to_chars(std::begin(buffer), std::end(buffer), number).ptr;
-    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
-}
-
-// The marked identifier, in `buffer`.
-std::string_view formatMarked(char (&buffer)[kMarkedSize], std::int64_t number)
-{
-    char digitBuffer[kMarkedSize];
-    const std::string_view digits = formatNumber(digitBuffer, number);
-    buffer[0] = kMarker;
-    const std::size_t zeros = kMarkedDigits - digits.size();
-    std::memset(buffer + 1, '0', zeros);
-    std::memcpy(buffer + 1 + zeros, digits.data(), digits.size());
-    return std::string_view(buffer, kMarkedSize);
-}
-
 // Each identifier of one written body, spelt once before the holes are
 // filled: most are written in more than one hole.
 class SpeltIdentifiers {
 public:
     SpeltIdentifiers(std::int64_t firstId, std::int64_t count, IdSpelling spelling)
-        : m_slotSize(spelling.marked ? kMarkedSize : spelling.prefix.size() + kMarkedDigits),
-          m_text(static_cast<std::size_t>(count) * m_slotSize), m_sizes(static_cast<std::size_t>(count))
+        : m_slotSize(spelling.getMaxSize()), m_text(static_cast<std::size_t>(count) * m_slotSize),
+          m_sizes(static_cast<std::size_t>(count))
     {
-        for (std::size_t index = 0; index < m_sizes.size(); ++index) {
-            char* slot = m_text.data() + index * m_slotSize;
-            const std::int64_t number = firstId + static_cast<std::int64_t>(index);
-            char buffer[kMarkedSize];
-            const std::string_view spelt = spelling.marked ? formatMarked(buffer, number) : formatNumber(buffer, number);
-            const std::size_t prefixSize = spelling.marked ? 0 : spelling.prefix.size();
-            std::copy_n(spelling.prefix.data(), prefixSize, slot);
-            std::copy_n(spelt.data(), spelt.size(), slot + prefixSize);
-            m_sizes[index] = prefixSize + spelt.size();
-        }
+        for (std::size_t index = 0; index < m_sizes.size(); ++index)
+            m_sizes[index] = spelling.write(m_text.data() + index * m_slotSize, firstId + std::int64_t(index));
     }
 
     std::string_view operator[](std::int64_t index) const
@@ -79,10 +51,42 @@ std::int64_t readMarkedNumber(std::string_view marked)
 
 } // namespace
 
+std::size_t IdSpelling::getMaxSize() const
+{
+    return marked ? kMarkedSize : prefix.size() + kMarkedDigits;
+}
+
+std::size_t IdSpelling::write(char* slot, std::int64_t number) const
+{
+    char digits[kMarkedDigits];
+    const char* digitsEnd = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const auto digitCount = static_cast<std::size_t>(digitsEnd - digits);
+    if (!marked) {
+        std::copy_n(prefix.data(), prefix.size(), slot);
+        std::copy_n(digits, digitCount, slot + prefix.size());
+        return prefix.size() + digitCount;
+    }
+    slot[0] = kMarker;
+    std::fill_n(slot + 1, kMarkedDigits - digitCount, '0');
+    std::copy_n(digits, digitCount, slot + kMarkedSize - digitCount);
+    return kMarkedSize;
+}
+
+std::string IdSpelling::spell(std::int64_t number) const
+{
+    // On the stack where it fits: a short identifier then makes no
+    // allocation at all, its string holding it in place.
+    char buffer[64];
+    if (getMaxSize() <= sizeof buffer)
+        return std::string(buffer, write(buffer, number));
+    std::string spelt(getMaxSize(), '\0');
+    spelt.resize(write(spelt.data(), number));
+    return spelt;
+}
+
 std::string markIdentifier(std::int64_t number)
 {
-    char buffer[kMarkedSize];
-    return std::string(formatMarked(buffer, number));
+    return IdSpelling{{}, true}.spell(number);
 }
 
 optional<BodyTemplate> BodyTemplate::fromRecording(std::string_view recorded, std::int64_t firstId,

@@ -12,15 +12,23 @@
 namespace orv {
 
 /// How the identifiers of a written text read: the generator's prefix and
-/// the number, or, inside a recording, marked (markIdentifier).
+/// the number, or, inside a recording, marked: the byte 0x01 and the number in
+/// 19 decimal digits, so that the recording finds every one of them again by
+/// its marker and reads its number, whatever text surrounds it. The one
+/// spelling of both the generator's drawn identifiers and a template's holes.
 struct IdSpelling {
     std::string_view prefix;
     bool marked = false;
+
+    /// The most bytes that `write` puts down.
+    std::size_t getMaxSize() const;
+    /// Writes identifier `number` (not negative) at `slot`, which has room
+    /// for getMaxSize() bytes; returns how many it wrote.
+    std::size_t write(char* slot, std::int64_t number) const;
+    std::string spell(std::int64_t number) const;
 };
 
-/// A drawn identifier as a body being recorded writes it: the byte 0x01 and
-/// the number in 19 decimal digits, so that the recording finds every one of
-/// them again by its marker and reads its number, whatever text surrounds it.
+/// A drawn identifier as a body being recorded writes it.
 std::string markIdentifier(std::int64_t number);
 
 /// The text of one inlined body, kept so that the next body of the same text
@@ -30,7 +38,7 @@ std::string markIdentifier(std::int64_t number);
 /// each hole as the first identifier plus k.
 ///
 /// A body's text is found from a recording: the body generated once more with
-/// every identifier it draws spelt by markIdentifier. The recording knows the
+/// every identifier it draws marked. The recording knows the
 /// holes by their marker byte, not by reading names: nothing else in the text
 /// can hold that byte. The generator's own texts and type keywords are
 /// printable; literals are digits, signs and points; a name in a comment (of a

@@ -34,8 +34,8 @@ public:
     /// Writes to `os` what `genBody(os)` would write, with `idCounter` the
     /// next identifier's number, counting it on past the identifiers drawn.
     /// Precondition: that text depends on the counter and on `type` alone,
-    /// and genBody draws its identifiers through `idCounter`, spelling each
-    /// as spelling() says at the time.
+    /// and genBody draws its identifiers through `idCounter`, marked while
+    /// isRecording() (IdSpelling).
     void write(const ModuleType& type, std::int64_t& idCounter, std::string_view idPrefix, std::ostream& os,
                const std::function<void(std::ostream&)>& genBody);
 

@@ -20,8 +20,6 @@
 #include "model/outputlink.h"
 #include "printablename.h"
 
-#include <charconv>
-#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -150,16 +148,7 @@ void InlineGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os
 
 std::string InlineGenerator::getUniqueId()
 {
-    if (m_bodyTemplates.isRecording())
-        return markIdentifier(m_idCounter++);
-    // Put together in place: no intermediate string is made, and a short
-    // prefix and number fit the string's own room.
-    char text[64];
-    if (m_idPrefix.size() > sizeof text - 24)
-        return m_idPrefix + std::to_string(m_idCounter++);
-    std::memcpy(text, m_idPrefix.data(), m_idPrefix.size());
-    const char* end = std::to_chars(text + m_idPrefix.size(), text + sizeof text, m_idCounter++).ptr;
-    return std::string(text, static_cast<std::size_t>(end - text));
+    return IdSpelling{m_idPrefix, m_bodyTemplates.isRecording()}.spell(m_idCounter++);
 }
 
 const SignalValue& InlineGenerator::readUnlinkedValue(const InputLink& link)
