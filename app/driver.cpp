@@ -186,6 +186,9 @@ int compileWithOptions(const Options& options)
     std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
     if (!terrain)
         return 1;
+    // The option forms say where the GPU's heights are undefined or may differ
+    // from the CPU's; the one-argument form keeps its messages as they were.
+    terrain->checkParity(printer);
     const int status = compileTerrain(*terrain, options, compileOptions, printer);
     keepUntilExit(std::move(terrain));
     return status;

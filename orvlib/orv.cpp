@@ -1,15 +1,20 @@
 #include "orv.h"
 
+#include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
+#include "model/graph.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
 #include "printablename.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 namespace orv {
@@ -23,6 +28,53 @@ std::string listUserTypeNames(const TypeManager& types)
         names += composeText(names.empty() ? "" : ", ", PrintableName{type->getName()});
     return names;
 }
+
+/// Where a module read from the document stands: its type's position in
+/// "moduleTypes" and its own in the type's "modules".
+struct ModulePlace {
+    int typePosition = 0;
+    std::size_t modulePosition = 0;
+
+    bool operator<(const ModulePlace& other) const
+    {
+        return typePosition != other.typePosition ? typePosition < other.typePosition
+                                                  : modulePosition < other.modulePosition;
+    }
+};
+
+/// Finds the places of modules, indexing each type's graph when first asked.
+class ModulePlaces {
+public:
+    explicit ModulePlaces(const std::unordered_map<const ModuleType*, int>& typePositions)
+        : m_typePositions(typePositions)
+    {
+    }
+
+    optional<ModulePlace> find(const ModuleType& owner, const Module& module)
+    {
+        const auto type = m_typePositions.find(&owner);
+        if (type == m_typePositions.end())
+            return nullopt;
+        auto [positions, inserted] = m_modulePositions.try_emplace(&owner);
+        if (inserted) {
+            const Graph& graph = *owner.getGraph();
+            for (std::size_t index = 0; index < graph.getModuleCount(); ++index)
+                positions->second.emplace(graph.getModule(static_cast<unsigned>(index)), index);
+        }
+        const auto found = positions->second.find(&module);
+        // The graph starts with its boundary modules, then those of the
+        // document's "modules" in their order.
+        if (found == positions->second.end() || found->second < kBoundaryModules)
+            return nullopt;
+        return ModulePlace{type->second, found->second - kBoundaryModules};
+    }
+
+private:
+    static constexpr std::size_t kBoundaryModules = 2;
+
+    const std::unordered_map<const ModuleType*, int>& m_typePositions;
+    std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
+};
 
 } // namespace
 
@@ -111,6 +163,34 @@ bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& 
     return true;
 }
 
+void Terrain::checkParity(DiagnosticSink& diagnostics) const
+{
+    std::vector<ParityRisk> risks = findParityRisks(*m_type);
+    if (risks.empty())
+        return;
+    struct PlacedRisk {
+        optional<ModulePlace> place;
+        ParityRisk risk;
+    };
+    std::vector<PlacedRisk> placed;
+    ModulePlaces places(m_positions);
+    for (ParityRisk& risk : risks) {
+        const optional<ModulePlace> place = places.find(*risk.owner, *risk.module);
+        placed.push_back({place, std::move(risk)});
+    }
+    // In the document's order, which the walks that found them do not keep.
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedRisk& a, const PlacedRisk& b) {
+        return a.place && (!b.place || *a.place < *b.place);
+    });
+    for (PlacedRisk& entry : placed) {
+        optional<std::string> pointer;
+        if (entry.place)
+            pointer = composeText("/moduleTypes/", entry.place->typePosition, "/modules/",
+                                  entry.place->modulePosition, "/inputs/", entry.risk.inputName);
+        diagnostics.warning(std::move(entry.risk.text), std::move(pointer));
+    }
+}
+
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const
 {
     const optional<std::string> pointer = getPointerOf(*m_type);
@@ -143,6 +223,7 @@ CompileResult compile(std::string text, const CompileOptions& options)
     // Out of memory is a failure like any other: the caller gets a message.
     try {
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
+            terrain->checkParity(diagnostics);
             result.shader = terrain->generateGlsl(options.target, diagnostics, options.emit);
             result.functionName = terrain->getType().getName();
         }

@@ -74,6 +74,14 @@ public:
     bool writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics,
                    Emission emission = Emission::Inline) const;
 
+    /// Warns of the constants with which the GPU's heights are undefined or
+    /// may differ from the CPU evaluator's: a noise seed that is not an
+    /// integer, mod by 0, smoothstep with equal edges, pow of a negative base
+    /// or of 0 by an exponent of 0 or less; each at the JSON pointer of the
+    /// input. The shader does not change. compile() and the command line's
+    /// option forms report them; its one-argument form does not.
+    void checkParity(DiagnosticSink& diagnostics) const;
+
     /// The type's CPU evaluator (cpu/evaluator.h), which computes the shader's
     /// heights on the CPU; null, after its message, when the CPU back end
     /// cannot evaluate the type.

@@ -1,0 +1,185 @@
+#include "codegen/parityrisk.h"
+
+#include "codegen/floatliteral.h"
+#include "codegen/usedtypes.h"
+#include "diagnostics.h"
+#include "model/inputlink.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduletype.h"
+#include "model/outputlink.h"
+#include "optional.h"
+#include "printablename.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace orv {
+
+namespace {
+
+// Longer chains of constant1 modules (or a cycle of them, which generation
+// refuses anyway) count as unknown values.
+constexpr int kLongestConstantChain = 64;
+
+bool isBuiltin(const Module& module, std::string_view name)
+{
+    const ModuleType& type = module.getType();
+    return type.getKind() == ModuleType::Kind::Primitive && type.getName() == name;
+}
+
+/// The value an input always has, and the constant1 module it comes from
+/// (null when the input is unlinked).
+struct KnownValue {
+    float value = 0.0f;
+    const Module* source = nullptr;
+};
+
+optional<KnownValue> findKnownValue(const Module& module, std::string_view inputName)
+{
+    const InputLink* input = module.getInput(inputName);
+    if (input == nullptr || input->getModuleInput().getSignalType().getDimensionality() != 1)
+        return nullopt;
+    const Module* source = nullptr;
+    for (int step = 0; step < kLongestConstantChain; ++step) {
+        const OutputLink* link = input->getOutputLink();
+        if (link == nullptr)
+            return KnownValue{input->getUnlinkedValue()[0], source};
+        source = &link->getOwner();
+        if (!isBuiltin(*source, "constant1"))
+            return nullopt;
+        input = source->getInput(0u);
+        if (input == nullptr)
+            return nullopt;
+    }
+    return nullopt;
+}
+
+/// "is 0.5", or "gets 0.5 from module "c"".
+std::string describe(const KnownValue& known)
+{
+    const FloatLiteral number(known.value);
+    if (known.source == nullptr)
+        return composeText("is ", number.getText());
+    return composeText("gets ", number.getText(), " from module \"", PrintableName{known.source->getName()}, "\"");
+}
+
+class RiskList {
+public:
+    RiskList(const ModuleType& owner, std::vector<ParityRisk>& risks) : m_owner(owner), m_risks(risks) {}
+
+    void add(const Module& module, std::string_view inputName, std::string text)
+    {
+        m_risks.push_back({&m_owner, &module, std::string(inputName), std::move(text)});
+    }
+
+    /// "Warning: Input "NAME" of module "M" is VALUE" and `rest`, a line.
+    void addForInput(const Module& module, std::string_view inputName, const KnownValue& known,
+                     std::string_view rest)
+    {
+        add(module, inputName,
+            composeText("Warning: Input \"", PrintableName{inputName}, "\" of module \"",
+                        PrintableName{module.getName()}, "\" ", describe(known), rest, "\n"));
+    }
+
+private:
+    const ModuleType& m_owner;
+    std::vector<ParityRisk>& m_risks;
+};
+
+// The noise's permutation hash multiplies and reduces the seed-shifted corner
+// hashes modulo 289: with a fraction in them, every rounding step of the GPU
+// that differs from IEEE float moves the result chaotically.
+void checkSeed(const Module& module, RiskList& risks)
+{
+    const optional<KnownValue> seed = findKnownValue(module, "seed");
+    if (seed && std::floor(seed->value) != seed->value)
+        risks.addForInput(module, "seed", *seed,
+                          ", not an integer: the GPU's noise may give other heights than the CPU's");
+}
+
+void checkMod(const Module& module, RiskList& risks)
+{
+    const optional<KnownValue> divisor = findKnownValue(module, "divisor");
+    if (divisor && divisor->value == 0.0f)
+        risks.addForInput(module, "divisor", *divisor, ": mod by 0 is undefined on the GPU");
+}
+
+/// The edge that the document sets: both edges are equal and their defaults
+/// are not, so a linked edge or one away from its default is set.
+std::string_view setEdge(const Module& module, const KnownValue& maxEdge)
+{
+    const InputLink* input = module.getInput("maxedge");
+    const bool atDefault = maxEdge.source == nullptr && input->getModuleInput().getDefaultValue()[0] == maxEdge.value;
+    return atDefault ? "minedge" : "maxedge";
+}
+
+void checkSmoothstep(const Module& module, RiskList& risks)
+{
+    const optional<KnownValue> minEdge = findKnownValue(module, "minedge");
+    const optional<KnownValue> maxEdge = findKnownValue(module, "maxedge");
+    if (!minEdge || !maxEdge || minEdge->value != maxEdge->value)
+        return;
+    risks.add(module, setEdge(module, *maxEdge),
+              composeText("Warning: Inputs \"minedge\" and \"maxedge\" of module \"", PrintableName{module.getName()},
+                          "\" are both ", FloatLiteral(maxEdge->value).getText(),
+                          ": smoothstep with equal edges is undefined on the GPU\n"));
+}
+
+// From the second octave on, the multifractals weigh each octave by
+// pow(pow(lacunarity, i), -h).
+void checkPowers(const Module& module, RiskList& risks)
+{
+    const optional<KnownValue> octaves = findKnownValue(module, "octaves");
+    if (octaves && !(octaves->value > 1.0f))
+        return;
+    const optional<KnownValue> lacunarity = findKnownValue(module, "lacunarity");
+    if (!lacunarity)
+        return;
+    if (lacunarity->value < 0.0f) {
+        risks.addForInput(module, "lacunarity", *lacunarity, ": pow of a negative base is undefined on the GPU");
+        return;
+    }
+    const optional<KnownValue> h = findKnownValue(module, "h");
+    if (lacunarity->value == 0.0f && h && h->value >= 0.0f)
+        risks.addForInput(module, "lacunarity", *lacunarity,
+                          composeText(" and \"h\" is ", FloatLiteral(h->value).getText(),
+                                      ": pow of 0 by an exponent of 0 or less is undefined on the GPU"));
+}
+
+void checkModules(const ModuleType& owner, const std::vector<const Module*>& modules, std::vector<ParityRisk>& risks)
+{
+    RiskList list(owner, risks);
+    for (const Module* module : modules) {
+        if (module->getType().getKind() != ModuleType::Kind::Primitive)
+            continue;
+        const std::string& name = module->getType().getName();
+        if (name == "noise2" || name == "fbm2") {
+            checkSeed(*module, list);
+        } else if (name == "ridgedmultifractal" || name == "hybridmultifractal") {
+            checkSeed(*module, list);
+            checkPowers(*module, list);
+        } else if (name == "mod") {
+            checkMod(*module, list);
+        } else if (name == "smoothstep") {
+            checkSmoothstep(*module, list);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ParityRisk> findParityRisks(const ModuleType& type)
+{
+    std::vector<ParityRisk> risks;
+    const std::vector<const Module*> modules = getEmittedModules(type);
+    checkModules(type, modules, risks);
+    // A type that uses itself has no shader; its own graph is all there is.
+    if (const optional<std::vector<UsedType>> used = getUsedTypesCalleeFirst(modules)) {
+        for (const UsedType& usedType : *used)
+            checkModules(*usedType.type, usedType.modules, risks);
+    }
+    return risks;
+}
+
+} // namespace orv
