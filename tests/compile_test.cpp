@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -43,8 +46,23 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         SCOPED_TRACE(document.name);
         CompileOptions options;
         options.documentName = document.name + ".orv.json";
-        const CompileResult result = compile(orvtest::readText(document.documentPath()), options);
+        const std::string text = orvtest::readText(document.documentPath());
+        CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
+        // The one difference: compile() adds the parity warnings, after the
+        // messages of the reading.
+        DiagnosticList parity;
+        if (const std::unique_ptr<Terrain> terrain = Terrain::read(text, options, parity)) {
+            const std::size_t readMessages = parity.get().size();
+            terrain->checkParity(parity);
+            const std::vector<Diagnostic>& warnings = parity.get();
+            auto first = result.diagnostics.begin() + std::ptrdiff_t(std::min(readMessages, result.diagnostics.size()));
+            for (auto warning = warnings.begin() + std::ptrdiff_t(readMessages); warning != warnings.end(); ++warning) {
+                ASSERT_TRUE(first != result.diagnostics.end());
+                EXPECT_EQ(first->text, warning->text);
+                first = result.diagnostics.erase(first);
+            }
+        }
         EXPECT_EQ(joinedTexts(result.diagnostics), orvtest::readText(document.expected(".stderr")));
         ASSERT_EQ(result.shader.has_value(), document.compiles());
         // The command writes its progress line, the shader and a line end.
