@@ -17,7 +17,6 @@
 #include <iostream>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -88,12 +87,7 @@ constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
                                    "  or:  orv --list-types [--json]\n";
 
-#ifdef ORV_HAS_RENDER
 constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
-#else
-// Nothing is rendered without the renderer: --render says so.
-constexpr std::uint32_t kMaxGridSize = std::numeric_limits<std::uint32_t>::max();
-#endif
 
 // The checks of option values: an empty text accepts the value, any other is
 // the reason to refuse it, after the option's name in the usage error.

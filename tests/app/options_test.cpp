@@ -106,7 +106,8 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
     };
     const std::vector<Case> cases = {
         // Whole numbers in decimal digits alone, within what the renderer takes.
-        {{"--render", png, "--size", "0", kTerrain}, "--size: 0 is not a whole decimal number from 1 to "},
+        {{"--render", png, "--size", "0", kTerrain}, "--size: 0 is not a whole decimal number from 1 to 16384"},
+        {{"--render", png, "--size", "16385", kTerrain}, "--size: 16385 is not"},
         {{"--render", png, "--size", "-3", kTerrain}, "--size: -3 is not"},
         {{"--render", png, "--size", "99999999999", kTerrain}, "--size: 99999999999 is not"},
         {{"--render", png, "--size", "99999999999999999999999", kTerrain}, "--size: 99999999999999999999999 is not"},
@@ -153,9 +154,7 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
         {{"--output", "", kTerrain}, "--output: the file name is empty"},
         {{"--render", "", kTerrain}, "--render: the file name is empty"},
 #ifdef ORV_HAS_RENDER
-        // The renderer's largest grid and its formats, chosen by the
-        // extension and the flags.
-        {{"--render", png, "--size", "16385", kTerrain}, "--size: 16385 is not a whole decimal number from 1 to 16384"},
+        // The renderer's formats, chosen by the extension and the flags.
         {{"--render", folder.path() + "/terrain.bmp", kTerrain}, "--render: Unknown output format \".bmp\" of "},
         {{"--render", folder.path() + "/terrain", kTerrain}, "--render: Unknown output format \"\" of "},
         {{"--render", f32, "--gray", kTerrain}, "--gray: The gray choice applies to .png only, not to .f32"},
