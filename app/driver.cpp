@@ -2,7 +2,9 @@
 
 #include "atomicfile.h"
 #include "compilationrun.h"
+#include "decimalnumber.h"
 #include "diagnosticprinter.h"
+#include "helpformatter.h"
 #include "rendering.h"
 #include "typelist.h"
 
@@ -13,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <utility>
@@ -79,13 +83,58 @@ struct Options {
 };
 
 constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
+constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
+                                   "  or:  orv DOCUMENT\n"
+                                   "  or:  orv --list-types [--json]\n";
+
+constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
+
+// The checks of option values: an empty text accepts the value, any other is
+// the reason to refuse it, after the option's name in the usage error.
+
+std::string checkFileName(const std::string& name)
+{
+    return name.empty() ? "the file name is empty" : "";
+}
+
+std::string checkGridSize(const std::string& text)
+{
+    const optional<std::uint64_t> size = readDecimalInteger(text);
+    if (size && *size >= 1 && *size <= kMaxGridSize)
+        return "";
+    return text + " is not a whole decimal number from 1 to " + std::to_string(kMaxGridSize);
+}
+
+/// Whether `value` stays finite once the renderer rounds it to float.
+bool isFiniteInFloat(double value)
+{
+    return std::isfinite(static_cast<float>(value));
+}
+
+std::string checkCoordinate(const std::string& text)
+{
+    const optional<double> value = readDecimalReal(text);
+    if (value && isFiniteInFloat(*value))
+        return "";
+    return text + " is not a decimal number in the range of float";
+}
+
+std::string checkExtent(const std::string& text)
+{
+    const optional<double> value = readDecimalReal(text);
+    if (value && *value > 0.0 && isFiniteInFloat(*value))
+        return "";
+    return text + " is not a positive decimal number in the range of float";
+}
 
 void defineOptions(CLI::App& app, Options& options)
 {
-    app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input");
+    app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input")
+        ->type_name("");
     app.add_option("-o,--output", options.output,
                    "Write only the shader to FILE, replacing it in one step (default: standard output)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(checkFileName);
     app.add_option("--type", options.typeName, "Compile the document's module type NAME (default: its first)")
         ->type_name("NAME");
     app.add_option("--target", options.target,
@@ -104,24 +153,87 @@ void defineOptions(CLI::App& app, Options& options)
                                                             listEmissionNames();
         });
     RenderSettings& render = options.renderSettings;
-    app.add_option("--render", options.render,
-                   "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
-        ->type_name("FILE");
+    CLI::Option* renderOption =
+        app.add_option("--render", options.render,
+                       "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
+            ->type_name("FILE")
+            ->check(checkFileName);
     app.add_option("--device", render.device, "With --render: gpu (default; cpu when no OpenGL can be had) or cpu")
         ->type_name("DEVICE")
-        ->check(CLI::IsMember({"gpu", "cpu"}));
-    app.add_option("--size", render.grid.size, "With --render: N x N heights (default 512)")->type_name("N");
-    app.add_option("--origin", render.origin, "With --render: the grid's lower left corner (default 0 0)")
+        ->check([](const std::string& device) {
+            return device == "gpu" || device == "cpu" ? std::string()
+                                                      : "unknown device " + device + "; the devices are gpu, cpu";
+        })
+        ->needs(renderOption);
+    // Each of the numbers is read once its check has passed; CLI11's own
+    // reading would take 00016 for octal and 1e39 for a double.
+    app.add_option(
+           "--size",
+           [&render](const CLI::results_t& values) {
+               render.grid.size = static_cast<std::uint32_t>(*readDecimalInteger(values.back()));
+               return true;
+           },
+           "With --render: N x N heights (default 512, at most " + std::to_string(kMaxGridSize) + ")")
+        ->type_name("N")
+        ->check(checkGridSize)
+        ->needs(renderOption);
+    app.add_option(
+           "--origin",
+           [&render](const CLI::results_t& values) {
+               render.origin = {*readDecimalReal(values[0]), *readDecimalReal(values[1])};
+               return true;
+           },
+           "With --render: the lower left corner (default 0 0)")
         ->type_name("X Y")
-        ->expected(2);
-    app.add_option("--extent", render.grid.extent, "With --render: the grid's side (default 1)")->type_name("E");
-    app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest");
+        ->expected(2)
+        ->check(checkCoordinate)
+        ->needs(renderOption);
+    app.add_option(
+           "--extent",
+           [&render](const CLI::results_t& values) {
+               render.grid.extent = *readDecimalReal(values.back());
+               return true;
+           },
+           "With --render: the grid's side, above 0 (default 1)")
+        ->type_name("E")
+        ->check(checkExtent)
+        ->needs(renderOption);
+    CLI::Option* gray =
+        app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest")
+            ->needs(renderOption);
     app.add_flag("--heightmap", render.format.heightmap,
-                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535");
+                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535")
+        ->needs(renderOption)
+        ->excludes(gray);
     CLI::Option* listTypes =
         app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
     app.add_flag("--json", options.json, "With --list-types: write the list as JSON")->needs(listTypes);
+    app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", std::string(getVersion()), "Print the version and exit");
+}
+
+/// The checks of the render options that take more than one of them: the
+/// format the file's extension and the flags choose, and the grid's far corner.
+void checkRenderOptions(const Options& options)
+{
+    if (options.render.empty())
+        return;
+    const RenderSettings& settings = options.renderSettings;
+    for (const double corner : settings.origin) {
+        const double farCorner = corner + settings.grid.extent;
+        if (!isFiniteInFloat(farCorner)) {
+            std::ostringstream message;
+            message << "the grid reaches " << farCorner << " from the origin, beyond the range of float";
+            throw CLI::ValidationError("--extent", message.str());
+        }
+    }
+#ifdef ORV_HAS_RENDER
+    std::string error;
+    if (!render::findHeightfieldFormat(options.render, {}, error))
+        throw CLI::ValidationError("--render", error);
+    if (!render::findHeightfieldFormat(options.render, settings.format, error))
+        throw CLI::ValidationError(settings.format.gray ? "--gray" : "--heightmap", error);
+#endif
 }
 
 bool writeShader(const std::string& shader, const std::string& output)
@@ -197,16 +309,19 @@ int compileWithOptions(const Options& options)
 int runWithOptions(int argc, const char* const argv[])
 {
     CLI::App app("orv compiles a procedural terrain document (JSON) into a GLSL shader.", "orv");
-    app.footer("With the DOCUMENT alone and no option, orv writes a progress line and then the shader to\n"
-               "standard output, as it always has. With options, it writes only the shader, and each\n"
-               "message that names a place in the document starts with DOCUMENT:LINE:COLUMN: or\n"
-               "DOCUMENT: at /json/pointer:. Exit status: 0 success, 1 failure, 2 a bad command line.");
+    app.footer("With the DOCUMENT alone and no option, orv writes a progress line and then the\n"
+               "shader to standard output, as it always has. With options, it writes only the\n"
+               "shader, and each message that names a place in the document starts with\n"
+               "DOCUMENT:LINE:COLUMN: or DOCUMENT: at /json/pointer:.\n"
+               "Exit status: 0 success, 1 failure, 2 a bad command line.");
+    app.formatter(std::make_shared<HelpFormatter>(kHelpUsage));
     Options options;
     defineOptions(app, options);
     try {
         app.parse(argc, argv);
         if (!options.listTypes && options.document.empty())
             throw CLI::RequiredError("DOCUMENT");
+        checkRenderOptions(options);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return 0;

@@ -2,6 +2,7 @@
 
 #include "optional.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class Terrain;
 
 #ifndef ORV_HAS_RENDER
 namespace render {
+constexpr std::uint32_t kMaxGridSize = 16384;
 struct RenderGrid {
     unsigned size = 512;
     double originX = 0.0;

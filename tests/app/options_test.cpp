@@ -51,12 +51,28 @@ TEST(Options, HelpAndVersion)
     const RunResult help = runOrv({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("orv compiles a procedural terrain document", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("--target"), std::string::npos);
-    EXPECT_NE(help.out.find("--emit"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const RunResult version = runOrv({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "orv 0.2.0\n");
+}
+
+// The help reads as the command's own: every option with the name of its
+// value, none of the option library's notation, lines that fit a terminal.
+TEST(Options, HelpListsEveryOptionInItsOwnWords)
+{
+    const std::string help = runOrv({"--help"}).out;
+    EXPECT_NE(help.find("\nUsage: orv [OPTIONS] DOCUMENT\n"), std::string::npos) << help;
+    for (const std::string option :
+         {"  -o,--output FILE ", "  --type NAME ", "  --target TARGET ", "  --emit MODE ", "  --render FILE ",
+          "  --device DEVICE ", "  --size N ", "  --origin X Y ", "  --extent E ", "  --gray ", "  --heightmap ",
+          "  --list-types ", "  --json ", "  -h,--help ", "  --version ", "  DOCUMENT "})
+        EXPECT_NE(help.find("\n" + option), std::string::npos) << option << "\n" << help;
+    for (const std::string artefact : {" x 2", "Needs:", "Excludes:", "TEXT", "REQUIRED", ":{", "[DOCUMENT]"})
+        EXPECT_EQ(help.find(artefact), std::string::npos) << artefact << "\n" << help;
+    std::size_t lineStart = 0;
+    for (std::size_t lineEnd; (lineEnd = help.find('\n', lineStart)) != std::string::npos; lineStart = lineEnd + 1)
+        EXPECT_LE(lineEnd - lineStart, 80u) << help.substr(lineStart, lineEnd - lineStart);
 }
 
 TEST(Options, CommandLinesThatCannotBeUnderstoodGiveStatusTwo)
@@ -73,6 +89,91 @@ TEST(Options, CommandLinesThatCannotBeUnderstoodGiveStatusTwo)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("orv: ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find("Usage: orv [OPTIONS] DOCUMENT\n"), std::string::npos) << result.err;
+    }
+}
+
+// Values the command cannot use are refused as it reads the command line,
+// before anything is compiled or written: a line that names the option and
+// the value, the usage, status 2.
+TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
+{
+    const orvtest::TempDirectory folder;
+    const std::string png = folder.path() + "/terrain.png";
+    const std::string f32 = folder.path() + "/terrain.f32";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // Whole numbers in decimal digits alone, within what the renderer takes.
+        {{"--render", png, "--size", "0", kTerrain}, "--size: 0 is not a whole decimal number from 1 to 16384"},
+        {{"--render", png, "--size", "16385", kTerrain}, "--size: 16385 is not"},
+        {{"--render", png, "--size", "-3", kTerrain}, "--size: -3 is not"},
+        {{"--render", png, "--size", "99999999999", kTerrain}, "--size: 99999999999 is not"},
+        {{"--render", png, "--size", "99999999999999999999999", kTerrain}, "--size: 99999999999999999999999 is not"},
+        {{"--render", png, "--size", "0x10", kTerrain}, "--size: 0x10 is not"},
+        {{"--render", png, "--size", "0b11", kTerrain}, "--size: 0b11 is not"},
+        {{"--render", png, "--size", "1e3", kTerrain}, "--size: 1e3 is not"},
+        {{"--render", png, "--size", "16abc", kTerrain}, "--size: 16abc is not"},
+        {{"--render", png, "--size", "16.0", kTerrain}, "--size: 16.0 is not"},
+        {{"--render", png, "--size", "", kTerrain}, "--size:  is not"},
+        // Decimal numbers that stay finite in float; an extent above 0.
+        {{"--render", png, "--origin", "1e39", "0", kTerrain},
+         "--origin: 1e39 is not a decimal number in the range of float"},
+        {{"--render", png, "--origin", "0", "-1e39", kTerrain}, "--origin: -1e39 is not"},
+        {{"--render", png, "--origin", "inf", "0", kTerrain}, "--origin: inf is not"},
+        {{"--render", png, "--origin", "0", "nan", kTerrain}, "--origin: nan is not"},
+        {{"--render", png, "--origin", "0x1p3", "0", kTerrain}, "--origin: 0x1p3 is not"},
+        {{"--render", png, "--origin", "1e", "0", kTerrain}, "--origin: 1e is not"},
+        {{"--render", png, "--origin", "1,5", "0", kTerrain}, "--origin: 1,5 is not"},
+        {{"--render", png, "--origin", "1e400", "0", kTerrain}, "--origin: 1e400 is not"},
+        // Exactly two numbers: the document after one is not the second.
+        {{"--render", png, "--origin", "1", kTerrain}, "--origin: " + kTerrain + " is not"},
+        {{"--render", png, "--origin", "1", "2", "3", kTerrain},
+         "The following argument was not expected: " + kTerrain},
+        {{"--render", png, "--extent", "0", kTerrain},
+         "--extent: 0 is not a positive decimal number in the range of float"},
+        {{"--render", png, "--extent", "-2", kTerrain}, "--extent: -2 is not"},
+        {{"--render", png, "--extent", "1e39", kTerrain}, "--extent: 1e39 is not"},
+        {{"--render", png, "--extent", "inf", kTerrain}, "--extent: inf is not"},
+        {{"--render", png, "--extent", "nan", kTerrain}, "--extent: nan is not"},
+        {{"--render", png, "--origin", "3e38", "0", "--extent", "1e38", kTerrain},
+         "--extent: the grid reaches 4e+38 from the origin, beyond the range of float"},
+        {{"--render", png, "--device", "tpu", kTerrain}, "--device: unknown device tpu; the devices are gpu, cpu"},
+        // Render options need --render.
+        {{"--gray", kTerrain}, "--gray requires --render"},
+        {{"--heightmap", kTerrain}, "--heightmap requires --render"},
+        {{"--size", "16", kTerrain}, "--size requires --render"},
+        {{"--origin", "-50", "-50", kTerrain}, "--origin requires --render"},
+        {{"--extent", "2", kTerrain}, "--extent requires --render"},
+        {{"--device", "cpu", kTerrain}, "--device requires --render"},
+        {{"-o", folder.path() + "/terrain.glsl", "--size", "16", kTerrain}, "--size requires --render"},
+        {{"--render", png, "--gray", "--heightmap", kTerrain}, "--gray excludes --heightmap"},
+        // An output needs a name: an empty one is not standard output.
+        {{"-o", "", kTerrain}, "--output: the file name is empty"},
+        {{"--output", "", kTerrain}, "--output: the file name is empty"},
+        {{"--render", "", kTerrain}, "--render: the file name is empty"},
+#ifdef ORV_HAS_RENDER
+        // The renderer's formats, chosen by the extension and the flags.
+        {{"--render", folder.path() + "/terrain.bmp", kTerrain}, "--render: Unknown output format \".bmp\" of "},
+        {{"--render", folder.path() + "/terrain", kTerrain}, "--render: Unknown output format \"\" of "},
+        {{"--render", f32, "--gray", kTerrain}, "--gray: The gray choice applies to .png only, not to .f32"},
+        {{"--render", f32, "--heightmap", kTerrain}, "--heightmap: The heightmap choice applies to .png only"},
+#endif
+    };
+    for (const Case& testCase : cases) {
+        std::string commandLine;
+        for (const std::string& argument : testCase.arguments)
+            commandLine += " '" + argument + "'";
+        SCOPED_TRACE(commandLine);
+        const RunResult result = runOrv(testCase.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        const std::size_t lineEnd = result.err.find('\n');
+        EXPECT_EQ(result.err.rfind("orv: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.substr(0, lineEnd).find(testCase.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.substr(lineEnd + 1), "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n");
+        EXPECT_TRUE(filesIn(folder.path()).empty());
     }
 }
 

@@ -39,8 +39,31 @@ TEST(RenderOption, WritesTheGridItIsAskedFor)
 TEST(RenderOption, RefusesWhatItCannotWrite)
 {
     const RunResult result = orvtest::runOrv({"--render", "/tmp/terrain.bmp", ORV_EXAMPLES "/terrain.orv.json"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("Error: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Unknown output format \".bmp\""), std::string::npos) << result.err;
+}
+
+// The grid's numbers in any decimal spelling: leading zeros, signs, points
+// and exponents mean what they say.
+TEST(RenderOption, ReadsTheGridInDecimal)
+{
+    const orvtest::TempDirectory folder;
+    const auto render = [&folder](std::vector<std::string> arguments) {
+        const std::string output = folder.path() + "/terrain.f32";
+        arguments.insert(arguments.begin(), {"--render", output, "--device", "cpu"});
+        arguments.push_back(ORV_EXAMPLES "/terrain.orv.json");
+        const RunResult result = orvtest::runOrv(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::vector<float> heights = readFloats(output);
+        std::remove(output.c_str());
+        return heights;
+    };
+    EXPECT_EQ(render({"--size", "00016"}).size(), 16u * 16u);
+    const std::vector<float> plain = render({"--size", "8", "--origin", "-50", "-50", "--extent", "100"});
+    ASSERT_EQ(plain.size(), 64u);
+    EXPECT_EQ(render({"--size", "008", "--origin", "-5e1", "-050.0", "--extent", "1E2"}), plain);
+    EXPECT_EQ(render({"--size", "8", "--origin", "-.5e2", "-500000e-4", "--extent", "+100."}), plain);
+    EXPECT_NE(render({"--size", "8", "--extent", "100"}), plain);
 }
 
 // The heights of a 64 x 64 grid over 100 x 100 that `orv --render` computes for
