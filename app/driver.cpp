@@ -12,14 +12,19 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
-#include <sstream>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace orv {
@@ -28,15 +33,52 @@ namespace {
 
 constexpr const char* kStandardInput = "-";
 
-optional<std::string> readDocument(const std::string& path)
+// Up to `bound` bytes from `file` appended to `content`; false after a read
+// error.
+bool readAtMost(std::FILE* file, std::size_t bound, std::string& content)
 {
-    if (path != kStandardInput)
-        return readFile(path);
-    std::ostringstream content;
-    content << std::cin.rdbuf();
-    if (std::cin.bad())
+    char chunk[1 << 16];
+    while (content.size() < bound) {
+        const std::size_t count = std::fread(chunk, 1, std::min(sizeof chunk, bound - content.size()), file);
+        if (count == 0)
+            break;
+        const std::size_t size = content.size() + count;
+        if (size > content.capacity()) {
+            // Doubled as appending would, but straight to `bound` once that
+            // is near, so that a text at the bound has no more room than it
+            // needs (asked for less than twice its room, a string takes
+            // twice), and no copy of it is ever made.
+            const std::size_t doubled = std::max(size, 2 * content.capacity());
+            content.reserve(doubled > bound / 2 ? bound : doubled);
+        }
+        content.append(chunk, count);
+    }
+    return !std::ferror(file);
+}
+
+// One byte more than the longest document: Terrain::read refuses the text,
+// with its message, when it reaches this.
+std::size_t readingBound(std::size_t maxDocumentSize)
+{
+    return maxDocumentSize == std::numeric_limits<std::size_t>::max() ? maxDocumentSize : maxDocumentSize + 1;
+}
+
+/// The document at `path`, or on standard input for "-"; nothing, after its
+/// message, when it cannot be read.
+optional<std::string> readDocument(const std::string& path, std::size_t maxDocumentSize)
+{
+    if (path != kStandardInput) {
+        optional<std::string> content = readFile(path, maxDocumentSize);
+        if (!content)
+            std::cerr << "Error: Couldn't open file: " << path << "\n";
+        return content;
+    }
+    std::string content;
+    if (!readAtMost(stdin, readingBound(maxDocumentSize), content)) {
+        std::cerr << "Error: Couldn't read standard input: " << std::strerror(errno) << "\n";
         return nullopt;
-    return content.str();
+    }
+    return content;
 }
 
 /// The one-argument form, exactly as it always was: a progress line and the
@@ -50,11 +92,9 @@ int runSingleArgument(int argc, const char* const argv[])
     }
     const std::string path = argv[1];
     std::cout << "Generating code for terrain file: " << path << "\n";
-    optional<std::string> content = readDocument(path);
-    if (!content) {
-        std::cerr << "Error: Couldn't open file: " << path << "\n";
+    optional<std::string> content = readDocument(path, CompileOptions().maxDocumentSize);
+    if (!content)
         return 1;
-    }
     return compileDocument(path, std::move(*content));
 }
 
@@ -80,6 +120,7 @@ struct Options {
     bool json = false;
     std::string render;
     RenderSettings renderSettings;
+    std::size_t maxDocumentSize = CompileOptions().maxDocumentSize;
 };
 
 constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
@@ -127,6 +168,16 @@ std::string checkExtent(const std::string& text)
     return text + " is not a positive decimal number in the range of float";
 }
 
+// A decimal count of bytes from 1 to the most a size holds; nothing for any
+// other text.
+optional<std::size_t> parseByteCount(std::string_view text)
+{
+    const optional<std::uint64_t> count = readDecimalInteger(text);
+    if (!count || *count == 0 || *count > std::numeric_limits<std::size_t>::max())
+        return nullopt;
+    return static_cast<std::size_t>(*count);
+}
+
 void defineOptions(CLI::App& app, Options& options)
 {
     app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input")
@@ -152,6 +203,19 @@ void defineOptions(CLI::App& app, Options& options)
             return findEmission(name) ? std::string() : "unknown emission " + name + "; the emissions are " +
                                                             listEmissionNames();
         });
+    app.add_option_function<std::string>(
+           "--max-document-size",
+           [&options](const std::string& text) {
+               const optional<std::size_t> count = parseByteCount(text);
+               if (!count)
+                   throw CLI::ValidationError("--max-document-size",
+                                              text + " is not a number of bytes from 1 to " +
+                                                  std::to_string(std::numeric_limits<std::size_t>::max()));
+               options.maxDocumentSize = *count;
+           },
+           "Refuse a document longer than BYTES bytes (default " +
+               std::to_string(CompileOptions().maxDocumentSize) + ", 512 MiB)")
+        ->type_name("BYTES");
     RenderSettings& render = options.renderSettings;
     CLI::Option* renderOption =
         app.add_option("--render", options.render,
@@ -285,13 +349,12 @@ int compileWithOptions(const Options& options)
 {
     const bool fromStandardInput = options.document == kStandardInput;
     DiagnosticPrinter printer(std::cerr, fromStandardInput ? "<stdin>" : options.document);
-    optional<std::string> content = readDocument(options.document);
-    if (!content) {
-        std::cerr << "Error: Couldn't open file: " << options.document << "\n";
+    optional<std::string> content = readDocument(options.document, options.maxDocumentSize);
+    if (!content)
         return 1;
-    }
     CompileOptions compileOptions;
     compileOptions.documentName = options.document;
+    compileOptions.maxDocumentSize = options.maxDocumentSize;
     compileOptions.typeName = options.typeName;
     compileOptions.target = *glsl::findTarget(options.target);
     compileOptions.emit = *findEmission(options.emit);
@@ -346,30 +409,19 @@ int runCommand(int argc, const char* const argv[])
 
 } // namespace
 
-optional<std::string> readFile(std::string path)
+optional<std::string> readFile(const std::string& path, std::size_t maxDocumentSize)
 {
-    std::ifstream file(path);
-    if (!file.good()) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
         return nullopt;
-    }
-    // A directory opens like a file on Linux and only fails on the first read.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return nullopt;
-    }
-    // Read in place, with room for the whole file: a string stream would hold
-    // the text twice.
+    // Room for the whole file at once (a directory opens like a file on Linux
+    // and fails on the first read).
     std::string content;
+    std::error_code error;
     if (const std::uintmax_t size = std::filesystem::file_size(path, error); !error)
-        content.reserve(static_cast<std::size_t>(size));
-    char chunk[1 << 16];
-    do {
-        file.read(chunk, sizeof chunk);
-        content.append(chunk, static_cast<std::size_t>(file.gcount()));
-    } while (file);
-    if (file.bad()) {
+        content.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, readingBound(maxDocumentSize))));
+    if (!readAtMost(file.get(), readingBound(maxDocumentSize), content))
         return nullopt;
-    }
     return content;
 }
 

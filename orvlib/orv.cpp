@@ -88,8 +88,14 @@ Terrain::~Terrain() = default;
 std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& options, DiagnosticSink& diagnostics)
 {
     DocumentParser parser(diagnostics);
-    // Handed over: the text is not needed once the model is built.
-    optional<std::unique_ptr<TypeManager>> types = parser.parseDocument(std::move(text));
+    optional<std::unique_ptr<TypeManager>> types;
+    if (text.size() > options.maxDocumentSize) {
+        diagnostics.error(
+            composeText("Document too large: its text is longer than ", options.maxDocumentSize, " bytes\n"));
+    } else {
+        // Handed over: the text is not needed once the model is built.
+        types = parser.parseDocument(std::move(text));
+    }
     if (!types) {
         diagnostics.error(composeText("Error: Couldn't parse document: ", options.documentName, "\n"));
         return nullptr;

@@ -14,6 +14,7 @@
 #include "glsl/target.h"
 #include "optional.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -45,6 +46,12 @@ struct CompileOptions {
     Emission emit = Emission::Inline;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
+    /// The longest text read, in bytes; a longer one is refused before it is
+    /// parsed. The default, 512 MiB, is 60 times a flat document of 100,000
+    /// modules (8.6 MiB) and above one of 5.6 million (480 MiB), where the
+    /// reader's limit of links stops it, while a text without end (a pipe,
+    /// /dev/zero) costs no more memory than that before it is refused.
+    std::size_t maxDocumentSize = std::size_t(512) << 20;
 };
 
 /// A document read into the model, with the module type to compile chosen:
@@ -52,7 +59,8 @@ struct CompileOptions {
 class Terrain {
 public:
     /// Reads `text` and chooses the type that `options` names. Null, after its
-    /// messages, when the document cannot be read or has no such type.
+    /// messages, when the document cannot be read (a text longer than
+    /// `options.maxDocumentSize` included) or has no such type.
     static std::unique_ptr<Terrain> read(std::string text, const CompileOptions& options, DiagnosticSink& diagnostics);
 
     ~Terrain();

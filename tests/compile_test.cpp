@@ -109,6 +109,37 @@ TEST(Compile, JsonSyntaxErrorsCarryTheirPositionInTheText)
     EXPECT_EQ(syntax.position->column, 14u);
 }
 
+TEST(Compile, BytesAfterTheDocumentAreASyntaxError)
+{
+    const std::string terrain = orvtest::readText(ORV_EXAMPLES "/terrain.orv.json");
+    ASSERT_TRUE(compileText(terrain).shader);
+    const CompileResult result = compileText(terrain + std::string(1, '\0') + "garbage");
+    EXPECT_FALSE(result.shader);
+    ASSERT_EQ(result.diagnostics.size(), 2u);
+    EXPECT_EQ(result.diagnostics[0].text, "Couldn't parse json document\n");
+    ASSERT_TRUE(result.diagnostics[0].position);
+    EXPECT_EQ(result.diagnostics[0].position->offset, terrain.size());
+    EXPECT_EQ(result.diagnostics[1].text, "Error: Couldn't parse document: document\n");
+}
+
+TEST(Compile, TextLongerThanTheLimitIsRefusedUnread)
+{
+    const std::string terrain = orvtest::readText(ORV_EXAMPLES "/terrain.orv.json");
+    CompileOptions options;
+    options.documentName = "terrain.orv.json";
+    options.maxDocumentSize = terrain.size();
+    EXPECT_TRUE(compileText(terrain, options).shader);
+    // Not even parsed: the JSON error the text would give does not show.
+    const std::string refusal = "Document too large: its text is longer than " + std::to_string(terrain.size()) +
+                                " bytes\nError: Couldn't parse document: terrain.orv.json\n";
+    const CompileResult result = compileText(terrain + "!", options);
+    EXPECT_FALSE(result.shader);
+    EXPECT_EQ(joinedTexts(result.diagnostics), refusal);
+    DiagnosticList diagnostics;
+    EXPECT_FALSE(Terrain::read(terrain + " ", options, diagnostics));
+    EXPECT_EQ(joinedTexts(diagnostics.get()), refusal);
+}
+
 TEST(Compile, PointersEscapeTheirNames)
 {
     const CompileResult result = compileText(R"({"moduleTypes": [{"name": "t", "modules": [

@@ -201,10 +201,14 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
     JsonDocument document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
-    if (document.HasParseError()) {
-        m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt,
-                              positionAt(text, document.GetErrorOffset())});
+    rapidjson::StringStream stream(text.c_str());
+    document.ParseStream<rapidjson::kParseIterativeFlag>(stream);
+    // RapidJSON takes a NUL byte for the end of the text, and would ignore
+    // whatever follows one: the value must end where the text does.
+    const bool wholeText = !document.HasParseError() && stream.Tell() == text.size();
+    if (!wholeText) {
+        const std::size_t offset = document.HasParseError() ? document.GetErrorOffset() : stream.Tell();
+        m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt, positionAt(text, offset)});
         return nullopt;
     }
     // The document holds copies of its strings: the text is no longer

@@ -20,7 +20,8 @@ public:
     explicit DocumentParser(DiagnosticSink& diagnostics = stderrSink());
 
     /// Empty, after its messages, when the document as a whole is unusable. A module type that fails on its own is reported and
-    /// left out; the others are still read. The text ends at its first NUL.
+    /// left out; the others are still read. The JSON value must take the
+    /// whole text, but for white space after it (a NUL byte is no end).
     optional<std::unique_ptr<TypeManager>> parseDocument(std::string text);
 
     /// The type registered from position 0 of "moduleTypes" by the last

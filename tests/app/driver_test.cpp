@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -79,6 +82,57 @@ TEST(Driver, DashReadsTheDocumentFromStandardInput)
     EXPECT_EQ(fromInput.out, progress + "-\n" + fromFile.out.substr(progress.size() + example.size() + 1));
 }
 
+// A NUL byte is no end of the text: what follows the document is an error.
+TEST(Driver, BytesAfterTheDocumentAreASyntaxError)
+{
+    const std::string example = orvtest::readText(ORV_EXAMPLES "/terrain.orv.json");
+    ASSERT_EQ(example.back(), '\n');
+    const auto lines = std::count(example.begin(), example.end(), '\n');
+    struct Case {
+        std::string tail;
+        std::string place; // of the first byte that is not white space
+    };
+    const std::vector<Case> cases = {
+        {std::string("\0garbage", 8), std::to_string(lines + 1) + ":1"},
+        {" \n\t{}", std::to_string(lines + 2) + ":2"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = orvtest::writeTempFile(example + c.tail);
+        const std::string failure = "Error: Couldn't parse document: " + path + "\n";
+        const orvtest::RunResult plain = runOrv({path});
+        EXPECT_EQ(plain.status, 1);
+        EXPECT_EQ(plain.out, "Generating code for terrain file: " + path + "\n");
+        EXPECT_EQ(plain.err, "Couldn't parse json document\n" + failure);
+        const orvtest::RunResult placed = runOrv({"--target", "glsl", path});
+        EXPECT_EQ(placed.status, 1);
+        EXPECT_EQ(placed.out, "");
+        EXPECT_EQ(placed.err, path + ":" + c.place + ": Couldn't parse json document\n" + failure);
+        std::remove(path.c_str());
+    }
+    // White space after it is not.
+    const std::string spaced = orvtest::writeTempFile(example + " \n\t\r\n");
+    EXPECT_EQ(runOrv({spaced}).status, 0);
+    std::remove(spaced.c_str());
+}
+
+// A closed standard input is no empty document.
+TEST(Driver, ClosedStandardInputIsReportedAsUnreadable)
+{
+    const std::string quotedOrv = orvtest::shellQuoted(orvtest::orvBinary());
+    const std::string unreadable = "Error: Couldn't read standard input: Bad file descriptor\n";
+    const orvtest::RunResult plain = orvtest::runShell(quotedOrv + " - <&-");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, "Generating code for terrain file: -\n");
+    EXPECT_EQ(plain.err, unreadable);
+    const orvtest::RunResult placed = orvtest::runShell(quotedOrv + " --target glsl - <&-");
+    EXPECT_EQ(placed.status, 1);
+    EXPECT_EQ(placed.out, "");
+    EXPECT_EQ(placed.err, unreadable);
+    const orvtest::RunResult empty = orvtest::runShell(quotedOrv + " --target glsl -");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "<stdin>:1:1: Couldn't parse json document\nError: Couldn't parse document: -\n");
+}
+
 TEST(ReadFile, YieldsWholeContentOrNothing)
 {
     const std::string empty = orvtest::writeTempFile("");
@@ -89,6 +143,9 @@ TEST(ReadFile, YieldsWholeContentOrNothing)
     const std::string text("{\"a\":\n1}\0tail", 13);
     const std::string full = orvtest::writeTempFile(text);
     EXPECT_EQ(orv::readFile(full), text);
+    // One byte past the limit, and no more: enough to tell a text over it.
+    EXPECT_EQ(orv::readFile(full, 5), text.substr(0, 6));
+    EXPECT_EQ(orv::readFile(full, text.size()), text);
 
     EXPECT_FALSE(orv::readFile("/nonexistent/terrain.orv.json").has_value());
     EXPECT_FALSE(orv::readFile(std::filesystem::temp_directory_path().string()).has_value());

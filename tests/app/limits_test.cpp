@@ -159,6 +159,43 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 }
 #endif
 
+// The limit holds wherever the text comes from, and reading stops at it: a
+// source without end ends the run as soon as the limit is passed.
+TEST(Limits, DocumentLongerThanTheLimitIsRefusedAsItIsRead)
+{
+    const std::string document = orvtest::readText(ORV_EXAMPLES "/terrain.orv.json");
+    const std::string path = orvtest::writeTempFile(document);
+    const std::string quotedOrv = orvtest::shellQuoted(orvtest::orvBinary());
+    const std::string size = std::to_string(document.size());
+    const std::string smaller = std::to_string(document.size() - 1);
+    const auto refusal = [](const std::string& limit, const std::string& name) {
+        return "Document too large: its text is longer than " + limit + " bytes\nError: Couldn't parse document: " +
+               name + "\n";
+    };
+    struct Case {
+        std::string command;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {quotedOrv + " --max-document-size " + size + " " + orvtest::shellQuoted(path), 0, ""},
+        {quotedOrv + " --max-document-size " + smaller + " " + orvtest::shellQuoted(path), 1, refusal(smaller, path)},
+        {quotedOrv + " --max-document-size " + size + " - < " + orvtest::shellQuoted(path), 0, ""},
+        {quotedOrv + " --max-document-size " + smaller + " - < " + orvtest::shellQuoted(path), 1,
+         refusal(smaller, "-")},
+        {"cat /dev/zero | " + quotedOrv + " --max-document-size 1000 -", 1, refusal("1000", "-")},
+        {quotedOrv + " --max-document-size 1000 /dev/zero", 1, refusal("1000", "/dev/zero")},
+        // The default, 512 MiB, in the one-argument form.
+        {quotedOrv + " /dev/zero", 1, refusal("536870912", "/dev/zero")},
+    };
+    for (const Case& c : cases) {
+        const orvtest::RunResult result = orvtest::runShell(c.command);
+        EXPECT_EQ(result.status, c.status) << c.command;
+        EXPECT_EQ(result.err, c.err) << c.command;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(Limits, MillionDeepJsonIsReadWithoutOverflowingTheStack)
 {
     const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');

@@ -177,6 +177,25 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
     }
 }
 
+// A count of bytes in decimal digits only, from 1 to the largest size.
+TEST(Options, MaxDocumentSizeIsADecimalByteCount)
+{
+    for (const char* value : {"0", "-1", "+5", "0x10", "1e9", "12a", " 12", "", "18446744073709551616"}) {
+        const RunResult result = runOrv({"--max-document-size", value, kTerrain});
+        SCOPED_TRACE(value);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "orv: --max-document-size: " + std::string(value) +
+                                  " is not a number of bytes from 1 to 18446744073709551615\n"
+                                  "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n");
+    }
+    EXPECT_EQ(runOrv({"--max-document-size", "18446744073709551615", kTerrain}).status, 0);
+    // Leading zeros are decimal too: 0010 is ten bytes.
+    const RunResult ten = runOrv({"--max-document-size", "0010", kTerrain});
+    EXPECT_EQ(ten.status, 1);
+    EXPECT_EQ(ten.err.rfind("Document too large: its text is longer than 10 bytes\n", 0), 0u) << ten.err;
+}
+
 TEST(Options, OutputFileGetsOnlyTheShader)
 {
     const std::string folder = freshFolder();

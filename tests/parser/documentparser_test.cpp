@@ -124,12 +124,43 @@ TEST(DocumentParser, EmptyTypeArrayGivesOnlyTheBuiltins)
     EXPECT_EQ(result.primary, "-");
 }
 
-TEST(DocumentParser, TextEndsAtItsFirstNul)
+// RapidJSON stops at a NUL byte as at the end of the text; the reader does not.
+TEST(DocumentParser, ValueMustTakeTheWholeTextButForWhiteSpace)
 {
-    const std::string text = std::string(R"({"moduleTypes":[{"name":"t"}]})") + '\0' + "not json";
-    const Result result = parse(text);
-    ASSERT_TRUE(result.manager);
-    EXPECT_EQ(userTypeNames(**result.manager), std::vector<std::string>{"t"});
+    const std::string value = R"({"moduleTypes":[{"name":"t"}]})";
+    const std::string nul(1, '\0');
+    struct Case {
+        std::string text;
+        optional<std::size_t> errorOffset; // nothing: the document is read
+    };
+    const std::vector<Case> cases = {
+        {value + " \n\t\r ", nullopt},
+        {value + nul + "not json", value.size()},
+        {value + nul, value.size()},
+        {value + "  " + nul + "  ", value.size() + 2},
+        {value + "\n{}", value.size() + 1},
+        {value + "\f", value.size()}, // not JSON's white space
+        {nul + value, 0},
+        {R"({"moduleTypes":[{"name":"t)" + nul + R"("}]})", 26},
+        {R"({"moduleTypes":)" + nul + "[]}", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        DiagnosticList diagnostics;
+        DocumentParser parser(diagnostics);
+        const optional<std::unique_ptr<TypeManager>> manager = parser.parseDocument(c.text);
+        if (!c.errorOffset) {
+            ASSERT_TRUE(manager);
+            EXPECT_EQ(userTypeNames(**manager), std::vector<std::string>{"t"});
+            EXPECT_TRUE(diagnostics.get().empty());
+            continue;
+        }
+        EXPECT_FALSE(manager);
+        ASSERT_EQ(diagnostics.get().size(), 1u);
+        EXPECT_EQ(diagnostics.get()[0].text, "Couldn't parse json document\n");
+        ASSERT_TRUE(diagnostics.get()[0].position);
+        EXPECT_EQ(diagnostics.get()[0].position->offset, *c.errorOffset);
+    }
 }
 
 TEST(DocumentParser, RegistersEachTypeOnceAfterTheTypesItUses)
