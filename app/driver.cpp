@@ -107,9 +107,11 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option("--render", options.render,
                    "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
         ->type_name("FILE");
-    app.add_option("--device", render.device, "With --render: gpu (default; cpu when no OpenGL can be had) or cpu")
+    app.add_option("--device", render.device,
+                   "With --render: gpu (default; cpu when no OpenGL can be had), cpu, or auto (gpu, and cpu "
+                   "also for a shader beyond the GPU driver's limits)")
         ->type_name("DEVICE")
-        ->check(CLI::IsMember({"gpu", "cpu"}));
+        ->check(CLI::IsMember({"gpu", "cpu", "auto"}));
     app.add_option("--size", render.grid.size, "With --render: N x N heights (default 512)")->type_name("N");
     app.add_option("--origin", render.origin, "With --render: the grid's lower left corner (default 0 0)")
         ->type_name("X Y")
@@ -150,12 +152,9 @@ int streamShader(const Terrain& terrain, const CompileOptions& options, Diagnost
 int compileTerrain(const Terrain& terrain, const Options& options, const CompileOptions& compileOptions,
                    DiagnosticSink& printer)
 {
-    const ShaderMaker makeShader = [&] {
-        return terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
-    };
     if (!options.render.empty()) {
         // The shader file, when asked for too, is the one that was rendered.
-        const bool rendered = renderTerrain(terrain, makeShader, options.renderSettings, options.render, printer);
+        const bool rendered = renderTerrain(terrain, compileOptions, options.renderSettings, options.render, printer);
         if (!rendered)
             return 1;
         if (options.output.empty())
@@ -163,7 +162,7 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
     }
     if (options.output.empty())
         return streamShader(terrain, compileOptions, printer);
-    const optional<std::string> shader = makeShader();
+    const optional<std::string> shader = terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
     return shader && writeShader(*shader, options.output) ? 0 : 1;
 }
 
