@@ -7,7 +7,7 @@
 
 namespace orv::render {
 
-optional<std::string> findDriverLimitProblem(const ModuleType& type)
+optional<DriverLimitProblem> findDriverLimitProblem(const ModuleType& type)
 {
     const glsl::ShaderEnds ends = glsl::getShaderEnds(type);
     // Without its ends a type makes no shader at all, as its generation says.
@@ -16,11 +16,11 @@ optional<std::string> findDriverLimitProblem(const ModuleType& type)
     const InliningEstimate inlined =
         InliningEstimate::of(Module::getDependenciesSorted({ends.height}, {ends.position}), Emission::Inline);
     if (inlined.nestingDepth > cpu::kMaxNestingDepth)
-        return cpu::describeTooDeep();
+        return DriverLimitProblem{cpu::describeTooDeep(), true};
     if (inlined.expandedModules > cpu::kMaxModuleInstances)
-        return cpu::describeTooManyModules();
+        return DriverLimitProblem{cpu::describeTooManyModules(), true};
     if (inlined.textSize > glsl::kMaxShaderBytes)
-        return glsl::describeShaderTooLarge(Emission::Inline);
+        return DriverLimitProblem{glsl::describeShaderTooLarge(Emission::Inline), false};
     return nullopt;
 }
 

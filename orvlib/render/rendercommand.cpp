@@ -35,6 +35,19 @@ void reportStatistics(const HeightStatistics& statistics, DiagnosticSink& diagno
 
 } // namespace
 
+bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                        DiagnosticSink& diagnostics)
+{
+    std::string error;
+    if (findHeightfieldFormat(outputPath, options, error) == nullptr) {
+        return fail(diagnostics, error);
+    }
+    if (const optional<std::string> problem = findGridProblem(grid)) {
+        return fail(diagnostics, *problem);
+    }
+    return true;
+}
+
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
                         const std::string& outputPath, DiagnosticSink& diagnostics)
 {
@@ -63,14 +76,11 @@ bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, cons
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics)
 {
-    std::string error;
     // The format and the grid are checked before a context is made.
-    if (findHeightfieldFormat(outputPath, options, error) == nullptr) {
-        return fail(diagnostics, error);
+    if (!checkFormatAndGrid(grid, options, outputPath, diagnostics)) {
+        return false;
     }
-    if (const optional<std::string> problem = findGridProblem(grid)) {
-        return fail(diagnostics, *problem);
-    }
+    std::string error;
     std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error);
     if (renderer == nullptr) {
         return fail(diagnostics, error);

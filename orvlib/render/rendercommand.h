@@ -29,6 +29,13 @@ namespace orv::render {
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics);
 
+/// Whether the format that `outputPath` and `options` choose exists and the
+/// grid can be computed; false after reporting the error. What renderToFile
+/// and writeHeightsToFile check first, for a caller that checks before it
+/// prepares the heights' source.
+bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                        DiagnosticSink& diagnostics);
+
 /// What computes the heights of a grid for writeHeightsToFile: the GPU
 /// renderer, or another back end. Nothing, after reporting the error to the
 /// sink, when it cannot.

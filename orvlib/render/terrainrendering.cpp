@@ -94,14 +94,25 @@ optional<Device> findDevice(const std::string& name)
 bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
                    DiagnosticSink& diagnostics)
 {
+    // Before anything is compiled: a mistyped extension costs nothing.
+    if (!checkFormatAndGrid(options.grid, options.format, outputPath, diagnostics))
+        return false;
     if (options.device == Device::Cpu)
         return renderOnCpu(terrain, options, outputPath, diagnostics);
     const ModuleType& type = terrain.getType();
+    const auto refuse = [&](const DriverLimitProblem& problem) {
+        diagnostics.error("Error: " + problem.reason + "\n", terrain.getPointerOf(type));
+        return false;
+    };
     if (options.device == Device::Auto) {
         // Checked before the shader is made: a shader the driver must not get
-        // need not be made at all.
-        if (const optional<std::string> problem = findDriverLimitProblem(type)) {
-            diagnostics.note("Note: The shader is not given to the GPU driver (" + *problem +
+        // need not be made at all. What the CPU refuses too is refused at
+        // once, with the CPU's message, rather than after the CPU's compiler
+        // has expanded a million modules.
+        if (const optional<DriverLimitProblem> problem = findDriverLimitProblem(type)) {
+            if (problem->refusedByCpu)
+                return refuse(*problem);
+            diagnostics.note("Note: The shader is not given to the GPU driver (" + problem->reason +
                              "); the heights are computed on the CPU\n");
             return renderOnCpu(terrain, options, outputPath, diagnostics);
         }
@@ -110,10 +121,8 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     if (!shader)
         return false;
     if (options.device == Device::Gpu) {
-        if (const optional<std::string> problem = findDriverLimitProblem(type)) {
-            diagnostics.error("Error: " + *problem + "\n", terrain.getPointerOf(type));
-            return false;
-        }
+        if (const optional<DriverLimitProblem> problem = findDriverLimitProblem(type))
+            return refuse(*problem);
     }
     std::string why;
     if (!HeadlessContext::create(getShaderApi(*shader), why)) {

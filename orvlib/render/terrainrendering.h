@@ -24,7 +24,8 @@ enum class Device {
     Cpu,
     /// The GPU when the shader is within the driver's limits and an OpenGL
     /// implementation can be had; else the CPU back end, with a note that says
-    /// why.
+    /// why. A type beyond the CPU back end's own limits is an error with its
+    /// message, at once.
     Auto,
 };
 
