@@ -18,6 +18,8 @@ void DiagnosticPrinter::print(const Diagnostic& diagnostic)
         const PrintableName document{m_documentName};
         if (diagnostic.position)
             m_os << document << ":" << diagnostic.position->line << ":" << diagnostic.position->column << ": ";
+        else if (diagnostic.jsonPointer && diagnostic.jsonPointer->empty())
+            m_os << document << ": ";
         else if (diagnostic.jsonPointer)
             m_os << document << ": at " << PrintableName{*diagnostic.jsonPointer} << ": ";
     }

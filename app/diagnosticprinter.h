@@ -9,8 +9,10 @@ namespace orv {
 
 /// Writes diagnostics as the command line's option forms show them: each line
 /// that a message with a place begins starts with that place,
-/// "DOCUMENT:LINE:COLUMN: " for a JSON syntax error and
-/// "DOCUMENT: at /json/pointer: " for the others.
+/// "DOCUMENT:LINE:COLUMN: " for a JSON syntax error,
+/// "DOCUMENT: at /json/pointer: " for the others, and "DOCUMENT: " for one
+/// about the whole document (the pointer ""). Messages without a place, the
+/// notes among them, are written as they are.
 class DiagnosticPrinter : public DiagnosticSink {
 public:
     DiagnosticPrinter(std::ostream& os, std::string documentName);

@@ -222,11 +222,14 @@ void defineOptions(CLI::App& app, Options& options)
                        "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
             ->type_name("FILE")
             ->check(checkFileName);
-    app.add_option("--device", render.device, "With --render: gpu (default; cpu when no OpenGL can be had) or cpu")
+    app.add_option("--device", render.device,
+                   "With --render: gpu (default; cpu when no OpenGL can be had), cpu, or auto (gpu, and cpu "
+                   "also for a shader beyond the GPU driver's limits)")
         ->type_name("DEVICE")
         ->check([](const std::string& device) {
-            return device == "gpu" || device == "cpu" ? std::string()
-                                                      : "unknown device " + device + "; the devices are gpu, cpu";
+            return device == "gpu" || device == "cpu" || device == "auto"
+                       ? std::string()
+                       : "unknown device " + device + "; the devices are gpu, cpu, auto";
         })
         ->needs(renderOption);
     // Each of the numbers is read once its check has passed; CLI11's own
@@ -326,12 +329,9 @@ int streamShader(const Terrain& terrain, const CompileOptions& options, Diagnost
 int compileTerrain(const Terrain& terrain, const Options& options, const CompileOptions& compileOptions,
                    DiagnosticSink& printer)
 {
-    const ShaderMaker makeShader = [&] {
-        return terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
-    };
     if (!options.render.empty()) {
         // The shader file, when asked for too, is the one that was rendered.
-        const bool rendered = renderTerrain(terrain, makeShader, options.renderSettings, options.render, printer);
+        const bool rendered = renderTerrain(terrain, compileOptions, options.renderSettings, options.render, printer);
         if (!rendered)
             return 1;
         if (options.output.empty())
@@ -339,7 +339,7 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
     }
     if (options.output.empty())
         return streamShader(terrain, compileOptions, printer);
-    const optional<std::string> shader = makeShader();
+    const optional<std::string> shader = terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
     return shader && writeShader(*shader, options.output) ? 0 : 1;
 }
 

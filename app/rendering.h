@@ -1,9 +1,6 @@
 #pragma once
 
-#include "optional.h"
-
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@ namespace orv {
 
 class DiagnosticSink;
 class Terrain;
+struct CompileOptions;
 
 #ifndef ORV_HAS_RENDER
 namespace render {
@@ -39,18 +37,17 @@ struct RenderSettings {
     /// --origin X Y, when given.
     std::vector<double> origin;
     render::OutputOptions format;
-    /// "gpu" or "cpu".
+    /// "gpu", "cpu" or "auto".
     std::string device = "gpu";
 };
 
-/// The shader the GPU runs, made only when it does; nothing after its messages.
-using ShaderMaker = std::function<optional<std::string>()>;
-
-/// Computes the heights of the terrain's type on the device the settings name
-/// (on the CPU, with a note, when no OpenGL implementation can be had) and
-/// writes them into `path`, with the renderer's lines on standard error and
-/// the messages of the back ends to `diagnostics`. False after an error.
-bool renderTerrain(const Terrain& terrain, const ShaderMaker& makeShader, RenderSettings settings,
+/// Renders the terrain's type as the settings say, with the shader that
+/// `compileOptions` describe, into `path` (render::renderTerrain). Its
+/// messages go to `diagnostics`, its errors and warnings that name no place
+/// of their own as about the whole document (the JSON pointer ""), so that
+/// the command line starts them with the document's name. False after an
+/// error.
+bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions, RenderSettings settings,
                    const std::string& path, DiagnosticSink& diagnostics);
 
 } // namespace orv

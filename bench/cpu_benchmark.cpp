@@ -48,11 +48,12 @@ Compiled compile(std::string text)
     }
     compiled.types = std::move(*types);
     const orv::Graph& graph = *parser.getPrimaryType()->getGraph();
-    std::string error;
+    orv::DiagnosticList diagnostics;
     compiled.evaluator = orv::cpu::Evaluator::create(*graph.getModule("inputs")->getInput(0u),
-                                                     *graph.getModule("outputs")->getOutput(0u), &error);
+                                                     *graph.getModule("outputs")->getOutput(0u), diagnostics);
     if (!compiled.evaluator) {
-        std::fprintf(stderr, "cannot compile: %s\n", error.c_str());
+        for (const orv::Diagnostic& diagnostic : diagnostics.get())
+            std::fprintf(stderr, "cannot compile: %s", diagnostic.text.c_str());
         std::exit(1);
     }
     return compiled;

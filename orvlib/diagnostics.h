@@ -12,7 +12,9 @@
 
 namespace orv {
 
-enum class Severity { Error, Warning };
+/// Errors end a run; warnings tell of a doubtful result; notes tell what a
+/// run did (the renderer it used, the heights it wrote), nothing wrong.
+enum class Severity { Error, Warning, Note };
 
 /// A place in a document's text: the byte offset and, counted from 1, the
 /// line and the byte within the line.
@@ -46,6 +48,10 @@ public:
     void warning(std::string text, optional<std::string> jsonPointer = nullopt)
     {
         report({Severity::Warning, std::move(text), std::move(jsonPointer), nullopt});
+    }
+    void note(std::string text, optional<std::string> jsonPointer = nullopt)
+    {
+        report({Severity::Note, std::move(text), std::move(jsonPointer), nullopt});
     }
 };
 

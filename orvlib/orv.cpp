@@ -213,12 +213,15 @@ std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnos
                           pointer);
         return nullptr;
     }
-    std::string error;
-    optional<cpu::Evaluator> evaluator = cpu::Evaluator::create(*position, *height, &error);
-    if (!evaluator) {
-        diagnostics.error(composeText("Error: ", PrintableName{error}, "\n"), pointer);
-        return nullptr;
+    optional<cpu::Evaluator> evaluator;
+    if (pointer) {
+        PlacingSink placed(diagnostics, *pointer);
+        evaluator = cpu::Evaluator::create(*position, *height, placed);
+    } else {
+        evaluator = cpu::Evaluator::create(*position, *height, diagnostics);
     }
+    if (!evaluator)
+        return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
 }
 

@@ -108,11 +108,13 @@ public:
         InliningEstimate total;
         for (const Module* module : modules) {
             total.textSize = add(total.textSize, blocks.of(*module));
+            total.expandedModules = add(total.expandedModules, 1);
             const ModuleType& type = module->getType();
             if (!type.isComposite())
                 continue;
             const InliningEstimate& inner = m_bodies.at(&type);
             total.textSize = add(total.textSize, inner.textSize);
+            total.expandedModules = add(total.expandedModules, inner.expandedModules);
             total.nestingDepth = std::max(total.nestingDepth, add(inner.nestingDepth, 1));
         }
         return total;
@@ -135,13 +137,13 @@ InliningEstimate InliningEstimate::of(const std::vector<const Module*>& modules,
     // A type that contains itself never stops inlining, and has no function
     // that could be defined before its calls.
     if (!types)
-        return {kUnbounded, kUnbounded};
+        return {kUnbounded, kUnbounded, kUnbounded};
     if (emission == Emission::Inline)
         return InlinedCosts(*types).sum(modules);
     Size total = sumOfBlocks(modules);
     for (const UsedType& used : *types)
         total = add(total, add(functionFrameSize(*used.type), sumOfBlocks(used.modules)));
-    return {total, 0};
+    return {total, 0, 0};
 }
 
 } // namespace orv

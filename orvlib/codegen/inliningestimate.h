@@ -21,6 +21,12 @@ struct InliningEstimate {
     /// Levels of composite types inlined one inside another (0: none, as with
     /// Emission::Functions, which never inlines a type).
     std::uint64_t nestingDepth = 0;
+    /// With Emission::Inline, the modules the graph expands to with every
+    /// composite type written out in place, each composite module counted
+    /// with those of its type's graph, saturating at kUnbounded: what a back
+    /// end that expands every type (the CPU's, or a GPU driver that inlines
+    /// the type functions) makes of it. 0 with Emission::Functions.
+    std::uint64_t expandedModules = 0;
 
     static constexpr std::uint64_t kUnbounded = std::uint64_t(1) << 62;
 

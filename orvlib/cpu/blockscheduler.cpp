@@ -34,15 +34,22 @@ unsigned getUsableCpuCount()
 
 } // namespace
 
+unsigned countBlockThreads(std::size_t pointCount, unsigned threads)
+{
+    const std::size_t blockCount = (pointCount + kBlockSize - 1) / kBlockSize;
+    if (threads == 0)
+        threads = getUsableCpuCount();
+    return static_cast<unsigned>(
+        std::max<std::size_t>(1, std::min<std::size_t>({threads, blockCount, WorkerPool::kMaxThreads + 1})));
+}
+
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
                   const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run)
 {
     const std::size_t blockCount = (pointCount + kBlockSize - 1) / kBlockSize;
     if (blockCount == 0)
         return;
-    if (threads == 0)
-        threads = getUsableCpuCount();
-    const std::size_t workers = std::min<std::size_t>({threads, blockCount, WorkerPool::kMaxThreads + 1});
+    const std::size_t workers = countBlockThreads(pointCount, threads);
 
     // Allocated here, so that running out of memory is the caller's exception
     // and never one inside a thread.

@@ -14,6 +14,11 @@ namespace orv::cpu {
 /// block is done. Fewer threads do the work when the pool's threads are busy
 /// with other callers, when the system refuses to start more, and beyond the
 /// pool's limit.
+/// The threads that forEachBlock with `threads` gives the blocks of
+/// `pointCount` points to: `threads` (0: one per CPU that the process may run
+/// on), no more than there are blocks, and within the pool's limit.
+unsigned countBlockThreads(std::size_t pointCount, unsigned threads);
+
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
                   const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run);
 

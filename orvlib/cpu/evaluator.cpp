@@ -4,10 +4,11 @@
 #include "cpu/blockscheduler.h"
 #include "cpu/program.h"
 #include "cpu/programcompiler.h"
+#include "printablename.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -21,13 +22,13 @@ BlockRunner getRunner() { return getBlockRunners().front().runner; }
 
 Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_program(std::move(program)) {}
 
-optional<Evaluator> Evaluator::create(const InputLink& position, const OutputLink& height, std::string* error)
+optional<Evaluator> Evaluator::create(const InputLink& position, const OutputLink& height,
+                                      DiagnosticSink& diagnostics)
 {
     try {
         return Evaluator(std::make_shared<const Program>(compileProgram(position, height)));
     } catch (const CompileError& failure) {
-        if (error)
-            *error = failure.what();
+        diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
         return nullopt;
     }
 }
@@ -87,7 +88,9 @@ void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
 {
     if (grid.columns == 0 || grid.rows == 0)
         return;
-    assert(grid.rows <= std::numeric_limits<std::size_t>::max() / grid.columns);
+    if (grid.rows > std::numeric_limits<std::size_t>::max() / grid.columns)
+        throw std::length_error(composeText("A grid of ", grid.columns, " x ", grid.rows,
+                                            " heights does not fit in memory"));
     const auto fill = [&grid](std::size_t begin, std::size_t n, float* xs, float* ys) {
         std::size_t column = begin % grid.columns;
         std::size_t row = begin / grid.columns;
@@ -102,6 +105,11 @@ void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
         }
     };
     evaluate(grid.columns * grid.rows, out, threads, fill);
+}
+
+unsigned Evaluator::getThreadCount(std::size_t count, unsigned threads)
+{
+    return countBlockThreads(count, threads);
 }
 
 std::size_t Evaluator::getOperationCount() const { return m_program->getOperations().size(); }

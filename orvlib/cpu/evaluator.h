@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../diagnostics.h"
 #include "../optional.h"
 
 #include <cstddef>
@@ -55,12 +56,13 @@ class Evaluator {
 public:
     /// Compiles the graph that computes `height` (an output link of dimension
     /// 1) from a position fed into `position` (an input link of dimension 2),
-    /// as the shader generation is given them. Empty, with the reason in
-    /// `error` when given, when the graph cannot be compiled: the dimensions
-    /// are wrong, a module has a type without CPU implementation, or the graph
-    /// expands beyond the compiler's limits.
+    /// as the shader generation is given them. Empty, after reporting the
+    /// reason to `diagnostics` as an error ("Error: ..." with its line end),
+    /// when the graph cannot be compiled: the dimensions are wrong, a module
+    /// has a type without CPU implementation, or the graph expands beyond the
+    /// compiler's limits.
     static optional<Evaluator> create(const InputLink& position, const OutputLink& height,
-                                      std::string* error = nullptr);
+                                      DiagnosticSink& diagnostics);
 
     /// The height at one point.
     float height(float x, float y) const;
@@ -72,8 +74,17 @@ public:
 
     /// The heights of every point of `grid` into `out`, which holds
     /// columns * rows floats. Besides `out`, each thread works in a few
-    /// kilobytes per slot of the program, whatever the grid's size.
+    /// kilobytes per slot of the program, whatever the grid's size. Throws
+    /// std::length_error, before anything is written, for a grid of more
+    /// points than a buffer can hold (columns * rows beyond std::size_t).
     void heightGrid(const Grid& grid, float* out, unsigned threads = 1) const;
+
+    /// The number of threads that a call of heights() or heightGrid() with
+    /// `threads` runs on for `count` points, at most: `threads`, or for 0 the
+    /// CPUs the process may run on, no more than there are blocks of points,
+    /// and within the helpers' limit. Fewer run when the helpers are busy
+    /// with other callers.
+    static unsigned getThreadCount(std::size_t count, unsigned threads);
 
     /// The number of operations that each point runs through, after folding.
     std::size_t getOperationCount() const;

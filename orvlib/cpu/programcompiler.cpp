@@ -101,12 +101,12 @@ private:
 
     [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnDepth()
     {
-        throw CompileError("Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+        throw CompileError(describeTooDeep());
     }
 
     [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnSize()
     {
-        throw CompileError("The graph expands to more than " + std::to_string(kMaxModuleInstances) + " modules");
+        throw CompileError(describeTooManyModules());
     }
 
     // Each input: the bound value, else its unlinked value as constants.
@@ -212,6 +212,16 @@ private:
 };
 
 } // namespace
+
+std::string describeTooManyModules()
+{
+    return "The graph expands to more than " + std::to_string(kMaxModuleInstances) + " modules";
+}
+
+std::string describeTooDeep()
+{
+    return "Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+}
 
 Program compileProgram(const InputLink& position, const OutputLink& height)
 {

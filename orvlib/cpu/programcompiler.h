@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 namespace orv {
 class InputLink;
@@ -24,6 +25,11 @@ public:
 /// the nested walks would not fit on the stack.
 constexpr std::size_t kMaxModuleInstances = std::size_t(1) << 20;
 constexpr unsigned kMaxNestingDepth = 1000;
+
+/// The messages of a graph refused for those limits, as CompileError says
+/// them: for a caller that checks a graph against the limits beforehand.
+std::string describeTooManyModules();
+std::string describeTooDeep();
 
 /// The program that computes the value of `height` from a position fed into
 /// `position` (dimension 2 and 1), walking the graph as the shader generation

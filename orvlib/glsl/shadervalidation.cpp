@@ -69,6 +69,13 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
 
 } // namespace
 
+std::string describeShaderTooLarge(Emission emission)
+{
+    return composeText("The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
+                       emission == Emission::Inline ? "the module types inline too many modules"
+                                                    : "the document has too many modules");
+}
+
 ShaderEnds getShaderEnds(const ModuleType& type)
 {
     const Graph& graph = *type.getGraph();
@@ -110,10 +117,7 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     if (estimate.nestingDepth > kMaxNestingDepth)
         return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
     if (estimate.textSize > kMaxShaderBytes)
-        return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
-                                   emission == Emission::Inline ? "the module types inline too many modules"
-                                                                : "the document has too many modules",
-                                   "\n"));
+        return problem("Error: " + describeShaderTooLarge(emission) + "\n");
     return nullopt;
 }
 

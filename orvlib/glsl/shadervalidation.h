@@ -22,6 +22,9 @@ namespace orv::glsl {
 constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
 constexpr std::uint64_t kMaxNestingDepth = 1000;
 
+/// Why a shader is refused for its size: the message's text after "Error: ".
+std::string describeShaderTooLarge(Emission emission);
+
 /// The two links a shader of a type is generated between: the first input of
 /// its "inputs" module, fed by the position, and the first output of its
 /// "outputs" module, which gives the height. Null where the type lacks one.

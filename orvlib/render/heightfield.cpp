@@ -1,10 +1,22 @@
 #include "render/heightfield.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace orv::render {
+
+namespace {
+
+void checkIndex(std::uint32_t index, std::uint32_t size, const char* what)
+{
+    if (index >= size)
+        throw std::out_of_range(std::string(what) + " " + std::to_string(index) + " of a heightfield of " +
+                                std::to_string(size));
+}
+
+} // namespace
 
 Heightfield::Heightfield(std::uint32_t size)
     : m_size(size)
@@ -14,19 +26,20 @@ Heightfield::Heightfield(std::uint32_t size)
 
 float Heightfield::getHeight(std::uint32_t column, std::uint32_t rowFromTop) const
 {
-    assert(column < m_size && rowFromTop < m_size);
+    checkIndex(column, m_size, "Column");
+    checkIndex(rowFromTop, m_size, "Row");
     return m_values[std::size_t(rowFromTop) * m_size + column];
 }
 
 const float* Heightfield::getRow(std::uint32_t rowFromTop) const
 {
-    assert(rowFromTop < m_size);
+    checkIndex(rowFromTop, m_size, "Row");
     return m_values.data() + std::size_t(rowFromTop) * m_size;
 }
 
 float* Heightfield::getRow(std::uint32_t rowFromTop)
 {
-    assert(rowFromTop < m_size);
+    checkIndex(rowFromTop, m_size, "Row");
     return m_values.data() + std::size_t(rowFromTop) * m_size;
 }
 

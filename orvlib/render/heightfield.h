@@ -17,6 +17,7 @@ public:
     std::uint32_t getSize() const { return m_size; }
     const std::vector<float>& getValues() const { return m_values; }
 
+    /// A column or row outside the field throws std::out_of_range.
     float getHeight(std::uint32_t column, std::uint32_t rowFromTop) const;
     const float* getRow(std::uint32_t rowFromTop) const;
     float* getRow(std::uint32_t rowFromTop);
@@ -27,7 +28,8 @@ private:
 };
 
 /// What a heightfield holds: the range and mean of its finite values and the
-/// number of the others. With no finite value min, max and mean are 0.
+/// number of the others. With no finite value (finiteCount 0) min, max and
+/// mean are 0 and mean nothing.
 struct HeightStatistics {
     float min = 0.0f;
     float max = 0.0f;

@@ -2,8 +2,8 @@
 
 namespace orv::render {
 
-ProgressPrinter::ProgressPrinter(std::ostream& stream, Clock clock)
-    : m_stream(stream)
+ProgressPrinter::ProgressPrinter(DiagnosticSink& diagnostics, Clock clock)
+    : m_diagnostics(diagnostics)
     , m_clock(std::move(clock))
     , m_start(m_clock())
     , m_lastPrint(m_start)
@@ -20,9 +20,9 @@ void ProgressPrinter::operator()(std::size_t tilesDone, std::size_t tileCount)
         return;
     }
     const double elapsed = std::chrono::duration<double>(now - m_start).count();
-    m_stream << "Rendered " << tilesDone << " of " << tileCount << " tiles ("
-             << (tileCount == 0 ? 100 : tilesDone * 100 / tileCount) << "%) in "
-             << static_cast<long long>(elapsed) << " s\n" << std::flush;
+    m_diagnostics.note(composeText("Rendered ", tilesDone, " of ", tileCount, " tiles (",
+                                   tileCount == 0 ? 100 : tilesDone * 100 / tileCount, "%) in ",
+                                   static_cast<long long>(elapsed), " s\n"));
     m_printed = true;
     m_lastPrint = now;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "diagnostics.h"
 #include "render/heightfieldformat.h"
 #include "render/heightfield.h"
 #include "render/heightrenderer.h"
 #include "render/rendergrid.h"
 
 #include <functional>
-#include <ostream>
 #include <string>
 
 namespace orv::render {
@@ -17,26 +17,35 @@ namespace orv::render {
 /// renders on OpenGL ES 3) on `grid`, and writes the heights to `outputPath` in
 /// the format its extension and `options` choose (see HeightfieldFormat).
 ///
-/// Writes to `messages`, one line each: "Renderer: " and the GL_RENDERER
-/// string; progress lines for a render that takes more than a second; the
-/// minimum, maximum and mean of the finite heights; the NaN and infinity
-/// counts, followed by a line starting with "Warning: " when either is not 0;
-/// "Wrote " and the file. On failure it writes one line starting with
-/// "Error: " (an unknown extension, a bad grid, no EGL or GL driver, a shader
-/// that does not compile, the file not writable), leaves no file and returns
-/// false. The format is checked before anything is rendered.
+/// Reports to `diagnostics`, one line each: as notes, "Renderer: " and the
+/// GL_RENDERER string, progress lines for a render that takes more than a
+/// second, the minimum, maximum and mean of the finite heights ("Heights: no
+/// finite values" when there are none), the NaN and infinity counts, and
+/// "Wrote " and the file; a warning when there are NaN or infinite heights.
+/// On failure it reports one error, "Error: ..." (an unknown extension, a bad
+/// grid, no EGL or GL driver, a shader that does not compile, the file not
+/// writable), leaves no file and returns false. The format is checked before
+/// anything is rendered.
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const OutputOptions& options, const std::string& outputPath, std::ostream& messages);
+                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics);
+
+/// Whether the format that `outputPath` and `options` choose exists and the
+/// grid can be computed; false after reporting the error. What renderToFile
+/// and writeHeightsToFile check first, for a caller that checks before it
+/// prepares the heights' source.
+bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                        DiagnosticSink& diagnostics);
 
 /// What computes the heights of a grid for writeHeightsToFile: the GPU
-/// renderer, or another back end. Nothing, with the reason in the string,
-/// when it cannot.
-using HeightSource = std::function<optional<Heightfield>(const RenderGrid&, std::string&, const RenderProgress&)>;
+/// renderer, or another back end. Nothing, after reporting the error to the
+/// sink, when it cannot.
+using HeightSource =
+    std::function<optional<Heightfield>(const RenderGrid&, DiagnosticSink&, const RenderProgress&)>;
 
 /// renderToFile's work after the heights' source is chosen: checks the format
 /// and the grid, computes the heights, reports them and writes the file, with
-/// the same lines on `messages`.
+/// the same messages.
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, std::ostream& messages);
+                        const std::string& outputPath, DiagnosticSink& diagnostics);
 
 } // namespace orv::render

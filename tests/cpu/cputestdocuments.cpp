@@ -31,7 +31,10 @@ CompiledDocument compileDocumentText(std::string text)
         ADD_FAILURE() << "the type has no position input or no height output";
         return compiled;
     }
-    compiled.evaluator = orv::cpu::Evaluator::create(*position, *height, &compiled.error);
+    orv::DiagnosticList diagnostics;
+    compiled.evaluator = orv::cpu::Evaluator::create(*position, *height, diagnostics);
+    for (const orv::Diagnostic& diagnostic : diagnostics.get())
+        compiled.error += diagnostic.text;
     return compiled;
 }
 

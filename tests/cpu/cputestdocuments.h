@@ -15,6 +15,7 @@ namespace orvtest {
 struct CompiledDocument {
     std::unique_ptr<orv::TypeManager> types;
     orv::optional<orv::cpu::Evaluator> evaluator;
+    /// The texts of the compiler's messages, "Error: ..." with its line end.
     std::string error;
 };
 

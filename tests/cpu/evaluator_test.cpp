@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +274,41 @@ TEST(Evaluator, AnEmptyGridOrListWritesNothing)
     EXPECT_EQ(untouched, 42.0f);
 }
 
+TEST(Evaluator, AGridBeyondAnyBufferIsAnExceptionNotAnAbort)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/fbm.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    float untouched = 42.0f;
+    cpu::Grid g = testGrid();
+    g.columns = std::size_t(1) << 40;
+    g.rows = std::size_t(1) << 40;
+    EXPECT_THROW(document.evaluator->heightGrid(g, &untouched, 1), std::length_error);
+    EXPECT_EQ(untouched, 42.0f);
+}
+
+TEST(Evaluator, TheThreadCountIsWhatACallRunsOn)
+{
+    EXPECT_EQ(cpu::Evaluator::getThreadCount(100000, 3), 3u);
+    // One block of points is one thread's work, whatever was asked.
+    EXPECT_EQ(cpu::Evaluator::getThreadCount(10, 8), 1u);
+    EXPECT_EQ(cpu::Evaluator::getThreadCount(0, 8), 1u);
+    // "All threads" under a one-CPU affinity, as under taskset -c 0, is one.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned confined = cpu::Evaluator::getThreadCount(1 << 20, 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(confined, 1u);
+    EXPECT_EQ(cpu::Evaluator::getThreadCount(1 << 20, 0),
+              std::min<unsigned>(static_cast<unsigned>(CPU_COUNT(&before)), 257u));
+}
+
 TEST(Evaluator, RefusesWhatItCannotCompileWithTheReason)
 {
     ModuleType unknown("unknown", ModuleType::Kind::Primitive);
@@ -279,15 +318,27 @@ TEST(Evaluator, RefusesWhatItCannotCompileWithTheReason)
     unknown.addOutput("vector", SignalType(3));
     Module module(unknown, "m");
 
-    std::string error;
-    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u), &error));
-    EXPECT_NE(error.find("No CPU implementation for module \"m\" of type \"unknown\""), std::string::npos) << error;
-    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(1u), *module.getOutput(0u), &error));
-    EXPECT_NE(error.find("does not have dimension 2"), std::string::npos) << error;
-    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(1u), &error));
-    EXPECT_NE(error.find("does not have dimension 1"), std::string::npos) << error;
-    // Without a place for the reason.
-    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u)));
+    struct Refusal {
+        const InputLink* position;
+        const OutputLink* height;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {module.getInput(0u), module.getOutput(0u), "No CPU implementation for module \"m\" of type \"unknown\""},
+        {module.getInput(1u), module.getOutput(0u), "does not have dimension 2"},
+        {module.getInput(0u), module.getOutput(1u), "does not have dimension 1"},
+    };
+    for (const Refusal& refusal : refusals) {
+        // One error, the whole reason in it, and nothing on standard error.
+        DiagnosticList diagnostics;
+        EXPECT_FALSE(cpu::Evaluator::create(*refusal.position, *refusal.height, diagnostics));
+        ASSERT_EQ(diagnostics.get().size(), 1u) << refusal.reason;
+        const Diagnostic& error = diagnostics.get()[0];
+        EXPECT_EQ(error.severity, Severity::Error);
+        EXPECT_EQ(error.text.rfind("Error: ", 0), 0u) << error.text;
+        EXPECT_NE(error.text.find(refusal.reason), std::string::npos) << error.text;
+        EXPECT_EQ(error.text.back(), '\n');
+    }
 }
 
 TEST(Evaluator, RefusesABuiltinNameWithOtherPorts)
@@ -297,9 +348,11 @@ TEST(Evaluator, RefusesABuiltinNameWithOtherPorts)
     impostor.addInput("rhs", SignalType(1));
     impostor.addOutput("result", SignalType(1));
     Module module(impostor, "m");
-    std::string error;
-    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u), &error));
-    EXPECT_NE(error.find("are not those of the built-in type"), std::string::npos) << error;
+    DiagnosticList diagnostics;
+    EXPECT_FALSE(cpu::Evaluator::create(*module.getInput(0u), *module.getOutput(0u), diagnostics));
+    ASSERT_EQ(diagnostics.get().size(), 1u);
+    EXPECT_NE(diagnostics.get()[0].text.find("are not those of the built-in type"), std::string::npos)
+        << diagnostics.get()[0].text;
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(ProgramCompiler, NestsTypesUpToTheLimit)
     const orvtest::CompiledDocument tooDeep =
         orvtest::compileDocumentText(nestedDocument(cpu::kMaxNestingDepth + 2, 1));
     EXPECT_FALSE(tooDeep.evaluator);
-    EXPECT_EQ(tooDeep.error, "Module types nest deeper than 1000 levels");
+    EXPECT_EQ(tooDeep.error, "Error: Module types nest deeper than 1000 levels\n");
 }
 
 TEST(ProgramCompiler, RefusesAGraphThatExpandsBeyondTheLimit)
@@ -101,7 +101,7 @@ TEST(ProgramCompiler, RefusesAGraphThatExpandsBeyondTheLimit)
     // 2^21 noise modules, besides the additions.
     const orvtest::CompiledDocument document = orvtest::compileDocumentText(nestedDocument(22, 2));
     EXPECT_FALSE(document.evaluator);
-    EXPECT_EQ(document.error, "The graph expands to more than 1048576 modules");
+    EXPECT_EQ(document.error, "Error: The graph expands to more than 1048576 modules\n");
 }
 
 TEST(ProgramCompiler, ExpandsEveryUseOfAType)

@@ -46,7 +46,7 @@ using RenderCommandTest = RenderTest;
 TEST_F(RenderCommandTest, WritesTheFileAndReportsTheRendererAndTheHeights)
 {
     const std::string path = makeOutputPath(".f32");
-    std::ostringstream messages;
+    RenderMessages messages;
     ASSERT_TRUE(renderToFile(kSlope, "slope", makeGrid(4), OutputOptions(), path, messages)) << messages.str();
     EXPECT_EQ(readText(path).size(), 64u);
     std::remove(path.c_str());
@@ -57,12 +57,14 @@ TEST_F(RenderCommandTest, WritesTheFileAndReportsTheRendererAndTheHeights)
     EXPECT_NE(text.find("\nNaN values: 0, infinite values: 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nWrote " + path + " (4 x 4, raw 32-bit float)\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Warning"), std::string::npos);
+    EXPECT_EQ(messages.of(orv::Severity::Note), text);
+    EXPECT_TRUE(messages.severitiesMatchTheirText()) << text;
 }
 
 TEST_F(RenderCommandTest, NanAndInfinityAreAWarningNotAFailure)
 {
     const std::string path = makeOutputPath(".png");
-    std::ostringstream messages;
+    RenderMessages messages;
     const char* holes = "void holes(in vec2 pos, out float height) {\n"
                         "    height = pos.x < 0.5 ? intBitsToFloat(0x7fc00000)\n"
                         "           : pos.y < 0.25 ? intBitsToFloat(0x7f800000) : pos.y;\n"
@@ -72,6 +74,21 @@ TEST_F(RenderCommandTest, NanAndInfinityAreAWarningNotAFailure)
     std::remove(path.c_str());
     EXPECT_NE(messages.str().find("\nNaN values: 8, infinite values: 2\n"), std::string::npos) << messages.str();
     EXPECT_EQ(countLines(messages.str(), "Warning: 8 NaN and 2 infinite heights"), 1u) << messages.str();
+    EXPECT_EQ(countLines(messages.of(orv::Severity::Warning), "Warning: "), 1u) << messages.str();
+    EXPECT_TRUE(messages.severitiesMatchTheirText()) << messages.str();
+}
+
+TEST_F(RenderCommandTest, AllNanHeightsSayThereAreNoFiniteValues)
+{
+    const std::string path = makeOutputPath(".f32");
+    RenderMessages messages;
+    const char* nothing = "void nothing(in vec2 pos, out float height) { height = intBitsToFloat(0x7fc00000); }\n";
+    ASSERT_TRUE(renderToFile(nothing, "nothing", makeGrid(4), OutputOptions(), path, messages)) << messages.str();
+    std::remove(path.c_str());
+    EXPECT_NE(messages.str().find("\nHeights: no finite values\nNaN values: 16, infinite values: 0\n"),
+              std::string::npos)
+        << messages.str();
+    EXPECT_EQ(messages.str().find("min 0"), std::string::npos) << messages.str();
 }
 
 struct FailingRender {
@@ -98,10 +115,12 @@ TEST_F(RenderCommandTest, FailuresWriteOneErrorLineAndNoFile)
     };
     for (const FailingRender& failure : failures) {
         SCOPED_TRACE(failure.name);
-        std::ostringstream messages;
+        RenderMessages messages;
         EXPECT_FALSE(renderToFile(failure.shader, "slope", failure.grid, failure.options, failure.path, messages));
         EXPECT_NE(messages.str().find(failure.expected), std::string::npos) << messages.str();
         EXPECT_EQ(countLines(messages.str(), "Error: "), 1u) << messages.str();
+        EXPECT_EQ(countLines(messages.of(orv::Severity::Error), "Error: "), 1u) << messages.str();
+        EXPECT_TRUE(messages.severitiesMatchTheirText()) << messages.str();
         EXPECT_FALSE(std::filesystem::exists(failure.path));
     }
 }

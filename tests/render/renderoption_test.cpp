@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +165,153 @@ TEST(RenderOption, CpuDeviceAndTheFallbackWithoutOpenGl)
         EXPECT_NEAR(onCpu[index], gpu[index], 1e-5) << index;
     for (const std::string& file : {gpuFile, cpuFile, fallbackFile})
         std::remove(file.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A document of one type whose every height is NaN: a modulo by 0.
+const char* const kNanDocument = R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+    "outputs": [{"name": "height", "source": "m.result"}],
+    "modules": [{"name": "m", "type": "mod", "inputs": {"dividend": 1, "divisor": 0}}]}]})";
+
+// Types t0 .. t21, each using the next twice: 6 KB that the CPU would expand
+// to 2^24 modules.
+std::string doublingDocument()
+{
+    std::string document = "{\"moduleTypes\": [";
+    for (int index = 0; index < 22; ++index) {
+        const std::string next = "t" + std::to_string(index + 1);
+        const std::string modules =
+            index == 21 ? R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})"
+                        : R"({"name": "a", "type": ")" + next + R"(", "inputs": {"p": "inputs.p"}}, {"name": "b", "type": ")" +
+                              next + R"(", "inputs": {"p": "inputs.p"}}, {"name": "s", "type": "add1", "inputs": )" +
+                              R"({"lhs": "a.h", "rhs": "b.h"}})";
+        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
+                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" +
+                    (index == 21 ? "n.result" : "s.result") + R"("}], "modules": [)" + modules + "]}";
+    }
+    return document + "]}";
+}
+
+/// What a run of `orv` with `arguments` wrote to standard error, its status
+/// and its peak resident memory in KiB.
+struct MeasuredRun {
+    std::string err;
+    int status = -1;
+    long peakKib = 0;
+};
+
+MeasuredRun runMeasured(const std::vector<std::string>& arguments)
+{
+    const std::string errPath = orvtest::writeTempFile("", ".err");
+    std::vector<std::string> words = {orvtest::orvBinary()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    MeasuredRun run;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
+        if (err < 0 || dup2(err, 2) < 0 || dup2(err, 1) < 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.peakKib = usage.ru_maxrss;
+    }
+    run.err = orvtest::readText(errPath);
+    std::remove(errPath.c_str());
+    return run;
+}
+
+// The driver expands the type functions into their calls: the 2^24 modules
+// that the CPU refuses never reach it, whichever emission, in bounded memory
+// (a few MB; the driver, given the shader, grew to 18.7 GB).
+TEST(RenderOption, TheDriverNeverGetsWhatTheCpuRefuses)
+{
+    const std::string document = orvtest::writeTempFile(doublingDocument());
+    const std::string output = orvtest::writeTempFile("", ".png");
+    std::remove(output.c_str());
+    const std::string expected = document + ": at /moduleTypes/0: Error: The graph expands to more than 1048576 modules\n";
+    for (const std::string device : {"gpu", "auto"}) {
+        SCOPED_TRACE(device);
+        const MeasuredRun run = runMeasured({"--render", output, "--emit", "functions", "--device", device, document});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, expected);
+        EXPECT_LT(run.peakKib, 200 * 1024);
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    std::remove(document.c_str());
+}
+
+// Errors and warnings start with the document's name, as the compile messages
+// do; what the render did stays as it always was.
+TEST(RenderOption, ProblemsStartWithTheDocumentsName)
+{
+    const std::string document = orvtest::writeTempFile(kNanDocument);
+    const std::string output = orvtest::writeTempFile("", ".f32");
+    const RunResult nan = orvtest::runOrv({"--render", output, "--size", "4", "--device", "cpu", document});
+    EXPECT_EQ(nan.status, 0) << nan.err;
+    EXPECT_NE(nan.err.find("Evaluator: CPU ("), std::string::npos) << nan.err;
+    EXPECT_NE(nan.err.find("\nHeights: no finite values\nNaN values: 16, infinite values: 0\n" + document +
+                           ": Warning: 16 NaN and 0 infinite heights; "),
+              std::string::npos)
+        << nan.err;
+    EXPECT_NE(nan.err.find("\nWrote " + output + " (4 x 4, raw 32-bit float)\n"), std::string::npos) << nan.err;
+
+    const RunResult unwritable =
+        orvtest::runOrv({"--render", output + ".missing/terrain.f32", "--size", "4", "--device", "cpu", document});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find(document + ": Error: "), std::string::npos) << unwritable.err;
+    for (const std::string& file : {document, output})
+        std::remove(file.c_str());
+}
+
+// Under a one-CPU affinity, as `taskset -c N` gives, the evaluator runs on
+// one thread, and says so.
+TEST(RenderOption, TheThreadCountPrintedIsTheOneUsed)
+{
+    if (!std::filesystem::exists("/usr/bin/taskset"))
+        GTEST_SKIP() << "no taskset";
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    const std::string output = orvtest::writeTempFile("", ".f32");
+    const RunResult result = orvtest::runShell("/usr/bin/taskset -c " + std::to_string(first) + " " +
+                                               orvtest::shellQuoted(orvtest::orvBinary()) + " --render " +
+                                               orvtest::shellQuoted(output) + " --size 256 --device cpu " +
+                                               orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json"));
+    std::remove(output.c_str());
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string evaluatorLine = result.err.substr(0, result.err.find('\n'));
+    const std::string oneThread = ", 1 thread)";
+    ASSERT_GT(evaluatorLine.size(), oneThread.size()) << result.err;
+    EXPECT_EQ(evaluatorLine.substr(evaluatorLine.size() - oneThread.size()), oneThread) << result.err;
+}
+
+// Without an OpenGL implementation, auto takes the CPU with the same note as
+// gpu does.
+TEST(RenderOption, AutoTakesTheCpuWithoutOpenGl)
+{
+    const std::string output = orvtest::writeTempFile("", ".f32");
+    const RunResult result = orvtest::runShell(
+        "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " + orvtest::shellQuoted(orvtest::orvBinary()) +
+        " --render " + orvtest::shellQuoted(output) + " --size 8 --device auto " +
+        orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json"));
+    std::remove(output.c_str());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.rfind("Note: No OpenGL implementation could be used (", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\nEvaluator: CPU ("), std::string::npos) << result.err;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics.h"
 #include "render/headlesscontext.h"
 #include "render/heightrenderer.h"
 #include "support/runorv.h"
@@ -14,6 +15,47 @@
 #include <vector>
 
 namespace orvtest {
+
+/// The messages of a render, kept in order: all of their text, and checks of
+/// their severities.
+class RenderMessages : public orv::DiagnosticList {
+public:
+    /// Every text, one after another, as the command line writes them.
+    std::string str() const
+    {
+        std::string text;
+        for (const orv::Diagnostic& diagnostic : get())
+            text += diagnostic.text;
+        return text;
+    }
+
+    /// The messages of `severity`, their texts one after another.
+    std::string of(orv::Severity severity) const
+    {
+        std::string text;
+        for (const orv::Diagnostic& diagnostic : get())
+            text += diagnostic.severity == severity ? diagnostic.text : "";
+        return text;
+    }
+
+    /// Whether each message is one whole line whose start matches its
+    /// severity: "Error: " for errors, "Warning: " for warnings, neither for
+    /// notes but a note's own "Note: ".
+    bool severitiesMatchTheirText() const
+    {
+        for (const orv::Diagnostic& diagnostic : get()) {
+            const std::string& text = diagnostic.text;
+            if (text.empty() || text.back() != '\n')
+                return false;
+            const bool error = text.rfind("Error: ", 0) == 0;
+            const bool warning = text.rfind("Warning: ", 0) == 0;
+            if (error != (diagnostic.severity == orv::Severity::Error) ||
+                warning != (diagnostic.severity == orv::Severity::Warning))
+                return false;
+        }
+        return true;
+    }
+};
 
 /// A shader as `orv` writes it, and the name of its height function.
 struct GeneratedShader {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "codegen/emission.h"
+#include "diagnostics.h"
+#include "glsl/target.h"
+#include "render/heightfieldformat.h"
+#include "render/rendergrid.h"
+
+#include <string>
+
+namespace orv {
+class Terrain;
+} // namespace orv
+
+namespace orv::render {
+
+/// What computes the heights.
+enum class Device {
+    /// The GPU through OpenGL; the CPU back end, with a note, when no OpenGL
+    /// implementation can be had. A shader beyond the driver's limits (see
+    /// findDriverLimitProblem) is an error.
+    Gpu,
+    /// The CPU back end.
+    Cpu,
+    /// The GPU when the shader is within the driver's limits and an OpenGL
+    /// implementation can be had; else the CPU back end, with a note that says
+    /// why. A type beyond the CPU back end's own limits is an error with its
+    /// message, at once.
+    Auto,
+};
+
+/// The name of each device ("gpu", "cpu", "auto"), and the device of a name.
+const char* getDeviceName(Device device);
+optional<Device> findDevice(const std::string& name);
+
+struct RenderOptions {
+    RenderGrid grid;
+    OutputOptions format;
+    Device device = Device::Gpu;
+    /// The shader the GPU runs: its dialect and how its types are written.
+    glsl::Target target = glsl::Target::Glsl;
+    Emission emit = Emission::Inline;
+    /// The CPU back end's threads: 0 for one per CPU that the process may run on.
+    unsigned threads = 0;
+};
+
+/// Computes the heights of the terrain's type on the grid on the device that
+/// `options` choose and writes them to `outputPath` in the format that its
+/// extension and the options choose (see renderToFile). Every message goes to
+/// `diagnostics`: the shader's and the CPU back end's errors with the type's
+/// JSON pointer, the renderer's errors and warnings without a place, and what
+/// it did as notes ("Renderer: ..." or "Evaluator: CPU (INSTRUCTIONS, N
+/// threads)" with the threads it runs on, the heights' statistics, "Wrote
+/// ..."). False after an error, with no file written.
+bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
+                   DiagnosticSink& diagnostics);
+
+} // namespace orv::render
