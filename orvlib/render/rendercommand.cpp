@@ -1,6 +1,7 @@
 #include "render/rendercommand.h"
 
 #include "render/heightrenderer.h"
+#include "outputfile.h"
 #include "render/progressprinter.h"
 
 #include <iomanip>
@@ -30,6 +31,31 @@ void reportStatistics(const HeightStatistics& statistics, std::ostream& messages
     }
 }
 
+std::string describeUnwritable(const OutputFile& file)
+{
+    return "Couldn't write " + file.getPath() + ": " + file.getError();
+}
+
+/// writeHeightsToFile's work once the format and the grid are checked and the
+/// file is open.
+bool writeHeights(const HeightSource& source, const RenderGrid& grid, const HeightfieldFormat& format,
+                  OutputFile& file, std::ostream& messages)
+{
+    std::string error;
+    optional<Heightfield> heights = source(grid, error, ProgressPrinter(messages));
+    if (!heights) {
+        return fail(messages, error);
+    }
+    const HeightStatistics statistics = HeightStatistics::of(*heights);
+    reportStatistics(statistics, messages);
+    if (!writeHeightfield(format, file, *heights, statistics, error)) {
+        return fail(messages, error);
+    }
+    messages << "Wrote " << file.getPath() << " (" << grid.size << " x " << grid.size << ", " << format.description
+             << ")\n";
+    return true;
+}
+
 } // namespace
 
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
@@ -43,30 +69,28 @@ bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, cons
     if (const optional<std::string> problem = findGridProblem(grid)) {
         return fail(messages, *problem);
     }
-    optional<Heightfield> heights = source(grid, error, ProgressPrinter(messages));
-    if (!heights) {
-        return fail(messages, error);
+    OutputFile file(outputPath);
+    if (!file.isOpen()) {
+        return fail(messages, describeUnwritable(file));
     }
-    const HeightStatistics statistics = HeightStatistics::of(*heights);
-    reportStatistics(statistics, messages);
-    if (!writeHeightfield(*format, outputPath, *heights, statistics, error)) {
-        return fail(messages, error);
-    }
-    messages << "Wrote " << outputPath << " (" << grid.size << " x " << grid.size << ", " << format->description
-             << ")\n";
-    return true;
+    return writeHeights(source, grid, *format, file, messages);
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, std::ostream& messages)
 {
     std::string error;
-    // The format and the grid are checked before a context is made.
-    if (findHeightfieldFormat(outputPath, options, error) == nullptr) {
+    // The format, the grid and the file are checked before a context is made.
+    const HeightfieldFormat* format = findHeightfieldFormat(outputPath, options, error);
+    if (format == nullptr) {
         return fail(messages, error);
     }
     if (const optional<std::string> problem = findGridProblem(grid)) {
         return fail(messages, *problem);
+    }
+    OutputFile file(outputPath);
+    if (!file.isOpen()) {
+        return fail(messages, describeUnwritable(file));
     }
     std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error);
     if (renderer == nullptr) {
@@ -77,7 +101,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
                                               const RenderProgress& progress) {
         return renderer->render(asked, failure, progress);
     };
-    return writeHeightsToFile(rendered, grid, options, outputPath, messages);
+    return writeHeights(rendered, grid, *format, file, messages);
 }
 
 } // namespace orv::render

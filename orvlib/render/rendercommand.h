@@ -24,7 +24,9 @@ namespace orv::render {
 /// "Wrote " and the file. On failure it writes one line starting with
 /// "Error: " (an unknown extension, a bad grid, no EGL or GL driver, a shader
 /// that does not compile, the file not writable), leaves no file and returns
-/// false. The format is checked before anything is rendered.
+/// false. The format is checked and the file opened (see OutputFile: a link
+/// writes the file it names; a FIFO or a device is written in place) before
+/// anything is rendered.
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, std::ostream& messages);
 
@@ -34,8 +36,8 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
 using HeightSource = std::function<optional<Heightfield>(const RenderGrid&, std::string&, const RenderProgress&)>;
 
 /// renderToFile's work after the heights' source is chosen: checks the format
-/// and the grid, computes the heights, reports them and writes the file, with
-/// the same lines on `messages`.
+/// and the grid, opens the file, computes the heights, reports them and writes
+/// the file, with the same lines on `messages`.
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
                         const std::string& outputPath, std::ostream& messages);
 
