@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,11 +28,21 @@ OutputFile::OutputFile(std::string path)
         m_error = std::strerror(ENOENT);
         return;
     }
-    const optional<std::string> target = followSymbolicLinks(m_path, m_error);
-    if (!target)
+    const optional<std::vector<std::string>> chain = listSymbolicLinkChain(m_path, m_error);
+    if (!chain)
         return;
+    for (const std::string& link : *chain) {
+        if (const optional<int> descriptor = getDescriptorNamed(link)) {
+            // Written through as it is open (its offset and its append mode
+            // too), as a shell writes to /dev/stdout: the file it names may
+            // have no name, or be the end of a redirection with >>.
+            useDescriptor(dup(*descriptor));
+            return;
+        }
+    }
+    const std::string& target = chain->back();
     struct stat status = {};
-    if (stat(target->c_str(), &status) != 0) {
+    if (stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             m_error = describeErrno();
             return;
@@ -41,18 +52,22 @@ OutputFile::OutputFile(std::string path)
     if (S_ISDIR(status.st_mode)) {
         m_error = std::strerror(EISDIR);
     } else if (S_ISREG(status.st_mode)) {
-        m_replacement = std::make_unique<FileReplacement>(*target);
+        m_replacement = std::make_unique<FileReplacement>(target);
         if (!m_replacement->isOpen())
             m_error = m_replacement->getError();
     } else {
         // Without O_CREAT or O_TRUNC, which a FIFO or a device does not take
         // as a file does; a FIFO waits here for its reader.
-        const int descriptor = open(target->c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (descriptor < 0 || (m_direct = fdopen(descriptor, "wb")) == nullptr) {
-            m_error = describeErrno();
-            if (descriptor >= 0)
-                close(descriptor);
-        }
+        useDescriptor(open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    }
+}
+
+void OutputFile::useDescriptor(int descriptor)
+{
+    if (descriptor < 0 || (m_direct = fdopen(descriptor, "wb")) == nullptr) {
+        m_error = describeErrno();
+        if (descriptor >= 0)
+            close(descriptor);
     }
 }
 

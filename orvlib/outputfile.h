@@ -17,6 +17,8 @@ namespace orv {
 ///   so that a failure leaves the old file as it was;
 /// - anything else (a character device, a FIFO) is opened and written as it
 ///   is, never replaced by a regular file;
+/// - a path that names a descriptor of this process (/dev/stdout,
+///   /dev/fd/N, /proc/self/fd/N, or a link to one) writes to that descriptor;
 /// - a folder is an error.
 /// Opening comes first, so that a path that cannot be written is found before
 /// the content is computed.
@@ -47,6 +49,9 @@ public:
     bool commit(std::string& error);
 
 private:
+    /// Writes to `descriptor` (from open or dup: negative after a failure).
+    void useDescriptor(int descriptor);
+
     std::string m_path;
     std::unique_ptr<FileReplacement> m_replacement;
     std::FILE* m_direct = nullptr;

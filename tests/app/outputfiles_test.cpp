@@ -95,14 +95,15 @@ protected:
 
     std::string in(const std::string& name) const { return m_folder.path() + "/" + name; }
 
-    RunResult run(const std::vector<std::string>& arguments) const
+    /// Runs orv in the folder; `redirections` are for its shell.
+    RunResult run(const std::vector<std::string>& arguments, const std::string& redirections = "") const
     {
         std::string command = "cd " + orvtest::shellQuoted(m_folder.path()) + " && umask 0" +
                               std::to_string(kUmask / 8) + std::to_string(kUmask % 8) + " && " +
                               orvtest::shellQuoted(orvtest::orvBinary());
         for (const std::string& argument : arguments)
             command += " " + orvtest::shellQuoted(argument);
-        return orvtest::runShell(command);
+        return orvtest::runShell(command + " " + redirections);
     }
 
     /// What the option writes into a new regular file.
@@ -307,6 +308,35 @@ TEST_F(OutputFilesTest, FifosAreWrittenInPlace)
         EXPECT_EQ(listFolder(), (std::vector<std::string>{fifo, link}));
         fs::remove(in(fifo));
         fs::remove(in(link));
+    }
+}
+
+TEST_F(OutputFilesTest, DescriptorsAreWrittenAsTheyAreOpen)
+{
+    // Descriptor 3 of the run, opened by its shell on a file of this folder:
+    // for appending, or as a pipe.
+    for (const OutputOption& option : outputOptions()) {
+        SCOPED_TRACE(option.name);
+        const std::string expected = expectedContent(option);
+        const std::string link = std::string("fd3") + option.extension;
+        fs::create_symlink("/dev/fd/3", in(link));
+        std::vector<std::string> outputs = {link};
+        if (option.name == kShader.name)
+            outputs.push_back("/proc/self/fd/3");
+        for (const std::string& output : outputs) {
+            SCOPED_TRACE(output);
+            writeFile(in("log"), "first\n");
+            RunResult result = run(option.arguments(output), "3>>log");
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(orvtest::readText(in("log")), "first\n" + expected);
+            result = run(option.arguments(output), "3>&1 | cat >piped");
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(orvtest::readText(in("piped")), expected);
+            EXPECT_TRUE(S_ISLNK(statusOf(in(link)).st_mode));
+        }
+        EXPECT_EQ(listFolder(), (std::vector<std::string>{link, "log", "piped"}));
+        for (const std::string& name : listFolder())
+            fs::remove(in(name));
     }
 }
 
