@@ -149,7 +149,8 @@ bool checkOutputsAreDistinct(const Options& options)
                                                                                 : FileIdentity::of(options.document);
     const optional<FileIdentity> shader = options.output.empty() ? nullopt : FileIdentity::of(options.output);
     const optional<FileIdentity> heights = options.render.empty() ? nullopt : FileIdentity::of(options.render);
-    const std::string documentName = options.document == kStandardInput ? "standard input" : options.document;
+    const std::string documentName =
+        options.document == kStandardInput ? "read from standard input" : options.document;
     if (document && shader && *document == *shader) {
         reportUnwritableShader(options.output, "it is the document " + documentName);
         return false;

@@ -446,6 +446,14 @@ TEST_F(OutputFilesTest, FoldersSocketsAndTheDocumentAreRefusedBeforeAnythingIsWr
             EXPECT_EQ(listFolder(), before);
             EXPECT_TRUE(S_ISSOCK(statusOf(in("socket.f32")).st_mode));
         }
+        // The document on standard input, redirected from the file.
+        std::vector<std::string> arguments = option.arguments("hard.f32");
+        arguments.back() = "-";
+        const RunResult result = run(arguments, std::string("<") + kDocument);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(": it is the document read from standard input\n"), std::string::npos)
+            << result.err;
+        expectDocumentUnchanged();
     }
 }
 
