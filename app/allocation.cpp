@@ -8,17 +8,33 @@
 #include <cstdlib>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
-// Before mimalloc sets itself up, which fixes its page size for good: the
-// functions of the executable's .preinit_array run before those of every
-// shared library.
-void useLargePages(int, char**, char**)
+constexpr char kOutOfMemory[] = "Error: Out of memory\n";
+
+// Runs before mimalloc sets itself up, which fixes its page size for good:
+// the functions of the executable's .preinit_array run before those of every
+// shared library. mimalloc's first allocation reserves a whole segment (32
+// MiB of address space); under a smaller limit (ulimit -v) it fails, and the
+// first library to allocate would abort the process (libGLdispatch does, in
+// its constructor). This one allocates first, and ends the run as memory
+// that runs out later does.
+void setUpAllocator(int, char**, char**)
 {
     mi_option_enable(mi_option_large_os_pages);
+    void* first = mi_malloc(1);
+    if (first == nullptr) {
+        if (write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1) < 0) {
+            // Nowhere to say it: the status alone.
+        }
+        _exit(1);
+    }
+    mi_free(first);
 }
 
-__attribute__((section(".preinit_array"), used)) void (*const kUseLargePages)(int, char**, char**) = useLargePages;
+__attribute__((section(".preinit_array"), used)) void (*const kSetUpAllocator)(int, char**, char**) = setUpAllocator;
 
 constexpr std::size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 

@@ -1,6 +1,5 @@
 #include "driver.h"
 
-#include "atomicfile.h"
 #include "compilationrun.h"
 #include "decimalnumber.h"
 #include "diagnosticprinter.h"
@@ -8,7 +7,9 @@
 #include "rendering.h"
 #include "typelist.h"
 
+#include "fileidentity.h"
 #include "orv.h"
+#include "outputfile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -303,11 +305,41 @@ void checkRenderOptions(const Options& options)
 #endif
 }
 
-bool writeShader(const std::string& shader, const std::string& output)
+void reportUnwritableShader(const std::string& output, const std::string& reason)
+{
+    std::cerr << "Error: Couldn't write the shader to " << output << ": " << reason << "\n";
+}
+
+bool writeShader(const std::string& shader, OutputFile& file)
 {
     std::string error;
-    if (!writeFileAtomically(output, shader, error)) {
-        std::cerr << "Error: Couldn't write the shader to " << output << ": " << error << "\n";
+    if (!file.write(shader) || !file.commit(error)) {
+        reportUnwritableShader(file.getPath(), error.empty() ? file.getError() : error);
+        return false;
+    }
+    return true;
+}
+
+/// False, with a message, when an output would overwrite the document or
+/// both outputs are one file: checked before anything is written.
+bool checkOutputsAreDistinct(const Options& options)
+{
+    const optional<FileIdentity> document = options.document == kStandardInput ? FileIdentity::ofStandardInput()
+                                                                                : FileIdentity::of(options.document);
+    const optional<FileIdentity> shader = options.output.empty() ? nullopt : FileIdentity::of(options.output);
+    const optional<FileIdentity> heights = options.render.empty() ? nullopt : FileIdentity::of(options.render);
+    const std::string documentName =
+        options.document == kStandardInput ? "read from standard input" : options.document;
+    if (document && shader && *document == *shader) {
+        reportUnwritableShader(options.output, "it is the document " + documentName);
+        return false;
+    }
+    if (document && heights && *document == *heights) {
+        std::cerr << "Error: Couldn't write " << options.render << ": it is the document " << documentName << "\n";
+        return false;
+    }
+    if (shader && heights && *shader == *heights) {
+        std::cerr << "Error: -o and --render name the same file: " << options.output << "\n";
         return false;
     }
     return true;
@@ -329,18 +361,28 @@ int streamShader(const Terrain& terrain, const CompileOptions& options, Diagnost
 int compileTerrain(const Terrain& terrain, const Options& options, const CompileOptions& compileOptions,
                    DiagnosticSink& printer)
 {
+    // Opened first, so that a path that cannot be written is found before the
+    // heights or the shader are computed.
+    std::unique_ptr<OutputFile> shaderFile;
+    if (!options.output.empty()) {
+        shaderFile = std::make_unique<OutputFile>(options.output);
+        if (!shaderFile->isOpen()) {
+            reportUnwritableShader(options.output, shaderFile->getError());
+            return 1;
+        }
+    }
     if (!options.render.empty()) {
         // The shader file, when asked for too, is the one that was rendered.
         const bool rendered = renderTerrain(terrain, compileOptions, options.renderSettings, options.render, printer);
         if (!rendered)
             return 1;
-        if (options.output.empty())
+        if (!shaderFile)
             return 0;
     }
-    if (options.output.empty())
+    if (!shaderFile)
         return streamShader(terrain, compileOptions, printer);
     const optional<std::string> shader = terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
-    return shader && writeShader(*shader, options.output) ? 0 : 1;
+    return shader && writeShader(*shader, *shaderFile) ? 0 : 1;
 }
 
 /// Compiles as the options say: the messages, with their places, on standard
@@ -349,6 +391,8 @@ int compileWithOptions(const Options& options)
 {
     const bool fromStandardInput = options.document == kStandardInput;
     DiagnosticPrinter printer(std::cerr, fromStandardInput ? "<stdin>" : options.document);
+    if (!checkOutputsAreDistinct(options))
+        return 1;
     optional<std::string> content = readDocument(options.document, options.maxDocumentSize);
     if (!content)
         return 1;

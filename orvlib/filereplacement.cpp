@@ -1,9 +1,9 @@
 #include "filereplacement.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-#include <vector>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,25 +18,51 @@ std::string describeErrno()
     return std::strerror(errno);
 }
 
-/// The permissions the file gets: those of the file it replaces, or else what
-/// a newly created file gets from this process (mkstemp's are 0600).
-mode_t getReplacementMode(const std::string& targetPath)
+// The characters after the name's copy: a dot and six random ones.
+constexpr std::size_t kSuffixLength = 7;
+constexpr int kAttempts = 100;
+
+/// The longest name the folder takes (NAME_MAX when it does not say).
+std::size_t getNameLimit(const std::string& folder)
 {
-    struct stat existing = {};
-    if (stat(targetPath.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
-bool flushToDisk(const std::string& path)
+/// The start of `name` that leaves room for the dot in front and the suffix,
+/// not cut inside a UTF-8 character.
+std::string shortenName(const std::string& name, std::size_t nameLimit)
 {
-    const int descriptor = open(path.c_str(), O_RDONLY);
-    if (descriptor < 0)
-        return false;
-    const bool flushed = fsync(descriptor) == 0;
-    return close(descriptor) == 0 && flushed;
+    const std::size_t room = nameLimit > kSuffixLength + 1 ? nameLimit - kSuffixLength - 1 : 0;
+    if (name.size() <= room)
+        return name;
+    std::size_t length = room;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
+        --length;
+    return name.substr(0, length);
+}
+
+std::string makeRandomSuffix(std::random_device& random)
+{
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix = ".";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+    while (suffix.size() < kSuffixLength)
+        suffix += kCharacters[pick(random)];
+    return suffix;
+}
+
+/// Gives the new file the owner and the permissions of the one it replaces.
+/// The owner only as far as this process may: root keeps another user's file
+/// theirs; anyone else's replacement is their own, as a new file would be.
+bool takeOverAttributes(int descriptor, const struct stat& existing)
+{
+    if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0
+        && fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        // Neither allowed: the file is this process's, as a new one would be.
+    }
+    // After fchown, which may clear the set-user-ID bits.
+    return fchmod(descriptor, existing.st_mode & 07777) == 0;
 }
 
 } // namespace
@@ -47,23 +73,40 @@ FileReplacement::FileReplacement(std::string targetPath)
     const std::size_t slash = m_targetPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : m_targetPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? m_targetPath : m_targetPath.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int descriptor = mkstemp(buffer.data());
+    const std::string prefix = folder + "." + shortenName(name, getNameLimit(folder));
+    std::random_device random;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < kAttempts; ++attempt) {
+        m_temporaryPath = prefix + makeRandomSuffix(random);
+        // The kernel applies the umask to 0666, as for any new file.
+        descriptor = open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
+    }
     if (descriptor < 0) {
         m_error = describeErrno();
+        m_temporaryPath.clear();
         return;
     }
-    close(descriptor);
-    m_temporaryPath = buffer.data();
+    struct stat existing = {};
+    if (stat(m_targetPath.c_str(), &existing) == 0 && !takeOverAttributes(descriptor, existing)) {
+        m_error = describeErrno();
+    } else if ((m_stream = fdopen(descriptor, "wb")) == nullptr) {
+        m_error = describeErrno();
+    }
+    if (m_stream == nullptr) {
+        close(descriptor);
+        unlink(m_temporaryPath.c_str());
+        m_temporaryPath.clear();
+    }
 }
 
 FileReplacement::~FileReplacement()
 {
-    if (isOpen() && !m_committed) {
-        std::remove(m_temporaryPath.c_str());
-    }
+    if (m_stream != nullptr)
+        std::fclose(m_stream);
+    if (!m_temporaryPath.empty() && !m_committed)
+        unlink(m_temporaryPath.c_str());
 }
 
 bool FileReplacement::commit(std::string& error)
@@ -72,8 +115,17 @@ bool FileReplacement::commit(std::string& error)
         error = m_error;
         return false;
     }
-    if (chmod(m_temporaryPath.c_str(), getReplacementMode(m_targetPath)) != 0 || !flushToDisk(m_temporaryPath)
-        || std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) != 0) {
+    errno = 0;
+    bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && fsync(fileno(m_stream)) == 0;
+    // The reason of a write that failed before is gone; EIO says what it was.
+    const int writeErrno = written ? 0 : (errno != 0 ? errno : EIO);
+    const bool closed = std::fclose(m_stream) == 0;
+    m_stream = nullptr;
+    if (!written || !closed) {
+        error = std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    if (std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) != 0) {
         error = describeErrno();
         return false;
     }

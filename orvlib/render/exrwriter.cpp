@@ -5,32 +5,77 @@
 // loading, EXR file or not.
 #include <openexr.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace orv::render {
 
 namespace {
+
+// Where the library's bytes go, at the offsets it gives, and its first message.
+struct ExrStream {
+    std::FILE* file;
+    /// When the file cannot seek, the bytes wait in `pending` until the
+    /// library is done.
+    bool seekable;
+    std::uint64_t position;
+    std::string pending;
+    std::string message;
+
+    bool flushPending()
+    {
+        return pending.empty() || std::fwrite(pending.data(), 1, pending.size(), file) == pending.size();
+    }
+};
 
 // The first message of a failing call, as the library words it.
 void keepFirstMessage(exr_const_context_t context, exr_result_t, const char* message)
 {
     void* userData = nullptr;
     if (exr_get_user_data(context, &userData) == EXR_ERR_SUCCESS && userData != nullptr) {
-        std::string& error = *static_cast<std::string*>(userData);
-        if (error.empty())
-            error = message;
+        std::string& kept = static_cast<ExrStream*>(userData)->message;
+        if (kept.empty())
+            kept = message;
     }
 }
 
-// A file being written; one that is not finished is closed and removed.
+std::int64_t writeAt(exr_const_context_t context, void* userData, const void* buffer, std::uint64_t size,
+                     std::uint64_t offset, exr_stream_error_func_ptr_t reportError)
+{
+    ExrStream& stream = *static_cast<ExrStream*>(userData);
+    const char* bytes = static_cast<const char*>(buffer);
+    if (!stream.seekable) {
+        if (stream.pending.size() < offset + size)
+            stream.pending.resize(offset + size);
+        stream.pending.replace(offset, size, bytes, size);
+        return static_cast<std::int64_t>(size);
+    }
+    if (stream.position != offset
+        && fseeko(stream.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        reportError(context, EXR_ERR_WRITE_IO, "Couldn't seek to %llu", static_cast<unsigned long long>(offset));
+        return -1;
+    }
+    stream.position = offset;
+    if (std::fwrite(bytes, 1, size, stream.file) != size) {
+        reportError(context, EXR_ERR_WRITE_IO, "%s", std::strerror(errno));
+        return -1;
+    }
+    stream.position += size;
+    return static_cast<std::int64_t>(size);
+}
+
+// A file being written, finished when it goes.
 class ExrFile {
 public:
-    ExrFile(const std::string& path, std::string& message)
+    explicit ExrFile(ExrStream& stream)
     {
         exr_context_initializer_t initializer = EXR_DEFAULT_CONTEXT_INITIALIZER;
         initializer.error_handler_fn = keepFirstMessage;
-        initializer.user_data = &message;
-        m_result = exr_start_write(&m_context, path.c_str(), EXR_WRITE_FILE_DIRECTLY, &initializer);
+        initializer.write_fn = writeAt;
+        initializer.user_data = &stream;
+        m_result = exr_start_write(&m_context, "heights", EXR_WRITE_FILE_DIRECTLY, &initializer);
     }
     ~ExrFile() { finish(); }
     ExrFile(const ExrFile&) = delete;
@@ -91,13 +136,14 @@ exr_result_t writeScanLines(exr_context_t context, int part, const float* values
 
 } // namespace
 
-bool writeExr(const std::string& path, const Heightfield& heights, const HeightStatistics&, std::string& error)
+bool writeExr(std::FILE* output, const Heightfield& heights, const HeightStatistics&, std::string& error)
 {
     const int size = static_cast<int>(heights.getSize());
-    std::string message;
+    const off_t start = ftello(output);
+    ExrStream stream{output, start >= 0, start >= 0 ? static_cast<std::uint64_t>(start) : 0, {}, {}};
     exr_result_t result;
     {
-        ExrFile file(path, message);
+        ExrFile file(stream);
         result = file.getResult();
         int part = 0;
         if (result == EXR_ERR_SUCCESS)
@@ -114,9 +160,13 @@ bool writeExr(const std::string& path, const Heightfield& heights, const HeightS
         if (result == EXR_ERR_SUCCESS)
             result = file.finish();
     }
+    if (result == EXR_ERR_SUCCESS && !stream.flushPending()) {
+        error = std::strerror(errno);
+        return false;
+    }
     if (result != EXR_ERR_SUCCESS) {
-        error = "Couldn't write the EXR file: " + (message.empty() ? std::string(exr_get_default_error_message(result))
-                                                                   : message);
+        error = "OpenEXR: " + (stream.message.empty() ? std::string(exr_get_default_error_message(result))
+                                                      : stream.message);
         return false;
     }
     return true;

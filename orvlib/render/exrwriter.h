@@ -2,13 +2,16 @@
 
 #include "render/heightfield.h"
 
+#include <cstdio>
 #include <string>
 
 namespace orv::render {
 
 /// OpenEXR, one 32-bit float channel "Y" holding the heights unscaled (NaN and
-/// infinities as they are), first scan line the top row.
-bool writeExr(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+/// infinities as they are), first scan line the top row. The chunk table is
+/// written last, at its place after the header: into a file that cannot seek
+/// (a FIFO), the whole picture is made in memory first.
+bool writeExr(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
               std::string& error);
 
 } // namespace orv::render

@@ -1,7 +1,6 @@
 #include "render/heightfieldformat.h"
 
 #include "render/exrwriter.h"
-#include "filereplacement.h"
 #include "render/pngwriter.h"
 #include "render/rawwriter.h"
 
@@ -77,21 +76,25 @@ const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const Ou
     return nullptr;
 }
 
-bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
                       const HeightStatistics& statistics, std::string& error)
 {
-    FileReplacement replacement(path);
-    if (!replacement.isOpen()) {
-        error = "Couldn't create a file in the folder of " + path + ": " + replacement.getError();
-        return false;
-    }
-    if (!format.write(replacement.getTemporaryPath(), heights, statistics, error))
-        return false;
-    if (!replacement.commit(error)) {
-        error = "Couldn't write " + path + ": " + error;
+    std::string reason;
+    const bool written = file.isOpen() && format.write(file.getStream(), heights, statistics, reason);
+    if (!written && reason.empty())
+        reason = file.getError();
+    if (!written || !file.commit(reason)) {
+        error = "Couldn't write " + file.getPath() + ": " + reason;
         return false;
     }
     return true;
+}
+
+bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error)
+{
+    OutputFile file(path);
+    return writeHeightfield(format, file, heights, statistics, error);
 }
 
 } // namespace orv::render

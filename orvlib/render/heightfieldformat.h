@@ -1,7 +1,9 @@
 #pragma once
 
+#include "outputfile.h"
 #include "render/heightfield.h"
 
+#include <cstdio>
 #include <string>
 
 namespace orv::render {
@@ -14,9 +16,10 @@ struct OutputOptions {
     bool heightmap = false;
 };
 
-/// Writes the heights to a file at `path`; false, with the reason in `error`, on failure.
-using HeightfieldWriter = bool (*)(const std::string& path, const Heightfield& heights,
-                                   const HeightStatistics& statistics, std::string& error);
+/// Writes the heights to `file`, open for writing; false, with the reason in
+/// `error`, on failure.
+using HeightfieldWriter = bool (*)(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
+                                   std::string& error);
 
 /// One way of writing heights to a file, chosen by the file's extension and the options.
 struct HeightfieldFormat {
@@ -33,8 +36,14 @@ struct HeightfieldFormat {
 const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const OutputOptions& options,
                                                std::string& error);
 
-/// Writes `heights` in `format` to `path` through a temporary file in the same
-/// folder, so that a failure leaves no partial file and the old one intact.
+/// Writes `heights` in `format` to `file` and completes it (see OutputFile: a
+/// regular file is replaced in one step, so that a failure leaves no partial
+/// file and the old one intact). False, with "Couldn't write PATH: " and the
+/// reason in `error`, on failure.
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error);
+
+/// The same to the file at `path`.
 bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
                       const HeightStatistics& statistics, std::string& error);
 

@@ -63,31 +63,20 @@ bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, con
     return true;
 }
 
-bool writePng(const std::string& path, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
+bool writePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
               std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "Couldn't open " + path + " for writing";
-        return false;
-    }
     std::vector<std::uint8_t> row(std::size_t(size) * layout.bytesPerPixel);
     std::string pngError;
-    const bool encoded = encodePng(file, size, layout, fill, row.data(), &pngError);
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded) {
-        error = "Couldn't write the PNG file: " + pngError;
-        return false;
-    }
-    if (!closed) {
-        error = "Couldn't write " + path;
+    if (!encodePng(file, size, layout, fill, row.data(), &pngError)) {
+        error = "libpng: " + pngError;
         return false;
     }
     return true;
 }
 
 /// Grey of `bitDepth` 8 or 16 from the finite minimum to the maximum.
-bool writeScaledPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
                     int bitDepth, std::string& error)
 {
     const HeightScale scale(statistics);
@@ -104,29 +93,29 @@ bool writeScaledPng(const std::string& path, const Heightfield& heights, const H
             }
         }
     };
-    return writePng(path, heights.getSize(), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
+    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
 }
 
 } // namespace
 
-bool writeReliefPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeReliefPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
                     std::string& error)
 {
     const ShadedRelief relief(heights, statistics);
     const RowFiller fill = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
-    return writePng(path, heights.getSize(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
+    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
 }
 
-bool writeGrayPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeGrayPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
                   std::string& error)
 {
-    return writeScaledPng(path, heights, statistics, 8, error);
+    return writeScaledPng(file, heights, statistics, 8, error);
 }
 
-bool writeHeightmapPng(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeHeightmapPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
                        std::string& error)
 {
-    return writeScaledPng(path, heights, statistics, 16, error);
+    return writeScaledPng(file, heights, statistics, 16, error);
 }
 
 } // namespace orv::render

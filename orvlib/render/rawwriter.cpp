@@ -2,6 +2,7 @@
 
 #include "render/heightscale.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,36 +13,30 @@ namespace orv::render {
 namespace {
 
 /// Writes one row of bytes after another as `encode` fills them.
-bool writeRows(const std::string& path, const Heightfield& heights, std::size_t bytesPerHeight,
+bool writeRows(std::FILE* file, const Heightfield& heights, std::size_t bytesPerHeight,
                const std::function<void(const float*, std::uint8_t*)>& encode, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "Couldn't open " + path + " for writing";
-        return false;
-    }
     std::vector<std::uint8_t> row(std::size_t(heights.getSize()) * bytesPerHeight);
     bool written = true;
     for (std::uint32_t rowFromTop = 0; written && rowFromTop < heights.getSize(); ++rowFromTop) {
         encode(heights.getRow(rowFromTop), row.data());
         written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }
-    written = std::fclose(file) == 0 && written;
     if (!written) {
-        error = "Couldn't write " + path;
+        error = std::strerror(errno);
     }
     return written;
 }
 
 } // namespace
 
-bool writeRawR16(const std::string& path, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeRawR16(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
                  std::string& error)
 {
     const HeightScale scale(statistics);
     const std::uint32_t size = heights.getSize();
     return writeRows(
-        path, heights, 2,
+        file, heights, 2,
         [&scale, size](const float* values, std::uint8_t* bytes) {
             for (std::uint32_t column = 0; column < size; ++column) {
                 const std::uint16_t word = scale.getWord(values[column]);
@@ -52,11 +47,11 @@ bool writeRawR16(const std::string& path, const Heightfield& heights, const Heig
         error);
 }
 
-bool writeRawF32(const std::string& path, const Heightfield& heights, const HeightStatistics&, std::string& error)
+bool writeRawF32(std::FILE* file, const Heightfield& heights, const HeightStatistics&, std::string& error)
 {
     const std::uint32_t size = heights.getSize();
     return writeRows(
-        path, heights, 4,
+        file, heights, 4,
         [size](const float* values, std::uint8_t* bytes) {
             for (std::uint32_t column = 0; column < size; ++column) {
                 std::uint32_t word = 0;

@@ -1,5 +1,6 @@
 #include "render/rendercommand.h"
 
+#include "outputfile.h"
 #include "render/heightrenderer.h"
 #include "render/progressprinter.h"
 
@@ -33,51 +34,90 @@ void reportStatistics(const HeightStatistics& statistics, DiagnosticSink& diagno
     }
 }
 
-} // namespace
-
-bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
-                        DiagnosticSink& diagnostics)
+std::string describeUnwritable(const OutputFile& file)
 {
-    std::string error;
-    if (findHeightfieldFormat(outputPath, options, error) == nullptr) {
-        return fail(diagnostics, error);
-    }
-    if (const optional<std::string> problem = findGridProblem(grid)) {
-        return fail(diagnostics, *problem);
-    }
-    return true;
+    return "Couldn't write " + file.getPath() + ": " + file.getError();
 }
 
-bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, DiagnosticSink& diagnostics)
+/// The file of the heights, opened before they are computed so that a path
+/// that cannot be written is found at once; null after reporting why not.
+std::unique_ptr<OutputFile> openOutput(const std::string& outputPath, DiagnosticSink& diagnostics)
 {
-    std::string error;
-    const HeightfieldFormat* format = findHeightfieldFormat(outputPath, options, error);
-    if (format == nullptr) {
-        return fail(diagnostics, error);
+    auto file = std::make_unique<OutputFile>(outputPath);
+    if (!file->isOpen()) {
+        fail(diagnostics, describeUnwritable(*file));
+        return nullptr;
     }
-    if (const optional<std::string> problem = findGridProblem(grid)) {
-        return fail(diagnostics, *problem);
-    }
+    return file;
+}
+
+/// writeHeightsToFile's work once the format and the grid are checked and the
+/// file is open.
+bool writeHeights(const HeightSource& source, const RenderGrid& grid, const HeightfieldFormat& format,
+                  OutputFile& file, DiagnosticSink& diagnostics)
+{
     optional<Heightfield> heights = source(grid, diagnostics, ProgressPrinter(diagnostics));
     if (!heights) {
         return false;
     }
     const HeightStatistics statistics = HeightStatistics::of(*heights);
     reportStatistics(statistics, diagnostics);
-    if (!writeHeightfield(*format, outputPath, *heights, statistics, error)) {
+    std::string error;
+    if (!writeHeightfield(format, file, *heights, statistics, error)) {
         return fail(diagnostics, error);
     }
-    diagnostics.note(composeText("Wrote ", outputPath, " (", grid.size, " x ", grid.size, ", ", format->description,
-                                 ")\n"));
+    diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.size, " x ", grid.size, ", ",
+                                 format.description, ")\n"));
     return true;
+}
+
+/// The format that `outputPath` and `options` choose, when the grid can be
+/// computed too; null after reporting the error.
+const HeightfieldFormat* findFormatForGrid(const RenderGrid& grid, const OutputOptions& options,
+                                           const std::string& outputPath, DiagnosticSink& diagnostics)
+{
+    std::string error;
+    const HeightfieldFormat* format = findHeightfieldFormat(outputPath, options, error);
+    if (format == nullptr) {
+        fail(diagnostics, error);
+        return nullptr;
+    }
+    if (const optional<std::string> problem = findGridProblem(grid)) {
+        fail(diagnostics, *problem);
+        return nullptr;
+    }
+    return format;
+}
+
+} // namespace
+
+bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                        DiagnosticSink& diagnostics)
+{
+    return findFormatForGrid(grid, options, outputPath, diagnostics) != nullptr;
+}
+
+bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
+                        const std::string& outputPath, DiagnosticSink& diagnostics)
+{
+    const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
+    if (format == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
+    return file && writeHeights(source, grid, *format, *file, diagnostics);
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics)
 {
-    // The format and the grid are checked before a context is made.
-    if (!checkFormatAndGrid(grid, options, outputPath, diagnostics)) {
+    // The format, the grid and the file are checked before a context is made.
+    const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
+    if (format == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
+    if (!file) {
         return false;
     }
     std::string error;
@@ -94,7 +134,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
             fail(sink, failure);
         return heights;
     };
-    return writeHeightsToFile(rendered, grid, options, outputPath, diagnostics);
+    return writeHeights(rendered, grid, *format, *file, diagnostics);
 }
 
 } // namespace orv::render

@@ -24,8 +24,9 @@ namespace orv::render {
 /// "Wrote " and the file; a warning when there are NaN or infinite heights.
 /// On failure it reports one error, "Error: ..." (an unknown extension, a bad
 /// grid, no EGL or GL driver, a shader that does not compile, the file not
-/// writable), leaves no file and returns false. The format is checked before
-/// anything is rendered.
+/// writable), leaves no file and returns false. The format is checked and the
+/// file opened (see OutputFile: a link writes the file it names; a FIFO or a
+/// device is written in place) before anything is rendered.
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics);
 
@@ -43,8 +44,8 @@ using HeightSource =
     std::function<optional<Heightfield>(const RenderGrid&, DiagnosticSink&, const RenderProgress&)>;
 
 /// renderToFile's work after the heights' source is chosen: checks the format
-/// and the grid, computes the heights, reports them and writes the file, with
-/// the same messages.
+/// and the grid, opens the file, computes the heights, reports them and writes
+/// the file, with the same messages.
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
                         const std::string& outputPath, DiagnosticSink& diagnostics);
 

@@ -157,6 +157,29 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
     }
     std::remove(path.c_str());
 }
+
+// Under a limit smaller than the allocator's first reservation: the command
+// used to abort as it started (a library's constructor found no memory).
+TEST(Limits, TooLittleAddressSpaceToStartEndsWithAMessage)
+{
+    for (const char* kilobytes : {"20000", "30000", "40000"}) {
+        for (const char* form : {"", "--target glsl "}) {
+            const orvtest::RunResult result =
+                orvtest::runShell(std::string("ulimit -v ") + kilobytes + "; " +
+                                  orvtest::shellQuoted(orvtest::orvBinary()) + " " + form +
+                                  orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json"));
+#ifdef ORV_WITH_MIMALLOC
+            EXPECT_EQ(result.status, 1) << kilobytes << " " << form;
+            EXPECT_EQ(result.out, "") << kilobytes << " " << form;
+            EXPECT_EQ(result.err, "Error: Out of memory\n") << kilobytes << " " << form;
+#else
+            // The C library's allocator reserves as it goes: this document may fit.
+            EXPECT_TRUE(result.status == 0 || (result.status == 1 && result.err == "Error: Out of memory\n"))
+                << kilobytes << " " << form << ": " << result.status << " " << result.err;
+#endif
+        }
+    }
+}
 #endif
 
 // The limit holds wherever the text comes from, and reading stops at it: a

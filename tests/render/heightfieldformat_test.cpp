@@ -295,9 +295,9 @@ TEST_F(HeightfieldFormatTest, ReplacesTheFileOnlyWhenTheWriteIsComplete)
     {
         FileReplacement abandoned(target);
         ASSERT_TRUE(abandoned.isOpen()) << abandoned.getError();
-        std::FILE* partial = std::fopen(abandoned.getTemporaryPath().c_str(), "wb");
-        std::fputs("partial", partial);
-        std::fclose(partial);
+        std::fputs("partial", abandoned.getStream());
+        std::fflush(abandoned.getStream());
+        EXPECT_EQ(orvtest::readText(abandoned.getTemporaryPath()), "partial");
     }
     EXPECT_EQ(orvtest::readText(target), "old");
     EXPECT_EQ(listFolder(), std::vector<std::string>{"kept.f32"});

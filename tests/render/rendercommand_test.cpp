@@ -97,7 +97,7 @@ struct FailingRender {
     RenderGrid grid;
     OutputOptions options;
     std::string path;
-    const char* expected;
+    std::string expected;
 };
 
 TEST_F(RenderCommandTest, FailuresWriteOneErrorLineAndNoFile)
@@ -111,7 +111,8 @@ TEST_F(RenderCommandTest, FailuresWriteOneErrorLineAndNoFile)
         {"grid", kSlope, makeGrid(0), {}, makeOutputPath(".png"), "Error: The grid size must be between 1 and 16384"},
         {"shader", "void slope(in vec2 pos, out float height) { height = 1; ", makeGrid(4), {}, makeOutputPath(".png"),
          "Error: The height shader did not compile:\n"},
-        {"folder", kSlope, makeGrid(4), {}, folder + "/a.png", "Error: Couldn't create a file in the folder of "},
+        {"folder", kSlope, makeGrid(4), {}, folder + "/a.png",
+         "Error: Couldn't write " + folder + "/a.png: No such file or directory\n"},
     };
     for (const FailingRender& failure : failures) {
         SCOPED_TRACE(failure.name);
