@@ -170,8 +170,7 @@ ModuleInput* ModuleType::addInput(std::string name, SignalValue defaultValue)
         m_inputsType->addOutput(name, input.getSignalType());
         m_inputsType->addInput(name, std::move(defaultValue));
     }
-    m_instances.forEach([&input](Module& module) { module.onInputAdded(input); });
-    inputAdded(input);
+    inputAdded.fire(m_instances, [&input](Module& module) { module.onInputAdded(input); }, input);
     return &input;
 }
 
@@ -191,8 +190,7 @@ ModuleOutput* ModuleType::addOutput(std::string name, SignalType type)
         m_outputsType->addOutput(name, type);
         m_outputsType->addInput(name, type);
     }
-    m_instances.forEach([&output](Module& module) { module.onOutputAdded(output); });
-    outputAdded(output);
+    outputAdded.fire(m_instances, [&output](Module& module) { module.onOutputAdded(output); }, output);
     return &output;
 }
 
@@ -200,8 +198,7 @@ bool ModuleType::removeInput(ModuleInput& input)
 {
     if (positionOf(m_inputsByName, m_inputs, input) == m_inputs.size())
         return false;
-    m_instances.forEach([&input](Module& module) { module.onRemovingInput(input); });
-    removingInput(input);
+    removingInput.fire(m_instances, [&input](Module& module) { module.onRemovingInput(input); }, input);
     if (isComposite()) {
         m_inputsType->removeOutput(*m_inputsType->getOutput(input.getName()));
         m_inputsType->removeInput(*m_inputsType->getInput(input.getName()));
@@ -218,8 +215,7 @@ bool ModuleType::removeOutput(ModuleOutput& output)
 {
     if (positionOf(m_outputsByName, m_outputs, output) == m_outputs.size())
         return false;
-    m_instances.forEach([&output](Module& module) { module.onRemovingOutput(output); });
-    removingOutput(output);
+    removingOutput.fire(m_instances, [&output](Module& module) { module.onRemovingOutput(output); }, output);
     if (isComposite()) {
         m_outputsType->removeOutput(*m_outputsType->getOutput(output.getName()));
         m_outputsType->removeInput(*m_outputsType->getInput(output.getName()));
