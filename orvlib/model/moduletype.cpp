@@ -5,7 +5,6 @@
 #include "model/module.h"
 #include "model/outputlink.h"
 
-#include <cassert>
 #include <utility>
 
 namespace orv {
@@ -229,25 +228,32 @@ bool ModuleType::removeOutput(ModuleOutput& output)
 
 const Module* ModuleType::getInputModule() const
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     const Graph& graph = *m_graph;
     return graph.findModule([](const Module& module) { return module.getType().getKind() == Kind::GraphInputs; });
 }
 
 const Module* ModuleType::getOutputModule() const
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     const Graph& graph = *m_graph;
     return graph.findModule([](const Module& module) { return module.getType().getKind() == Kind::GraphOutputs; });
 }
 
 ModuleOutput* ModuleType::exportInternalOutput(OutputLink& link, std::string name)
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     ModuleOutput* output = addOutput(name, link.getModuleOutput().getSignalType());
     if (!output)
         return nullptr;
-    m_graph->getModule("outputs")->getInput(name)->link(link);
+    // Found by its kind: the caller may have renamed it or taken it out.
+    if (const Module* outputs = getOutputModule()) {
+        if (InputLink* exported = const_cast<Module*>(outputs)->getInput(name))
+            exported->link(link);
+    }
     return output;
 }
 

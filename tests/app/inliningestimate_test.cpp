@@ -29,7 +29,7 @@ using namespace orv;
 void expectEstimateCovers(const std::string& label, const std::string& document, std::string* shader = nullptr)
 {
     SCOPED_TRACE(label);
-    DocumentParser parser;
+    DocumentParser parser(stderrSink());
     orvtest::StderrCapture readerMessages;
     const auto typeManager = parser.parseDocument(document);
     ASSERT_TRUE(typeManager && !(*typeManager)->getUserTypes().empty());
