@@ -40,7 +40,7 @@ struct Compiled {
 Compiled compile(std::string text)
 {
     Compiled compiled;
-    orv::DocumentParser parser;
+    orv::DocumentParser parser(orv::stderrSink());
     auto types = parser.parseDocument(std::move(text));
     if (!types || !parser.getPrimaryType()) {
         std::fprintf(stderr, "cannot read the document\n");

@@ -137,7 +137,7 @@ void measureDocument(const char* path)
 {
     std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    orv::DocumentParser parser;
+    orv::DocumentParser parser(orv::stderrSink());
     const std::size_t before = liveBytes;
     auto typeManager = parser.parseDocument(std::move(text));
     if (!typeManager) {

@@ -58,8 +58,10 @@ int main(int argc, char* argv[])
 
         start = Clock::now();
         const orv::glsl::ShaderEnds ends = orv::glsl::getShaderEnds(terrain->getType());
+        orv::glsl::ShaderOptions shaderOptions;
+        shaderOptions.walkOrder = std::move(order);
         orv::glsl::writeShader(*ends.position, *ends.height, terrain->getType().getName(), sink,
-                               orv::glsl::Target::Glsl, orv::Emission::Inline, std::move(order));
+                               std::move(shaderOptions));
         const double writeSeconds = since(start);
 
         start = Clock::now();

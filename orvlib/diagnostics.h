@@ -55,8 +55,8 @@ public:
     }
 };
 
-/// Writes each text to standard error as it comes: what the library's classes
-/// do when nobody asks for their messages.
+/// Writes each text to standard error as it comes, for a caller that wants
+/// that; the library itself never reports anywhere but to the sink it is given.
 class StderrSink : public DiagnosticSink {
 public:
     void report(Diagnostic diagnostic) override { std::cerr << diagnostic.text << std::flush; }

@@ -155,8 +155,8 @@ optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink&
     if (!canGenerateGlsl(emission, diagnostics, walkOrder))
         return nullopt;
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(), target, emission,
-                                std::move(walkOrder));
+    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(),
+                                {target, emission, std::move(walkOrder), &diagnostics});
 }
 
 bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
@@ -165,7 +165,8 @@ bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& 
     if (!canGenerateGlsl(emission, diagnostics, walkOrder))
         return false;
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out, target, emission, std::move(walkOrder));
+    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out,
+                      {target, emission, std::move(walkOrder), &diagnostics});
     return true;
 }
 

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <iostream>
 #include <sstream>
@@ -74,6 +78,85 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
     std::cout.rdbuf(out);
     EXPECT_EQ(caughtErr.str(), "");
     EXPECT_EQ(caughtOut.str(), "");
+}
+
+// What the process writes to a standard stream's file descriptor while it
+// lives: catches stdio and direct writes too, not only std::cerr.
+class DescriptorCapture {
+public:
+    DescriptorCapture(int descriptor, const std::string& path)
+        : m_descriptor(descriptor), m_path(path), m_saved(dup(descriptor))
+    {
+        std::fflush(nullptr);
+        std::cout.flush();
+        std::cerr.flush();
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, descriptor);
+        close(file);
+    }
+    ~DescriptorCapture() { restore(); }
+    DescriptorCapture(const DescriptorCapture&) = delete;
+    DescriptorCapture& operator=(const DescriptorCapture&) = delete;
+
+    std::string take()
+    {
+        restore();
+        return orvtest::readText(m_path);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(nullptr);
+        std::cout.flush();
+        std::cerr.flush();
+        dup2(m_saved, m_descriptor);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    int m_descriptor;
+    std::string m_path;
+    int m_saved;
+};
+
+// Documents whose messages come from every part of the library (the reader,
+// the type manager's refusal of a taken name, links, the checks before the
+// shader), in every target and emission: all of it comes back in the result,
+// nothing reaches the process's standard streams.
+TEST(Compile, WritesNothingToTheStandardStreamsWhateverTheDocument)
+{
+    const std::vector<std::string> documents = {
+        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+            "outputs": [{"name": "h", "source": "n.result"}],
+            "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]},
+            {"name": "t", "outputs": []}, {"name": "mix", "outputs": []}]})",
+        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+            "outputs": [{"name": "h", "source": "s.result"}],
+            "modules": [{"name": "s", "type": "add1", "inputs": {"lhs": "inputs.pos", "rhs": [1, 2]}},
+                        {"name": "u", "type": "nothing"}]}]})",
+        R"({"moduleTypes": [{"name": "void", "outputs": [{"name": "h", "source": "inputs.x"}]}]})",
+        "{\"moduleTypes\": [", "",
+    };
+    const orvtest::TempDirectory scratch;
+    DescriptorCapture err(2, scratch.path() + "/stderr");
+    DescriptorCapture out(1, scratch.path() + "/stdout");
+    std::size_t messages = 0;
+    for (const std::string& document : documents) {
+        for (const glsl::Target target : {glsl::Target::Glsl, glsl::Target::Es300}) {
+            for (const Emission emission : {Emission::Inline, Emission::Functions}) {
+                CompileOptions options;
+                options.target = target;
+                options.emit = emission;
+                messages += compile(document, options).diagnostics.size();
+            }
+        }
+    }
+    const std::string written = out.take() + err.take();
+    EXPECT_EQ(written, "");
+    EXPECT_GE(messages, documents.size() * 4);
 }
 
 TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)

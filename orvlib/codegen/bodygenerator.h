@@ -1,7 +1,5 @@
 #pragma once
 
-#include "codegen/recycled.h"
-
 #include <iosfwd>
 
 namespace orv {
@@ -10,7 +8,7 @@ class InlineGenerator;
 
 /// Writes the body of one module's code block: the statements that compute its
 /// output variables from its input variables, both named after the ports.
-class BodyGenerator : public Recycled {
+class BodyGenerator {
 public:
     virtual void generateBody(InlineGenerator& generator, std::ostream& os) = 0;
     virtual ~BodyGenerator() = default;

@@ -32,12 +32,12 @@ void CompositeCallGenerator::generateBody(InlineGenerator& generator, std::ostre
     std::vector<Variable> inputs;
     inputs.reserve(type.getInputs().size());
     for (const auto& input : type.getInputs())
-        inputs.emplace_back(input->getName());
+        inputs.emplace_back(input->getName(), Variable::Borrowed{});
     std::vector<Variable> outputs;
     outputs.reserve(type.getOutputs().size());
     for (const auto& output : type.getOutputs()) {
         genVariableDeclaration(generator, output->getSignalType(), output->getName(), os);
-        outputs.emplace_back(output->getName());
+        outputs.emplace_back(output->getName(), Variable::Borrowed{});
     }
     generator.genFunctionCall(FunctionCall(m_functionName, std::move(inputs), std::move(outputs)), os);
 }

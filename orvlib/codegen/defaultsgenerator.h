@@ -1,7 +1,5 @@
 #pragma once
 
-#include "codegen/recycled.h"
-
 #include <iosfwd>
 
 namespace orv {
@@ -10,7 +8,7 @@ class InlineGenerator;
 
 /// Writes the default assignments of one module's input variables, before the
 /// connected inputs are reassigned.
-class DefaultsGenerator : public Recycled {
+class DefaultsGenerator {
 public:
     virtual void generateDefaults(InlineGenerator& generator, std::ostream& os) = 0;
     virtual ~DefaultsGenerator() = default;

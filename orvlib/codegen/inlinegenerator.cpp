@@ -12,6 +12,7 @@
 #include "codegen/textwriter.h"
 #include "codegen/typefunctions.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "diagnostics.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
@@ -20,7 +21,7 @@
 #include "model/outputlink.h"
 #include "printablename.h"
 
-#include <iostream>
+#include <ostream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,10 +80,12 @@ std::unique_ptr<ModuleGenerator> InlineGenerator::getModuleGenerator(const Modul
             return std::make_unique<CompositeCallGenerator>(module, *function);
         return std::make_unique<CompositeModuleGenerator>(module);
     }
-    std::cerr << "ERROR: No policy for module of type: " << module.getType().getName() << "\n";
+    if (m_diagnostics)
+        m_diagnostics->error("ERROR: No policy for module of type: " + module.getType().getName() + "\n");
     m_bodyTemplates.noteReport();
-    return std::make_unique<ConcreteModuleGenerator>(std::make_unique<SimpleBodyGenerator>("//empty body\n"),
-                                                     std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+    return std::make_unique<ConcreteModuleGenerator>(
+        std::make_unique<SimpleBodyGenerator>("//empty body\n", SimpleBodyGenerator::StaticText{}),
+        std::make_unique<UnlinkedValueDefaultsGenerator>(module));
 }
 
 void InlineGenerator::genDeclaration(const Declaration& declaration, std::ostream& os)

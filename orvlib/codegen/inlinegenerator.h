@@ -18,6 +18,7 @@ namespace orv {
 
 class Assignment;
 class Declaration;
+class DiagnosticSink;
 class FunctionCall;
 class InputLink;
 class Module;
@@ -41,7 +42,8 @@ public:
 
     /// The module generator for one emission of `module`: for a composite
     /// type, a call of its function when callTypeFunctions gave it one, else a
-    /// composite inliner; for any other type a report on standard error and a
+    /// composite inliner; for any other type an error ("ERROR: No policy for
+    /// module of type: NAME\n") to the sink of reportTo, if any, and a
     /// generator with the body "//empty body\n".
     virtual std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module);
     virtual void genTypeKeyword(const SignalType& type, std::ostream& os) = 0;
@@ -52,6 +54,10 @@ public:
     /// component a FloatLiteral in the generator's style.
     virtual void genValue(const SignalValue& value, std::ostream& os);
     virtual void genFunctionCall(const FunctionCall& call, std::ostream& os);
+
+    /// Where the generator reports what it cannot write; null (the start) for
+    /// nowhere. `diagnostics` must outlive its use by the generator.
+    void reportTo(DiagnosticSink* diagnostics) { m_diagnostics = diagnostics; }
 
     /// The prefix followed by the number of identifiers made before: unique
     /// within this generator.
@@ -109,6 +115,7 @@ private:
     std::vector<SignalValue> m_unlinkedValues;
     FloatLiteral::Style m_literalStyle;
     const TypeFunctions* m_typeFunctions = nullptr;
+    DiagnosticSink* m_diagnostics = nullptr;
     struct KnownWalk {
         const OutputLink* output;
         const InputLink* input;

@@ -5,17 +5,17 @@
 
 namespace orv {
 
-void genVariableDeclaration(InlineGenerator& generator, const SignalType& type, std::string_view name,
+void genVariableDeclaration(InlineGenerator& generator, const SignalType& type, const std::string& name,
                             std::ostream& os)
 {
-    const Variable variable(name);
+    const Variable variable(name, Variable::Borrowed{});
     generator.genDeclaration(Declaration(type, variable), os);
 }
 
-void genVariableCopy(InlineGenerator& generator, std::string_view lhs, std::string_view rhs, std::ostream& os)
+void genVariableCopy(InlineGenerator& generator, const std::string& lhs, const std::string& rhs, std::ostream& os)
 {
-    const Variable target(lhs);
-    const Variable source(rhs);
+    const Variable target(lhs, Variable::Borrowed{});
+    const Variable source(rhs, Variable::Borrowed{});
     generator.genAssignment(Assignment(target, source), os);
 }
 

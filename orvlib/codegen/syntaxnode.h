@@ -1,7 +1,5 @@
 #pragma once
 
-#include "codegen/recycled.h"
-
 #include <iosfwd>
 
 namespace orv {
@@ -11,7 +9,7 @@ class InlineGenerator;
 /// A node of the syntax tree of one statement. A node knows what it is, never
 /// how it is spelt: `gen` hands it to the generator operation of its own kind,
 /// which prints it in the target language.
-class SyntaxNode : public Recycled {
+class SyntaxNode {
 public:
     SyntaxNode() = default;
     SyntaxNode(const SyntaxNode&) = delete;

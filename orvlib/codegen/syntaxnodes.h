@@ -5,24 +5,41 @@
 #include "optional.h"
 
 #include <memory>
-#include <string_view>
+#include <string>
+#include <utility>
 
 namespace orv {
 
-/// A variable, by name. Refers to the name, which must outlive the node: the
-/// names of generated text belong to the model or to the walk's bindings.
+/// A variable, by name.
 class Variable : public Expression {
 public:
-    explicit Variable(std::string_view name) : m_name(name) {}
-    Variable(Variable&&) = default;
-    Variable& operator=(Variable&&) = default;
+    explicit Variable(std::string name) : m_ownName(std::move(name)), m_name(&m_ownName) {}
+    struct Borrowed {};
+    /// Refers to `name`, which must outlive the node: for a statement that is
+    /// printed at once, without a copy of the name (the names of generated
+    /// text belong to the model or to the walk's bindings).
+    Variable(const std::string& name, Borrowed) : m_name(&name) {}
+    Variable(Variable&& other) noexcept
+        : m_ownName(std::move(other.m_ownName)), m_name(other.isBorrowed() ? other.m_name : &m_ownName)
+    {
+    }
+    Variable& operator=(Variable&& other) noexcept
+    {
+        const bool borrowed = other.isBorrowed();
+        m_ownName = std::move(other.m_ownName);
+        m_name = borrowed ? other.m_name : &m_ownName;
+        return *this;
+    }
 
-    std::string_view getName() const { return m_name; }
+    const std::string& getName() const { return *m_name; }
     /// Calls `generator.genVariable`.
     void gen(InlineGenerator& generator, std::ostream& os) const override;
 
 private:
-    std::string_view m_name;
+    bool isBorrowed() const { return m_name != &m_ownName; }
+
+    std::string m_ownName;
+    const std::string* m_name;
 };
 
 /// A literal.

@@ -14,7 +14,7 @@ void UnlinkedValueDefaultsGenerator::generateDefaults(InlineGenerator& generator
 {
     for (unsigned index = 0; index < m_module.getInputCount(); ++index) {
         const InputLink& link = *m_module.getInput(index);
-        const Variable input(link.getModuleInput().getName());
+        const Variable input(link.getModuleInput().getName(), Variable::Borrowed{});
         const Value value(generator.readUnlinkedValue(link), Value::Borrowed{});
         generator.genAssignment(Assignment(input, value), os);
     }

@@ -81,9 +81,9 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
     const ModuleType& type = module.getType();
     std::unique_ptr<BodyGenerator> body;
     if (const std::string_view* text = findBody(type))
-        body = std::make_unique<SimpleBodyGenerator>(*text);
+        body = std::make_unique<SimpleBodyGenerator>(*text, SimpleBodyGenerator::StaticText{});
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
-        body = std::make_unique<SimpleBodyGenerator>("");
+        body = std::make_unique<SimpleBodyGenerator>("", SimpleBodyGenerator::StaticText{});
     else
         return InlineGenerator::getModuleGenerator(module);
     return std::make_unique<ConcreteModuleGenerator>(std::move(body),

@@ -61,14 +61,14 @@ void writeTypeFunctions(GlslGenerator& generator, const TypeFunctions& functions
 
 // The whole shader into `text`.
 void writeShaderText(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                     const TargetTraits& traits, Target target, Emission emission, TextBuffer& text,
-                     optional<std::vector<const Module*>> walkOrder = nullopt)
+                     const TargetTraits& traits, ShaderOptions options, TextBuffer& text)
 {
     // The classic locale whatever the process chose: a global locale with a
     // decimal comma or digit grouping must not reach the shader text.
     std::ostream os(&text);
     os.imbue(std::locale::classic());
-    GlslGenerator generator(target);
+    GlslGenerator generator(options.target);
+    generator.reportTo(options.diagnostics);
     TextWriter(os) << traits.preamble << getNoiseLibrary(traits.needsFloatSpelling);
 
     // Drawn first, so that they are always numbered 0 and 1.
@@ -78,10 +78,10 @@ void writeShaderText(const InputLink& positionInput, const OutputLink& heightOut
                                        {{{SignalType(2), position}, &positionInput}},
                                        {{{SignalType(1), "height"}, height, &heightOutput}}};
 
-    if (walkOrder)
-        generator.useWalkOrder(heightOutput, positionInput, std::move(*walkOrder));
+    if (options.walkOrder)
+        generator.useWalkOrder(heightOutput, positionInput, std::move(*options.walkOrder));
     optional<TypeFunctions> functions;
-    if (emission == Emission::Functions) {
+    if (options.emission == Emission::Functions) {
         functions.emplace(positionInput, heightOutput, std::string(kTypeFunctionPrefix));
         writeTypeFunctions(generator, *functions, os);
     }
@@ -108,28 +108,33 @@ private:
 
 } // namespace
 
-std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName)
 {
-    const TargetTraits& traits = getTraits(target);
+    return generateShader(positionInput, heightOutput, std::move(functionName), ShaderOptions());
+}
+
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+                           ShaderOptions options)
+{
+    const TargetTraits& traits = getTraits(options.target);
     // Room for the whole text up front: the estimate errs on the large side,
     // and pages of the reserve that are never written cost no memory.
-    const InliningEstimate estimate = walkOrder ? InliningEstimate::of(*walkOrder, emission)
-                                                : InliningEstimate::of(positionInput, heightOutput, emission);
+    const InliningEstimate estimate = options.walkOrder
+                                          ? InliningEstimate::of(*options.walkOrder, options.emission)
+                                          : InliningEstimate::of(positionInput, heightOutput, options.emission);
     TextBuffer text(traits.preamble.size() + getNoiseLibrary(traits.needsFloatSpelling).size() +
                     functionName.size() + 256 + static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
-    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, target, emission, text,
-                    std::move(walkOrder));
+    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, std::move(options), text);
     return text.take();
 }
 
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                 std::ostream& out, Target target, Emission emission, optional<std::vector<const Module*>> walkOrder)
+                 std::ostream& out, ShaderOptions options)
 {
     StreamSink sink(out);
     TextBuffer text(sink, kStreamedPartSize);
-    writeShaderText(positionInput, heightOutput, std::move(functionName), getTraits(target), target, emission, text,
-                    std::move(walkOrder));
+    const TargetTraits& traits = getTraits(options.target);
+    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, std::move(options), text);
     return text.finish();
 }
 

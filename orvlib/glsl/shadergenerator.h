@@ -9,12 +9,25 @@
 #include <vector>
 
 namespace orv {
+class DiagnosticSink;
 class InputLink;
 class Module;
 class OutputLink;
 } // namespace orv
 
 namespace orv::glsl {
+
+/// How generateShader and writeShader write the shader.
+struct ShaderOptions {
+    Target target = Target::Glsl;
+    Emission emission = Emission::Inline;
+    /// When given, Module::getDependenciesSorted of the two links, as
+    /// findShaderProblem hands it out, so that it is not sorted again.
+    optional<std::vector<const Module*>> walkOrder;
+    /// Where a module type that the generator has no body for is reported
+    /// ("ERROR: No policy for module of type: NAME\n"); with none, nowhere.
+    DiagnosticSink* diagnostics = nullptr;
+};
 
 /// The whole shader: the target's preamble, the noise library, then the function
 /// `void functionName(in vec2 pos, out float height)` whose body is the graph
@@ -24,19 +37,16 @@ namespace orv::glsl {
 /// written between the library and that function, every one before its
 /// callers, and called where a module of the type is; with Emission::Inline,
 /// every such module has its type's graph written out in place. Writes nothing
-/// itself; a module type without a body is reported on standard error by the
-/// generator.
+/// itself: a module type without a body is reported to `options.diagnostics`.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                           Target target = Target::Glsl, Emission emission = Emission::Inline,
-                           optional<std::vector<const Module*>> walkOrder = nullopt);
+                           ShaderOptions options);
+/// With the default options: desktop GLSL, every module inlined.
+std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName);
 
 /// The same text as generateShader, written to `out` in parts as it is
 /// generated, so that the whole text is never held in memory. Whether every
 /// part was written; after a failed write nothing more is.
-/// For both, `walkOrder`, when given, is Module::getDependenciesSorted of the
-/// two links, as findShaderProblem hands it out, so that it is not sorted again.
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                 std::ostream& out, Target target = Target::Glsl, Emission emission = Emission::Inline,
-                 optional<std::vector<const Module*>> walkOrder = nullopt);
+                 std::ostream& out, ShaderOptions options = {});
 
 } // namespace orv::glsl

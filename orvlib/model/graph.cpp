@@ -5,7 +5,6 @@
 #include "model/moduletype.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace orv {
@@ -20,7 +19,8 @@ Graph::~Graph()
 
 bool Graph::addModule(std::unique_ptr<Module> module)
 {
-    assert(module);
+    if (!module)
+        return false;
     Module& added = *module;
     const auto index = static_cast<unsigned>(m_modules.size());
     m_modules.push_back(std::move(module));

@@ -43,8 +43,8 @@ public:
 
     SignalValue getUnlinkedValue() const { return m_unlinkedValue.get(); }
     /// The unlinked value into `value`, in place, for a caller that reads
-    /// many. Precondition: `value` is of the port's default value's type.
-    void copyUnlinkedValueTo(SignalValue& value) const { m_unlinkedValue.copyTo(value); }
+    /// many; false, with no change, when `value` is not of the port's type.
+    bool copyUnlinkedValueTo(SignalValue& value) const { return m_unlinkedValue.copyTo(value); }
     /// False, with no change, for a value of another dimensionality; notifies
     /// also when the value does not change.
     bool setUnlinkedValue(const SignalValue& value);

@@ -108,7 +108,7 @@ Module::~Module()
     unlinkInputs();
     destroying(*this);
     // Listed only while the type lives.
-    if (m_typeHook.listed)
+    if (m_typeHook.isListed())
         const_cast<ModuleType&>(m_type).m_instances.remove(*this);
     for (auto& output : m_outputs)
         output.reset();

@@ -130,7 +130,7 @@ private:
     void unlinkInputs();
     void unlinkOutputs();
 
-    // Told by the type, before anybody else hears of the change.
+    // Told by the type, in their turn among the subscribers of the change.
     void onInputAdded(ModuleInput& port);
     void onOutputAdded(ModuleOutput& port);
     void onRemovingInput(ModuleInput& port);

@@ -5,7 +5,6 @@
 #include "model/module.h"
 #include "model/outputlink.h"
 
-#include <cassert>
 #include <utility>
 
 namespace orv {
@@ -170,8 +169,7 @@ ModuleInput* ModuleType::addInput(std::string name, SignalValue defaultValue)
         m_inputsType->addOutput(name, input.getSignalType());
         m_inputsType->addInput(name, std::move(defaultValue));
     }
-    m_instances.forEach([&input](Module& module) { module.onInputAdded(input); });
-    inputAdded(input);
+    inputAdded.fire(m_instances, [&input](Module& module) { module.onInputAdded(input); }, input);
     return &input;
 }
 
@@ -191,8 +189,7 @@ ModuleOutput* ModuleType::addOutput(std::string name, SignalType type)
         m_outputsType->addOutput(name, type);
         m_outputsType->addInput(name, type);
     }
-    m_instances.forEach([&output](Module& module) { module.onOutputAdded(output); });
-    outputAdded(output);
+    outputAdded.fire(m_instances, [&output](Module& module) { module.onOutputAdded(output); }, output);
     return &output;
 }
 
@@ -200,8 +197,7 @@ bool ModuleType::removeInput(ModuleInput& input)
 {
     if (positionOf(m_inputsByName, m_inputs, input) == m_inputs.size())
         return false;
-    m_instances.forEach([&input](Module& module) { module.onRemovingInput(input); });
-    removingInput(input);
+    removingInput.fire(m_instances, [&input](Module& module) { module.onRemovingInput(input); }, input);
     if (isComposite()) {
         m_inputsType->removeOutput(*m_inputsType->getOutput(input.getName()));
         m_inputsType->removeInput(*m_inputsType->getInput(input.getName()));
@@ -218,8 +214,7 @@ bool ModuleType::removeOutput(ModuleOutput& output)
 {
     if (positionOf(m_outputsByName, m_outputs, output) == m_outputs.size())
         return false;
-    m_instances.forEach([&output](Module& module) { module.onRemovingOutput(output); });
-    removingOutput(output);
+    removingOutput.fire(m_instances, [&output](Module& module) { module.onRemovingOutput(output); }, output);
     if (isComposite()) {
         m_outputsType->removeOutput(*m_outputsType->getOutput(output.getName()));
         m_outputsType->removeInput(*m_outputsType->getInput(output.getName()));
@@ -233,25 +228,32 @@ bool ModuleType::removeOutput(ModuleOutput& output)
 
 const Module* ModuleType::getInputModule() const
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     const Graph& graph = *m_graph;
     return graph.findModule([](const Module& module) { return module.getType().getKind() == Kind::GraphInputs; });
 }
 
 const Module* ModuleType::getOutputModule() const
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     const Graph& graph = *m_graph;
     return graph.findModule([](const Module& module) { return module.getType().getKind() == Kind::GraphOutputs; });
 }
 
 ModuleOutput* ModuleType::exportInternalOutput(OutputLink& link, std::string name)
 {
-    assert(isComposite());
+    if (!isComposite())
+        return nullptr;
     ModuleOutput* output = addOutput(name, link.getModuleOutput().getSignalType());
     if (!output)
         return nullptr;
-    m_graph->getModule("outputs")->getInput(name)->link(link);
+    // Found by its kind: the caller may have renamed it or taken it out.
+    if (const Module* outputs = getOutputModule()) {
+        if (InputLink* exported = const_cast<Module*>(outputs)->getInput(name))
+            exported->link(link);
+    }
     return output;
 }
 

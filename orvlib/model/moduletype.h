@@ -4,6 +4,7 @@
 #include "model/moduleoutput.h"
 #include "model/noncopyable.h"
 #include "model/notification.h"
+#include "model/sequencednotification.h"
 #include "model/signalvalue.h"
 #include "model/typeinstances.h"
 #include "model/userdataprovider.h"
@@ -40,11 +41,13 @@ public:
 
     Notification<void(ModuleType&, const std::string&)> nameChanged;
     Notification<void(ModuleType&, const std::string&)> descriptionChanged;
-    Notification<void(ModuleInput&)> inputAdded;
-    Notification<void(ModuleInput&)> removingInput;
+    // The type's modules hear these four in their turn among the subscribers:
+    // in order of subscription, a module subscribing when it is made.
+    SequencedNotification<void(ModuleInput&)> inputAdded{m_instances};
+    SequencedNotification<void(ModuleInput&)> removingInput{m_instances};
     Notification<void(ModuleType&)> inputRemoved;
-    Notification<void(ModuleOutput&)> outputAdded;
-    Notification<void(ModuleOutput&)> removingOutput;
+    SequencedNotification<void(ModuleOutput&)> outputAdded{m_instances};
+    SequencedNotification<void(ModuleOutput&)> removingOutput{m_instances};
     Notification<void(ModuleType&)> outputRemoved;
     Notification<void(ModuleType&)> destroying;
 
@@ -112,7 +115,8 @@ private:
     // view the names of the ports, which never change while they are listed.
     std::unordered_map<std::string_view, std::size_t> m_inputsByName;
     std::unordered_map<std::string_view, std::size_t> m_outputsByName;
-    // Told of every port change before the notifications fire.
+    // Told of every port change in their turn among the subscribers. Named by
+    // the four notifications above, which only keep a reference to it.
     TypeInstances m_instances;
 };
 

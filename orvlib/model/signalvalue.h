@@ -3,7 +3,7 @@
 #include "model/signaltype.h"
 
 #include <algorithm>
-#include <cassert>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -24,10 +24,12 @@ public:
     /// Leaves `other` to be destroyed only.
     SignalValue(SignalValue&& other) = default;
 
-    /// Copies the components; the type stays. Precondition: equal dimensionality.
+    /// Copies the components; the type stays. Throws std::invalid_argument,
+    /// with no change, for a value of another dimensionality.
     SignalValue& operator=(const SignalValue& rhs)
     {
-        assert(rhs.m_signalType.isConvertibleTo(m_signalType));
+        if (!rhs.m_signalType.isConvertibleTo(m_signalType))
+            throw std::invalid_argument("a signal value is assigned only a value of its own dimensionality");
         m_components = rhs.m_components;
         return *this;
     }

@@ -1,7 +1,6 @@
 #include "model/storedsignalvalue.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 namespace orv {
@@ -25,16 +24,20 @@ SignalValue StoredSignalValue::get() const
     return SignalValue(std::vector<float>(components(), components() + m_dimensionality));
 }
 
-void StoredSignalValue::copyTo(SignalValue& value) const
+bool StoredSignalValue::copyTo(SignalValue& value) const
 {
-    assert(value.getComponents().size() == m_dimensionality);
+    if (value.getComponents().size() != m_dimensionality)
+        return false;
     value.setComponents(components());
+    return true;
 }
 
-void StoredSignalValue::set(const SignalValue& value)
+bool StoredSignalValue::set(const SignalValue& value)
 {
-    assert(value.getComponents().size() == m_dimensionality);
+    if (value.getComponents().size() != m_dimensionality)
+        return false;
     std::copy(value.getComponents().begin(), value.getComponents().end(), components());
+    return true;
 }
 
 } // namespace orv

@@ -17,10 +17,10 @@ public:
     StoredSignalValue& operator=(const StoredSignalValue&) = delete;
 
     SignalValue get() const;
-    /// Into `value`, in place. Precondition: the same dimensionality.
-    void copyTo(SignalValue& value) const;
-    /// Precondition: the same dimensionality.
-    void set(const SignalValue& value);
+    /// Into `value`, in place; false, with no change, for another dimensionality.
+    bool copyTo(SignalValue& value) const;
+    /// False, with no change, for another dimensionality.
+    bool set(const SignalValue& value);
     SignalType getSignalType() const { return SignalType(m_dimensionality); }
 
 private:

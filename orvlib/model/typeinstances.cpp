@@ -18,12 +18,22 @@ TypeInstances::Hook& TypeInstances::hookOf(Module& module)
     return module.m_typeHook;
 }
 
+const TypeInstances::Hook& TypeInstances::hookOf(const Module& module)
+{
+    return module.m_typeHook;
+}
+
+std::uint64_t TypeInstances::sequenceOf(const Module& module)
+{
+    return hookOf(module).sequence;
+}
+
 void TypeInstances::append(Module& module)
 {
     Hook& hook = hookOf(module);
     hook.previous = m_last;
     hook.next = nullptr;
-    hook.listed = true;
+    hook.sequence = ++m_lastSequence;
     if (m_last)
         hookOf(*m_last).next = &module;
     else

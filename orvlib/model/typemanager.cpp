@@ -69,6 +69,11 @@ TypeManager::TypeManager() : m_builtinIndex(std::make_unique<NameIndex>()), m_us
 {
 }
 
+TypeManager::TypeManager(DiagnosticSink& diagnostics) : TypeManager()
+{
+    m_diagnostics = &diagnostics;
+}
+
 TypeManager::~TypeManager()
 {
     destroying(*this);
@@ -106,13 +111,31 @@ ModuleType* TypeManager::getType(std::string name) const
 
 bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type)
 {
-    return addUserType(std::move(type), stderrSink());
+    return addUserTypeReporting(std::move(type), m_diagnostics);
 }
 
 bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type, DiagnosticSink& diagnostics)
 {
+    return addUserTypeReporting(std::move(type), &diagnostics);
+}
+
+ModuleType* TypeManager::createUserType(std::string name)
+{
+    return createUserTypeReporting(std::move(name), m_diagnostics);
+}
+
+ModuleType* TypeManager::createUserType(std::string name, DiagnosticSink& diagnostics)
+{
+    return createUserTypeReporting(std::move(name), &diagnostics);
+}
+
+bool TypeManager::addUserTypeReporting(std::unique_ptr<ModuleType>&& type, DiagnosticSink* diagnostics)
+{
+    if (!type)
+        return false;
     if (getType(type->getName())) {
-        diagnostics.error("Type already exists\n");
+        if (diagnostics)
+            diagnostics->error("Type already exists\n");
         return false;
     }
     m_userIndex->add(*type);
@@ -121,7 +144,7 @@ bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type, DiagnosticSink
     return true;
 }
 
-ModuleType* TypeManager::createUserType(std::string name)
+ModuleType* TypeManager::createUserTypeReporting(std::string name, DiagnosticSink* diagnostics)
 {
     if (m_userIndex->getRenameCount() != m_renamesSeen) {
         m_takenCandidates.clear();
@@ -139,8 +162,9 @@ ModuleType* TypeManager::createUserType(std::string name)
     }
     auto type = std::make_unique<ModuleType>(candidate, ModuleType::Kind::Composite, "");
     ModuleType* created = type.get();
-    if (!addUserType(std::move(type))) {
-        stderrSink().error("Couldn't create user type\n");
+    if (!addUserTypeReporting(std::move(type), diagnostics)) {
+        if (diagnostics)
+            diagnostics->error("Couldn't create user type\n");
         return nullptr;
     }
     return created;

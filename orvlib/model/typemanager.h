@@ -18,7 +18,12 @@ class ModuleType;
 /// document's composite types, under distinct names.
 class TypeManager : public UserDataProvider {
 public:
+    /// The one-argument addUserType and createUserType report nowhere: their
+    /// result tells the refusal.
     TypeManager();
+    /// The one-argument addUserType and createUserType report to
+    /// `diagnostics`, which must outlive the manager.
+    explicit TypeManager(DiagnosticSink& diagnostics);
     /// Fires `destroying`, then destroys the built-in types, then the user
     /// types, each first to last.
     ~TypeManager() override;
@@ -38,17 +43,26 @@ public:
     ModuleType* getType(std::string name) const;
 
     /// Takes the type unless its name is taken ("Type already exists\n" to
-    /// `diagnostics`, by default standard error); on refusal the caller keeps it.
+    /// `diagnostics`, or to the manager's sink); on refusal the caller keeps
+    /// it. False for a null type.
     bool addUserType(std::unique_ptr<ModuleType>&& type);
     bool addUserType(std::unique_ptr<ModuleType>&& type, DiagnosticSink& diagnostics);
-    /// An empty composite under the first free of NAME, NAME_1, NAME_2, ...
+    /// An empty composite under the first free of NAME, NAME_1, NAME_2, ...;
+    /// null when it cannot be added ("Couldn't create user type\n" after the
+    /// refusal's message, to `diagnostics` or to the manager's sink).
     ModuleType* createUserType(std::string name);
+    ModuleType* createUserType(std::string name, DiagnosticSink& diagnostics);
 
     const std::vector<std::unique_ptr<ModuleType>>& getUserTypes() const { return m_userTypes; }
 
 private:
     class NameIndex;
 
+    bool addUserTypeReporting(std::unique_ptr<ModuleType>&& type, DiagnosticSink* diagnostics);
+    ModuleType* createUserTypeReporting(std::string name, DiagnosticSink* diagnostics);
+
+    // Null: the one-argument forms report nowhere.
+    DiagnosticSink* m_diagnostics = nullptr;
     std::vector<std::unique_ptr<ModuleType>> m_userTypes;
     std::vector<std::unique_ptr<ModuleType>> m_builtinTypes;
     // One index per table, so that a document with thousands of types is

@@ -16,8 +16,8 @@ class ModuleType;
 /// the document's module types, registered in dependency order.
 class DocumentParser {
 public:
-    /// Reports to `diagnostics`, by default standard error.
-    explicit DocumentParser(DiagnosticSink& diagnostics = stderrSink());
+    /// Reports to `diagnostics`.
+    explicit DocumentParser(DiagnosticSink& diagnostics);
 
     /// Empty, after its messages, when the document as a whole is unusable. A module type that fails on its own is reported and
     /// left out; the others are still read. The JSON value must take the

@@ -29,7 +29,7 @@ using namespace orv;
 void expectEstimateCovers(const std::string& label, const std::string& document, std::string* shader = nullptr)
 {
     SCOPED_TRACE(label);
-    DocumentParser parser;
+    DocumentParser parser(stderrSink());
     orvtest::StderrCapture readerMessages;
     const auto typeManager = parser.parseDocument(document);
     ASSERT_TRUE(typeManager && !(*typeManager)->getUserTypes().empty());
@@ -46,7 +46,9 @@ void expectEstimateCovers(const std::string& label, const std::string& document,
     const std::size_t firstLine = ("void " + type->getName() + "(in vec2 pos_orv_id_0, out float height){\n").size();
     for (const Emission emission : {Emission::Inline, Emission::Functions}) {
         SCOPED_TRACE(emission == Emission::Inline ? "inline" : "functions");
-        const std::string text = glsl::generateShader(*position, *height, type->getName(), glsl::Target::Glsl, emission);
+        glsl::ShaderOptions options;
+        options.emission = emission;
+        const std::string text = glsl::generateShader(*position, *height, type->getName(), options);
         const std::size_t body = text.size() - library - firstLine;
         const std::uint64_t estimate = InliningEstimate::of(*position, *height, emission).textSize;
         EXPECT_GE(estimate, body);

@@ -5,6 +5,7 @@
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "reporttext.h"
 #include "stderrcapture.h"
 #include "testgenerator.h"
 
@@ -144,9 +145,12 @@ Generated generate(const std::vector<std::pair<const ModuleType*, Ports>>& modul
     generator.limitBodyTemplates(limits);
     generator.skipIds(skipped);
     std::ostringstream os;
+    orvtest::ReportText reports;
+    generator.reportTo(&reports);
     orvtest::StderrCapture capture;
     generator.genModules({}, {{"h", previous}}, os);
-    return {os.str(), capture.text()};
+    EXPECT_EQ(capture.text(), "");
+    return {os.str(), reports.text()};
 }
 
 constexpr BodyTemplateCache::Limits kNoTemplates{0, 0};

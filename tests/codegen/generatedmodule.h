@@ -2,8 +2,11 @@
 
 #include "codegen/compositemodulegenerator.h"
 #include "codegen/inlinegenerator.h"
+#include "codegen/reporttext.h"
 #include "codegen/stderrcapture.h"
 #include "model/module.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
@@ -16,7 +19,7 @@ struct GeneratedModule {
     bool inlines = false; // a composite inliner was chosen
     std::string defaults;
     std::string body;
-    std::string errors; // standard error while choosing
+    std::string errors; // reported while choosing
 };
 
 inline GeneratedModule generateModule(orv::InlineGenerator& generator, const orv::Module& module)
@@ -24,9 +27,14 @@ inline GeneratedModule generateModule(orv::InlineGenerator& generator, const orv
     GeneratedModule result;
     std::unique_ptr<orv::ModuleGenerator> moduleGenerator;
     {
+        ReportText reports;
         StderrCapture capture;
+        generator.reportTo(&reports);
         moduleGenerator = generator.getModuleGenerator(module);
-        result.errors = capture.text();
+        generator.reportTo(nullptr);
+        result.errors = reports.text();
+        // Everything goes to the sink.
+        EXPECT_EQ(capture.text(), "");
     }
     result.inlines = dynamic_cast<orv::CompositeModuleGenerator*>(moduleGenerator.get()) != nullptr;
     std::ostringstream defaults;

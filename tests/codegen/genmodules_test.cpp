@@ -4,6 +4,7 @@
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "reporttext.h"
 #include "stderrcapture.h"
 #include "testgenerator.h"
 
@@ -194,10 +195,14 @@ TEST_F(GenModulesGraph, ModuleWithoutPolicyIsReportedOncePerBlock)
     Module second(mystery, "second");
     ASSERT_TRUE(second.getInput("in")->link(*first.getOutput("out")));
 
+    orvtest::ReportText reports;
+    m_generator.reportTo(&reports);
     orvtest::StderrCapture capture;
     const std::string text = generate({}, {{"h", second.getOutput("out")}});
-    EXPECT_EQ(capture.text(), "ERROR: No policy for module of type: mystery\n"
+    m_generator.reportTo(nullptr);
+    EXPECT_EQ(reports.text(), "ERROR: No policy for module of type: mystery\n"
                               "ERROR: No policy for module of type: mystery\n");
+    EXPECT_EQ(capture.text(), "");
     const ExpectedBlock firstBlock{
         "first", "mystery", "float orv_id_0;\n", "float in;\n", "in = 0;\n", "", "//empty body\n",
         "orv_id_0 = out;\n"};

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -62,6 +65,25 @@ TEST_F(ModuleGenerators, ConcreteGeneratorCombinesBodyAndDefaults)
         generator.generateBody(m_generator, body);
         EXPECT_EQ(body.str(), text);
     }
+}
+
+// The generator keeps its own text: one made from a temporary string, long
+// enough to live on the heap, still writes it after the string is gone.
+TEST_F(ModuleGenerators, SimpleBodyKeepsTextMadeFromATemporary)
+{
+    const std::string expected = "float result = " + std::string(200, 'x') + ";\n";
+    const auto makeBody = [&expected] { return std::make_unique<SimpleBodyGenerator>(std::string(expected)); };
+    std::unique_ptr<SimpleBodyGenerator> body = makeBody();
+    // Another allocation of that size would reuse the freed block.
+    const std::string other(expected.size(), '#');
+    std::ostringstream os;
+    body->generateBody(m_generator, os);
+    EXPECT_EQ(os.str(), expected);
+
+    static const std::string_view kStatic = "float x = m.x;\n";
+    std::ostringstream statically;
+    SimpleBodyGenerator(kStatic, SimpleBodyGenerator::StaticText{}).generateBody(m_generator, statically);
+    EXPECT_EQ(statically.str(), kStatic);
 }
 
 } // namespace

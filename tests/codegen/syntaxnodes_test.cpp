@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +59,37 @@ TEST(SyntaxNodes, ValueKeepsItsOwnCopy)
     std::ostringstream os;
     value.gen(generator, os);
     EXPECT_EQ(os.str(), "vec2(1, 2)");
+}
+
+// A variable owns its name: one made from a temporary string, moved or moved
+// into, still prints the name it was given (long names live on the heap, short
+// ones inside the string); a borrowed one refers to the caller's string.
+TEST(SyntaxNodes, VariableKeepsItsName)
+{
+    static_assert(std::is_same_v<decltype(std::declval<const Variable&>().getName()), const std::string&>,
+                  "the name is a read-only string reference");
+    const std::string longName(100, 'v');
+    std::vector<Variable> kept;
+    kept.emplace_back(std::string("short"));
+    kept.emplace_back(std::string(longName));
+    const std::string borrowedName = "borrowed";
+    kept.emplace_back(borrowedName, Variable::Borrowed{});
+    // Moved when the vector grows.
+    for (int i = 0; i < 20; ++i)
+        kept.emplace_back("filler" + std::to_string(i));
+    EXPECT_EQ(kept[0].getName(), "short");
+    EXPECT_EQ(kept[1].getName(), longName);
+    EXPECT_EQ(&kept[2].getName(), &borrowedName);
+    Variable assigned(std::string("before"));
+    assigned = std::move(kept[0]);
+    EXPECT_EQ(assigned.getName(), "short");
+    assigned = std::move(kept[2]);
+    EXPECT_EQ(&assigned.getName(), &borrowedName);
+
+    orvtest::TestGenerator generator;
+    std::ostringstream os;
+    Assignment(std::make_unique<Variable>(std::string(longName)), kept[1]).gen(generator, os);
+    EXPECT_EQ(os.str(), longName + " = " + longName + ";\n");
 }
 
 std::vector<Variable> variables(std::initializer_list<const char*> names)

@@ -29,8 +29,7 @@ public:
     std::unique_ptr<orv::ModuleGenerator> getModuleGenerator(const orv::Module& module) override
     {
         const orv::ModuleType& type = module.getType();
-        // The body generator refers to the text: the map's entry outlives it.
-        std::string_view body;
+        std::string body;
         if (auto it = m_bodies.find(type.getName()); it != m_bodies.end())
             body = it->second;
         else if (type.getKind() != orv::ModuleType::Kind::GraphInputs &&

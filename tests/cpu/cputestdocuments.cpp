@@ -15,7 +15,7 @@ namespace orvtest {
 CompiledDocument compileDocumentText(std::string text)
 {
     CompiledDocument compiled;
-    orv::DocumentParser parser;
+    orv::DocumentParser parser(orv::stderrSink());
     orv::optional<std::unique_ptr<orv::TypeManager>> types = parser.parseDocument(std::move(text));
     if (!types || (*types)->getUserTypes().empty()) {
         ADD_FAILURE() << "the document does not parse";

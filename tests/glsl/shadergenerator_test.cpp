@@ -1,6 +1,8 @@
 #include "glsl/shadergenerator.h"
 
 #include "codegen/expectedblock.h"
+#include "codegen/reporttext.h"
+#include "codegen/stderrcapture.h"
 #include "glsl/noiselibrary.h"
 #include "model/builtintypes.h"
 #include "model/graph.h"
@@ -14,6 +16,7 @@
 
 #include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,37 @@ TEST_F(Terrain, NoiseOfThePosition)
 
     std::string log;
     EXPECT_TRUE(orvtest::compilesAsFragmentShader(shader, "terrain", &log)) << log;
+}
+
+// The three-argument form exists with exactly that signature, and gives the
+// text of the default options; a module type without a body goes to the sink
+// of the options, never to standard error, in every form.
+TEST_F(Terrain, ThreeArgumentFormAndReportsThroughTheOptions)
+{
+    std::string (*const threeArguments)(const InputLink&, const OutputLink&, std::string) = &glsl::generateShader;
+    ModuleType mystery("mystery", ModuleType::Kind::Primitive);
+    mystery.addInput("pos", SignalType(2));
+    mystery.addOutput("result", SignalType(1));
+    Graph& graph = *m_terrain.getGraph();
+    Module& m = *graph.createModule(mystery, "m");
+    ASSERT_TRUE(m.getInput("pos")->link(*graph.getModule("inputs")->getOutput("pos")));
+    ASSERT_TRUE(graph.getModule("outputs")->getInput("height")->link(*m.getOutput("result")));
+    const InputLink& position = *m_terrain.getInputModule()->getInput(0u);
+    const OutputLink& height = *m_terrain.getOutputModule()->getOutput(0u);
+
+    orvtest::StderrCapture capture;
+    const std::string plain = threeArguments(position, height, "terrain");
+    orvtest::ReportText reports;
+    glsl::ShaderOptions options;
+    options.diagnostics = &reports;
+    EXPECT_EQ(glsl::generateShader(position, height, "terrain", options), plain);
+    std::ostringstream written;
+    EXPECT_TRUE(glsl::writeShader(position, height, "terrain", written, options));
+    EXPECT_EQ(written.str(), plain);
+    EXPECT_NE(plain.find("//empty body\n"), std::string::npos);
+    EXPECT_EQ(reports.text(), "ERROR: No policy for module of type: mystery\n"
+                              "ERROR: No policy for module of type: mystery\n");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(Terrain, UnlinkedHeightNeedsOnlyTheOutputsModule)

@@ -17,7 +17,7 @@ using namespace orv;
 // The problem found in the first type of a document of `types`, or "" for none.
 std::string problemOf(const std::string& types, Emission emission = Emission::Inline)
 {
-    DocumentParser parser;
+    DocumentParser parser(stderrSink());
     orvtest::StderrCapture readerMessages;
     const auto typeManager = parser.parseDocument(R"({"moduleTypes": [)" + types + "]}");
     EXPECT_TRUE(typeManager && parser.getPrimaryType()) << readerMessages.text();

@@ -168,13 +168,15 @@ TEST(Composite, ExportingAnOutputLinksTheBoundary)
     EXPECT_EQ(type.getOutputs().size(), 1u);
 }
 
-TEST(CompositeDeathTest, BoundaryOperationsNeedACompositeType)
+// A type of another kind has no boundary: null, and no port added.
+TEST(Composite, BoundaryOperationsOfAnotherKindGiveNull)
 {
     auto primitive = makePrimitive("p", {}, {"r"});
     Module module(*primitive, "m");
-    EXPECT_DEATH(primitive->getInputModule(), "isComposite\\(\\)");
-    EXPECT_DEATH(primitive->getOutputModule(), "isComposite\\(\\)");
-    EXPECT_DEATH(primitive->exportInternalOutput(*module.getOutput(0u), "x"), "isComposite\\(\\)");
+    EXPECT_EQ(primitive->getInputModule(), nullptr);
+    EXPECT_EQ(primitive->getOutputModule(), nullptr);
+    EXPECT_EQ(primitive->exportInternalOutput(*module.getOutput(0u), "x"), nullptr);
+    EXPECT_EQ(primitive->getOutputs().size(), 1u);
 }
 
 TEST(Composite, DestructionNotifiesFirstThenInternalTypesGraphAndPorts)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace orv {
 namespace {
 
@@ -142,6 +145,31 @@ TEST(ModuleType, DestructionNotifiesFirstThenDestroysOutputsThenInputs)
     type->forEachOutput([&log](ModuleOutput& output) { log.on(output.destroying, output.getName()); });
     type.reset();
     EXPECT_EQ(log.take(), (std::vector<std::string>{"type destroying", "r", "s", "a", "b"}));
+}
+
+// What a caller can get wrong is refused with a result, never an abort, and
+// leaves the model as it was.
+TEST(ModuleType, CallerMistakesAreRefusedWithoutChange)
+{
+    auto primitive = makePrimitive("p", {"a"}, {"r"});
+    Graph graph;
+    Module& module = *graph.createModule(*primitive, "m");
+    EXPECT_FALSE(graph.addModule(nullptr));
+    EXPECT_EQ(graph.getModuleCount(), 1u);
+
+    SignalValue wide(std::vector<float>{1, 2, 3, 4, 5, 6});
+    EXPECT_FALSE(module.getInput("a")->copyUnlinkedValueTo(wide));
+    EXPECT_EQ(wide.getComponents(), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    SignalValue scalar(2.0f);
+    EXPECT_TRUE(module.getInput("a")->copyUnlinkedValueTo(scalar));
+    EXPECT_EQ(scalar.getComponents(), std::vector<float>{0});
+
+    // The boundary module is found by its kind, whatever its name now.
+    ModuleType composite("c", "");
+    Module& inner = *composite.getGraph()->createModule(*primitive, "inner");
+    composite.getGraph()->getModule("outputs")->setName("renamed");
+    ASSERT_NE(composite.exportInternalOutput(*inner.getOutput("r"), "x"), nullptr);
+    EXPECT_EQ(composite.getOutputModule()->getInput("x")->getOutputLink(), inner.getOutput("r"));
 }
 
 } // namespace

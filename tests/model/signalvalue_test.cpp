@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -65,10 +67,13 @@ TEST(SignalValue, KeepsNonFiniteComponents)
     EXPECT_TRUE(std::isinf(value[1]));
 }
 
-TEST(SignalValueDeathTest, AssigningAnotherDimensionalityIsAProgrammingError)
+// A caller's mistake, refused with an exception and no change.
+TEST(SignalValue, AssigningAnotherDimensionalityThrows)
 {
-    SignalValue target(SignalType(2));
-    EXPECT_DEATH(target = SignalValue(1.0f), "rhs.m_signalType.isConvertibleTo\\(m_signalType\\)");
+    SignalValue target(std::vector<float>{1, 2});
+    EXPECT_THROW(target = SignalValue(1.0f), std::invalid_argument);
+    EXPECT_EQ(target.getComponents(), (std::vector<float>{1, 2}));
+    EXPECT_EQ(target.getSignalType(), SignalType(2));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,36 +15,109 @@ using modeltest::connect;
 using modeltest::EventLog;
 using modeltest::makePrimitive;
 
-// A type tells its modules of port changes itself, before any subscriber:
-// even one that subscribed before the modules existed.
-TEST(TypeInstances, ModulesFollowBeforeEverySubscriberOfTheType)
-{
-    auto type = makePrimitive("t", {"a"}, {"r"});
-    EventLog log;
-    Graph graph;
-    std::vector<std::size_t> inputCountsHeard;
-    boost::signals2::scoped_connection early = type->inputAdded.connect([&](ModuleInput& port) {
-        EXPECT_EQ(&port, type->getInput("b"));
-        for (unsigned i = 0; i < graph.getModuleCount(); ++i)
-            inputCountsHeard.push_back(graph.getModule(i)->getInputCount());
-    });
-    Module& first = *graph.createModule(*type, "first");
-    Module& second = *graph.createModule(*type, "second");
-    log.on(first.inputAdded, "first inputAdded");
-    log.on(type->inputAdded, "type inputAdded");
-    log.on(second.inputAdded, "second inputAdded");
-    log.on(first.outputRemoved, "first outputRemoved");
-    log.on(type->removingOutput, "type removingOutput");
-    log.on(second.outputRemoved, "second outputRemoved");
-    log.on(type->outputRemoved, "type outputRemoved");
+// A change of the type's ports reaches its subscribers and its modules in
+// the order they subscribed, a module when it was made: each subscriber sees
+// the modules made before it already changed and the later ones not yet, and
+// a removal is heard while the port still exists.
+struct OrderCase {
+    const char* name;
+    // Subscribes `heard` to the notification of the case.
+    std::function<boost::signals2::connection(ModuleType&, std::function<void()>)> subscribe;
+    // Subscribes `heard` to the notification a module fires when it follows.
+    std::function<boost::signals2::connection(Module&, std::function<void()>)> subscribeModule;
+    std::function<void(ModuleType&)> change;
+    // The ports of each module, and of the type, before and after the change.
+    std::function<std::size_t(const Module&)> modulePorts;
+    std::function<std::size_t(const ModuleType&)> typePorts;
+    std::size_t before;
+    std::size_t after;
+};
 
+TEST(TypeInstances, ModulesAndSubscribersHearChangesInOrderOfSubscription)
+{
+    const auto inputs = [](const Module& module) { return module.getInputCount(); };
+    const auto outputs = [](const Module& module) { return module.getOutputCount(); };
+    const auto typeInputs = [](const ModuleType& type) { return type.getInputs().size(); };
+    const auto typeOutputs = [](const ModuleType& type) { return type.getOutputs().size(); };
+    const OrderCase cases[] = {
+        {"inputAdded", [](ModuleType& t, std::function<void()> f) { return t.inputAdded.connect([f](ModuleInput&) { f(); }); },
+         [](Module& m, std::function<void()> f) { return m.inputAdded.connect([f](Module&, InputLink&) { f(); }); },
+         [](ModuleType& t) { t.addInput("c", SignalType(1)); }, inputs, typeInputs, 2, 3},
+        {"removingInput", [](ModuleType& t, std::function<void()> f) { return t.removingInput.connect([f](ModuleInput&) { f(); }); },
+         [](Module& m, std::function<void()> f) { return m.inputRemoved.connect([f](Module&, const ModuleInput&) { f(); }); },
+         [](ModuleType& t) { t.removeInput(*t.getInput("a")); }, inputs, typeInputs, 2, 1},
+        {"outputAdded", [](ModuleType& t, std::function<void()> f) { return t.outputAdded.connect([f](ModuleOutput&) { f(); }); },
+         [](Module& m, std::function<void()> f) { return m.outputAdded.connect([f](Module&, OutputLink&) { f(); }); },
+         [](ModuleType& t) { t.addOutput("t", SignalType(1)); }, outputs, typeOutputs, 2, 3},
+        {"removingOutput", [](ModuleType& t, std::function<void()> f) { return t.removingOutput.connect([f](ModuleOutput&) { f(); }); },
+         [](Module& m, std::function<void()> f) { return m.outputRemoved.connect([f](Module&, const ModuleOutput&) { f(); }); },
+         [](ModuleType& t) { t.removeOutput(*t.getOutput("r")); }, outputs, typeOutputs, 2, 1},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto type = makePrimitive("t", {"a", "b"}, {"r", "s"});
+        Graph graph;
+        std::vector<std::string> heard;
+        // What a subscriber sees: the ports of each module, then of the type.
+        const auto subscriber = [&](std::string name) {
+            return [&heard, &graph, &type, &c, name] {
+                std::string seen = name + ":";
+                for (unsigned i = 0; i < graph.getModuleCount(); ++i)
+                    seen += " " + std::to_string(c.modulePorts(*graph.getModule(i)));
+                heard.push_back(seen + " type " + std::to_string(c.typePorts(*type)));
+            };
+        };
+        std::deque<boost::signals2::scoped_connection> connections;
+        connections.emplace_back(c.subscribe(*type, subscriber("before")));
+        Module& first = *graph.createModule(*type, "first");
+        connections.emplace_back(c.subscribe(*type, subscriber("between")));
+        // Subscribers that came and went between the modules are not heard.
+        for (int i = 0; i < 3; ++i) {
+            c.subscribe(*type, [&heard] { heard.push_back("gone"); }).disconnect();
+            graph.createModule(*type, "temporary");
+            graph.removeModule(*graph.getModule("temporary")).reset();
+        }
+        Module& second = *graph.createModule(*type, "second");
+        connections.emplace_back(c.subscribe(*type, subscriber("after")));
+        connections.emplace_back(c.subscribeModule(first, [&heard] { heard.push_back("first"); }));
+        connections.emplace_back(c.subscribeModule(second, [&heard] { heard.push_back("second"); }));
+        connections.emplace_back(c.subscribe(*type, subscriber("last")));
+
+        c.change(*type);
+        const std::string before = std::to_string(c.before);
+        const std::string after = std::to_string(c.after);
+        // A removal is heard while the type still has the port.
+        const std::string typeCount = c.after < c.before ? before : after;
+        EXPECT_EQ(heard, (std::vector<std::string>{"before: " + before + " " + before + " type " + typeCount, "first",
+                                                   "between: " + after + " " + before + " type " + typeCount, "second",
+                                                   "after: " + after + " " + after + " type " + typeCount,
+                                                   "last: " + after + " " + after + " type " + typeCount}));
+        EXPECT_EQ(c.typePorts(*type), c.after);
+    }
+}
+
+// Subscribers of a type without modules hear it in the order they connected,
+// and those that come and go leave nothing behind.
+TEST(TypeInstances, SubscribersOfATypeWithoutModules)
+{
+    auto type = makePrimitive("t", {}, {});
+    EventLog log;
+    log.on(type->inputAdded, "one");
+    EXPECT_EQ(type->inputAdded.num_slots(), 1u);
+    for (int i = 0; i < 100; ++i) {
+        boost::signals2::scoped_connection passing = type->inputAdded.connect([](ModuleInput&) {});
+        Graph graph;
+        graph.createModule(*type, "m");
+    }
+    log.on(type->inputAdded, "two");
+    EXPECT_EQ(type->inputAdded.num_slots(), 2u);
+    EXPECT_FALSE(type->inputAdded.empty());
+    type->addInput("a", SignalType(1));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"one", "two"}));
+    type->inputAdded.disconnect_all_slots();
+    EXPECT_TRUE(type->inputAdded.empty());
     type->addInput("b", SignalType(1));
-    EXPECT_EQ(inputCountsHeard, (std::vector<std::size_t>{2, 2}));
-    type->removeOutput(*type->getOutput("r"));
-    EXPECT_EQ(log.take(),
-              (std::vector<std::string>{"first inputAdded", "second inputAdded", "type inputAdded",
-                                        "first outputRemoved", "second outputRemoved", "type removingOutput",
-                                        "type outputRemoved"}));
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
 }
 
 // While a type tells its modules, subscribers of the modules may create and

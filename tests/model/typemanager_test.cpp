@@ -1,6 +1,7 @@
 #include "model/moduletype.h"
 #include "model/typemanager.h"
 
+#include "codegen/reporttext.h"
 #include "codegen/stderrcapture.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(TypeManager, UserTypeAddedBeforeTheCatalogueIsHiddenByTheBuiltin)
 
 TEST(TypeManager, RefusesTakenNamesAndLeavesTheTypeWithTheCaller)
 {
-    TypeManager manager;
+    orvtest::ReportText reports;
+    TypeManager manager(reports);
     manager.initBuiltinTypes();
     int changes = 0;
     manager.userTypesChanged.connect([&](TypeManager&) { ++changes; });
@@ -73,8 +75,14 @@ TEST(TypeManager, RefusesTakenNamesAndLeavesTheTypeWithTheCaller)
         auto type = composite(taken);
         EXPECT_FALSE(manager.addUserType(std::move(type)));
         EXPECT_NE(type, nullptr);
-        EXPECT_EQ(capture.text(), "Type already exists\n");
+        EXPECT_EQ(capture.text(), "");
+        orvtest::ReportText given;
+        EXPECT_FALSE(manager.addUserType(std::move(type), given));
+        EXPECT_EQ(given.text(), "Type already exists\n");
     }
+    EXPECT_EQ(reports.text(), "Type already exists\nType already exists\n");
+    std::unique_ptr<ModuleType> none;
+    EXPECT_FALSE(manager.addUserType(std::move(none)));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(userTypeNames(manager), std::vector<std::string>{"terrain"});
 }
@@ -146,14 +154,24 @@ TEST(TypeManager, CreatingManyTypesOfOneName)
     EXPECT_EQ(manager.getUserTypes().back()->getName(), "t_" + std::to_string(count - 1));
 }
 
+// The refusal goes to the sink given to the call, or to the manager's;
+// a manager without one reports nowhere; nothing reaches standard error.
 TEST(TypeManager, CreateUserTypeUnderABuiltinNameFails)
 {
-    TypeManager manager;
-    manager.initBuiltinTypes();
-    StderrCapture capture;
-    EXPECT_EQ(manager.createUserType("mix"), nullptr);
-    EXPECT_EQ(capture.text(), "Type already exists\nCouldn't create user type\n");
-    EXPECT_TRUE(manager.getUserTypes().empty());
+    orvtest::ReportText reports;
+    TypeManager reporting(reports);
+    TypeManager silent;
+    for (TypeManager* manager : {&reporting, &silent}) {
+        manager->initBuiltinTypes();
+        StderrCapture capture;
+        EXPECT_EQ(manager->createUserType("mix"), nullptr);
+        orvtest::ReportText given;
+        EXPECT_EQ(manager->createUserType("mix", given), nullptr);
+        EXPECT_EQ(given.text(), "Type already exists\nCouldn't create user type\n");
+        EXPECT_EQ(capture.text(), "");
+        EXPECT_TRUE(manager->getUserTypes().empty());
+    }
+    EXPECT_EQ(reports.text(), "Type already exists\nCouldn't create user type\n");
 }
 
 TEST(TypeManager, LookupsFollowRenamesWithFirstMatchAmongEqualNames)

@@ -25,7 +25,7 @@ struct Result {
 
 Result parse(const std::string& text)
 {
-    DocumentParser parser;
+    DocumentParser parser(stderrSink());
     StderrCapture capture;
     Result result;
     result.manager = parser.parseDocument(text);
@@ -241,7 +241,7 @@ TEST(DocumentParser, FailedTypeDoesNotStopTheOthers)
 
 TEST(DocumentParser, PrimaryTypeIsTheOneFromPositionZero)
 {
-    DocumentParser parser;
+    DocumentParser parser(stderrSink());
     auto manager = parser.parseDocument(document({typeUsing("terrain", {"hill"}), typeUsing("hill", {})}));
     ASSERT_TRUE(manager);
     EXPECT_EQ(parser.getPrimaryType(), (*manager)->getUserType("terrain"));

@@ -24,7 +24,7 @@ struct Parsed {
     explicit Parsed(const std::string& types)
     {
         StderrCapture capture;
-        manager = std::move(*DocumentParser().parseDocument(R"({"moduleTypes":[)" + types + "]}"));
+        manager = std::move(*DocumentParser(stderrSink()).parseDocument(R"({"moduleTypes":[)" + types + "]}"));
         err = capture.text();
     }
 
