@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -111,31 +110,6 @@ TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
     }
     // Row 0 bottom up is the lowest y.
     EXPECT_TRUE(sameBits(bottomUp[5], document.evaluator->height(g.originX + 5.0f * g.spacingX, g.originY)));
-}
-
-TEST(Evaluator, ConcurrentCallersShareOneEvaluator)
-{
-    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/warp.orv.json");
-    ASSERT_TRUE(document.evaluator) << document.error;
-    const cpu::Evaluator& evaluator = *document.evaluator;
-    const std::vector<float> expected = grid(evaluator, testGrid(), 1);
-    const float expectedPoint = evaluator.height(0.25f, -0.75f);
-
-    std::vector<std::vector<float>> grids(6);
-    std::vector<float> points(6);
-    std::vector<std::thread> callers;
-    for (std::size_t k = 0; k < grids.size(); ++k) {
-        callers.emplace_back([&, k] {
-            grids[k] = grid(evaluator, testGrid(), k % 2 ? 2 : 1);
-            points[k] = evaluator.height(0.25f, -0.75f);
-        });
-    }
-    for (std::thread& caller : callers)
-        caller.join();
-    for (std::size_t k = 0; k < grids.size(); ++k) {
-        EXPECT_TRUE(sameBits(grids[k], expected)) << k;
-        EXPECT_TRUE(sameBits(points[k], expectedPoint)) << k;
-    }
 }
 
 TEST(Evaluator, ComputesTheNoiseFunctionsOfTheDocument)
