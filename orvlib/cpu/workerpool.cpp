@@ -75,8 +75,10 @@ void WorkerPool::run(std::size_t helpers, const std::function<void(std::size_t p
     }
     Job job(work, helpers);
     m_jobs.push_back(&job);
+    // Read under the lock: another caller's grow() may append meanwhile.
+    const bool wakeAll = helpers >= m_threads.size();
     lock.unlock();
-    if (helpers >= m_threads.size())
+    if (wakeAll)
         m_wake.notify_all();
     else
         for (std::size_t k = 0; k < helpers; ++k)
