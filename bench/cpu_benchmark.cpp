@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +29,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace orv::cpu {
+extern std::atomic<bool> g_benchmarkWorkerPool;
+}
 
 namespace {
 
@@ -320,6 +326,41 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
     std::printf("  same heights as the point-by-point loop: %s\n", same ? "yes" : "NO");
 }
 
+// Grids of several sizes, one call each, on one thread and on all: the
+// small ones show what a call costs beyond its points (getting the threads
+// going and waiting for them). Each figure is the best of five runs of
+// enough calls for a few million points.
+void gridSizes(const char* name, const orv::cpu::Evaluator& evaluator, const Cores& cores)
+{
+    const unsigned some = std::min(4u, cores.logical);
+    std::printf("%s, one call per grid, Mpoints/s (pool | TBB):\n", name);
+    std::printf("  %11s %9s %19s %19s\n", "grid", "1 thread", "4 threads", "all threads");
+    for (const std::size_t side : {64, 128, 256, 512, 1024, 2048}) {
+        const orv::cpu::Grid grid = makeGrid(side);
+        std::vector<float> out(side * side);
+        const std::size_t calls = std::max<std::size_t>(1, (std::size_t(1) << 20) / (side * side));
+        const auto timed = [&](unsigned threads, bool pool) {
+            orv::cpu::g_benchmarkWorkerPool = pool;
+            return measure(calls * side * side, [&] {
+                for (std::size_t k = 0; k < calls; ++k)
+                    evaluator.heightGrid(grid, out.data(), threads);
+            }).pointsPerSecond;
+        };
+        double single = 0, pool4 = 0, tbb4 = 0, poolAll = 0, tbbAll = 0;
+        for (int round = 0; round < 3; ++round) {
+            single = std::max(single, timed(1, false));
+            pool4 = std::max(pool4, timed(some, true));
+            tbb4 = std::max(tbb4, timed(some, false));
+            poolAll = std::max(poolAll, timed(cores.logical, true));
+            tbbAll = std::max(tbbAll, timed(cores.logical, false));
+        }
+        std::printf("  %4zu x %4zu %9.1f %8.1f | %8.1f %8.1f | %8.1f  (TBB / pool: %.2f, %.2f)\n", side, side,
+                    single / 1e6, pool4 / 1e6, tbb4 / 1e6, poolAll / 1e6, tbbAll / 1e6, tbb4 / pool4,
+                    tbbAll / poolAll);
+    }
+    orv::cpu::g_benchmarkWorkerPool = false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -350,6 +391,10 @@ int main(int argc, char** argv)
                     cores.logical, seconds, after / 1024.0, bufferMiB, after / 1024.0 - bufferMiB, before / 1024.0);
     }
 
+    gridSizes("terrain.orv.json", *terrain.evaluator, cores);
+    gridSizes("fbm2, 6 octaves", *fbm.evaluator, cores);
+    if (std::getenv("ORV_BENCH_SIZES_ONLY"))
+        return 0;
     compare("terrain.orv.json", *terrain.evaluator, terrainHeight, handwritten::terrainRow, cores);
     compare("fbm2, 6 octaves", *fbm.evaluator, fbmHeight, handwritten::fbmRow, cores);
     return 0;

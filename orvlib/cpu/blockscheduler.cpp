@@ -3,8 +3,14 @@
 #include "cpu/blockrunner.h"
 #include "cpu/workerpool.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -14,6 +20,8 @@
 #endif
 
 namespace orv::cpu {
+
+std::atomic<bool> g_benchmarkWorkerPool{false};
 
 namespace {
 
@@ -32,6 +40,35 @@ unsigned getUsableCpuCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, float* scratch,
+               const std::function<void(float*, std::size_t, std::size_t)>& run)
+{
+    for (std::size_t block = first; block < last; ++block) {
+        const std::size_t begin = block * kBlockSize;
+        run(scratch, begin, std::min(kBlockSize, pointCount - begin));
+    }
+}
+
+void forEachBlockOnPool(std::size_t pointCount, std::size_t blockCount, std::size_t workers, std::size_t scratchFloats,
+                        const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run)
+{
+    workers = std::min(workers, WorkerPool::kMaxThreads + 1);
+    std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
+    const std::size_t blocksPerClaim = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
+    struct alignas(64) Counter {
+        std::atomic<std::size_t> next{0};
+    } nextBlock;
+    const auto work = [&](float* scratch) {
+        for (;;) {
+            const std::size_t first = nextBlock.next.fetch_add(blocksPerClaim, std::memory_order_relaxed);
+            if (first >= blockCount)
+                return;
+            runBlocks(first, std::min(first + blocksPerClaim, blockCount), pointCount, scratch, run);
+        }
+    };
+    WorkerPool::getShared().run(workers - 1, [&](std::size_t participant) { work(scratches[participant].data()); });
+}
+
 } // namespace
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -42,33 +79,27 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         return;
     if (threads == 0)
         threads = getUsableCpuCount();
-    const std::size_t workers = std::min<std::size_t>({threads, blockCount, WorkerPool::kMaxThreads + 1});
-
-    // Allocated here, so that running out of memory is the caller's exception
-    // and never one inside a thread.
-    std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
-    // Each claim takes a few blocks while there are plenty: every claim moves
-    // the counter's cache line to the claiming core, which cost about 0.2 us
-    // a claim once several threads shared it. A run ends at most one claim
-    // after the others, so a claim stays a small part of each thread's share.
-    const std::size_t blocksPerClaim = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
-    struct alignas(64) Counter {
-        std::atomic<std::size_t> next{0};
-    } nextBlock;
-    const auto work = [&](float* scratch) {
-        for (;;) {
-            const std::size_t first = nextBlock.next.fetch_add(blocksPerClaim, std::memory_order_relaxed);
-            if (first >= blockCount)
-                return;
-            const std::size_t last = std::min(first + blocksPerClaim, blockCount);
-            for (std::size_t block = first; block < last; ++block) {
-                const std::size_t begin = block * kBlockSize;
-                run(scratch, begin, std::min(kBlockSize, pointCount - begin));
-            }
-        }
-    };
-
-    WorkerPool::getShared().run(workers - 1, [&](std::size_t participant) { work(scratches[participant].data()); });
+    const std::size_t workers = std::min<std::size_t>({threads, blockCount, INT_MAX});
+    if (workers == 1) {
+        std::vector<float> scratch(scratchFloats);
+        runBlocks(0, blockCount, pointCount, scratch.data(), run);
+        return;
+    }
+    if (g_benchmarkWorkerPool.load(std::memory_order_relaxed)) {
+        forEachBlockOnPool(pointCount, blockCount, workers, scratchFloats, run);
+        return;
+    }
+    tbb::task_arena arena(static_cast<int>(workers));
+    tbb::enumerable_thread_specific<std::vector<float>> scratches(scratchFloats);
+    arena.execute([&] {
+        const std::size_t grain = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, blockCount, grain),
+            [&](const tbb::blocked_range<std::size_t>& blocks) {
+                runBlocks(blocks.begin(), blocks.end(), pointCount, scratches.local().data(), run);
+            },
+            tbb::simple_partitioner());
+    });
 }
 
 } // namespace orv::cpu
