@@ -330,33 +330,46 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
 // small ones show what a call costs beyond its points (getting the threads
 // going and waiting for them). Each figure is the best of five runs of
 // enough calls for a few million points.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void gridSizes(const char* name, const orv::cpu::Evaluator& evaluator, const Cores& cores)
 {
     const unsigned some = std::min(4u, cores.logical);
-    std::printf("%s, one call per grid, Mpoints/s (pool | TBB):\n", name);
-    std::printf("  %11s %9s %19s %19s\n", "grid", "1 thread", "4 threads", "all threads");
-    for (const std::size_t side : {64, 128, 256, 512, 1024, 2048}) {
+    std::printf("%s, one call per grid, Mpoints/s, medians of 11 rounds (pool | TBB; TBB / pool: median of the "
+                "rounds' ratios):\n", name);
+    std::printf("  %11s %9s %27s %27s\n", "grid", "1 thread", "4 threads", "all threads");
+    for (const std::size_t side : {64, 256, 1024, 2048}) {
         const orv::cpu::Grid grid = makeGrid(side);
         std::vector<float> out(side * side);
-        const std::size_t calls = std::max<std::size_t>(1, (std::size_t(1) << 20) / (side * side));
+        const std::size_t calls = std::max<std::size_t>(1, (std::size_t(1) << 21) / (side * side));
         const auto timed = [&](unsigned threads, bool pool) {
             orv::cpu::g_benchmarkWorkerPool = pool;
-            return measure(calls * side * side, [&] {
-                for (std::size_t k = 0; k < calls; ++k)
-                    evaluator.heightGrid(grid, out.data(), threads);
-            }).pointsPerSecond;
+            const Clock::time_point start = Clock::now();
+            for (std::size_t k = 0; k < calls; ++k)
+                evaluator.heightGrid(grid, out.data(), threads);
+            return static_cast<double>(calls * side * side) /
+                   std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
         };
-        double single = 0, pool4 = 0, tbb4 = 0, poolAll = 0, tbbAll = 0;
-        for (int round = 0; round < 3; ++round) {
-            single = std::max(single, timed(1, false));
-            pool4 = std::max(pool4, timed(some, true));
-            tbb4 = std::max(tbb4, timed(some, false));
-            poolAll = std::max(poolAll, timed(cores.logical, true));
-            tbbAll = std::max(tbbAll, timed(cores.logical, false));
+        std::vector<double> single, pool4, tbb4, ratio4, poolAll, tbbAll, ratioAll;
+        for (int round = 0; round < 11; ++round) {
+            single.push_back(timed(1, false));
+            // Alternately first, so that neither always follows the other.
+            const bool poolFirst = round % 2 == 0;
+            const double a4 = timed(some, poolFirst), b4 = timed(some, !poolFirst);
+            pool4.push_back(poolFirst ? a4 : b4);
+            tbb4.push_back(poolFirst ? b4 : a4);
+            ratio4.push_back(tbb4.back() / pool4.back());
+            const double a = timed(cores.logical, poolFirst), b = timed(cores.logical, !poolFirst);
+            poolAll.push_back(poolFirst ? a : b);
+            tbbAll.push_back(poolFirst ? b : a);
+            ratioAll.push_back(tbbAll.back() / poolAll.back());
         }
-        std::printf("  %4zu x %4zu %9.1f %8.1f | %8.1f %8.1f | %8.1f  (TBB / pool: %.2f, %.2f)\n", side, side,
-                    single / 1e6, pool4 / 1e6, tbb4 / 1e6, poolAll / 1e6, tbbAll / 1e6, tbb4 / pool4,
-                    tbbAll / poolAll);
+        std::printf("  %4zu x %4zu %9.1f %7.1f | %7.1f  (%.2f) %7.1f | %7.1f  (%.2f)\n", side, side, median(single),
+                    median(pool4), median(tbb4), median(ratio4), median(poolAll), median(tbbAll), median(ratioAll));
     }
     orv::cpu::g_benchmarkWorkerPool = false;
 }
