@@ -16,8 +16,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,10 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace orv::cpu {
-extern std::atomic<bool> g_benchmarkWorkerPool;
-}
 
 namespace {
 
@@ -326,10 +320,10 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
     std::printf("  same heights as the point-by-point loop: %s\n", same ? "yes" : "NO");
 }
 
-// Grids of several sizes, one call each, on one thread and on all: the
+// Grids of several sizes, one call each, on one thread, four and all: the
 // small ones show what a call costs beyond its points (getting the threads
-// going and waiting for them). Each figure is the best of five runs of
-// enough calls for a few million points.
+// going and waiting for them). Medians of 11 rounds of enough calls for two
+// million points, as the machine's load moves single runs by half.
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -338,40 +332,26 @@ double median(std::vector<double> values)
 
 void gridSizes(const char* name, const orv::cpu::Evaluator& evaluator, const Cores& cores)
 {
-    const unsigned some = std::min(4u, cores.logical);
-    std::printf("%s, one call per grid, Mpoints/s, medians of 11 rounds (pool | TBB; TBB / pool: median of the "
-                "rounds' ratios):\n", name);
-    std::printf("  %11s %9s %27s %27s\n", "grid", "1 thread", "4 threads", "all threads");
+    const unsigned threadCounts[] = {1, std::min(4u, cores.logical), cores.logical};
+    std::printf("%s, one call per grid, Mpoints/s on %u, %u and %u threads:\n", name, threadCounts[0],
+                threadCounts[1], threadCounts[2]);
     for (const std::size_t side : {64, 256, 1024, 2048}) {
         const orv::cpu::Grid grid = makeGrid(side);
         std::vector<float> out(side * side);
         const std::size_t calls = std::max<std::size_t>(1, (std::size_t(1) << 21) / (side * side));
-        const auto timed = [&](unsigned threads, bool pool) {
-            orv::cpu::g_benchmarkWorkerPool = pool;
-            const Clock::time_point start = Clock::now();
-            for (std::size_t k = 0; k < calls; ++k)
-                evaluator.heightGrid(grid, out.data(), threads);
-            return static_cast<double>(calls * side * side) /
-                   std::chrono::duration<double>(Clock::now() - start).count() / 1e6;
-        };
-        std::vector<double> single, pool4, tbb4, ratio4, poolAll, tbbAll, ratioAll;
+        std::vector<double> speeds[3];
         for (int round = 0; round < 11; ++round) {
-            single.push_back(timed(1, false));
-            // Alternately first, so that neither always follows the other.
-            const bool poolFirst = round % 2 == 0;
-            const double a4 = timed(some, poolFirst), b4 = timed(some, !poolFirst);
-            pool4.push_back(poolFirst ? a4 : b4);
-            tbb4.push_back(poolFirst ? b4 : a4);
-            ratio4.push_back(tbb4.back() / pool4.back());
-            const double a = timed(cores.logical, poolFirst), b = timed(cores.logical, !poolFirst);
-            poolAll.push_back(poolFirst ? a : b);
-            tbbAll.push_back(poolFirst ? b : a);
-            ratioAll.push_back(tbbAll.back() / poolAll.back());
+            for (int k = 0; k < 3; ++k) {
+                const Clock::time_point start = Clock::now();
+                for (std::size_t call = 0; call < calls; ++call)
+                    evaluator.heightGrid(grid, out.data(), threadCounts[k]);
+                speeds[k].push_back(static_cast<double>(calls * side * side) /
+                                    std::chrono::duration<double>(Clock::now() - start).count() / 1e6);
+            }
         }
-        std::printf("  %4zu x %4zu %9.1f %7.1f | %7.1f  (%.2f) %7.1f | %7.1f  (%.2f)\n", side, side, median(single),
-                    median(pool4), median(tbb4), median(ratio4), median(poolAll), median(tbbAll), median(ratioAll));
+        std::printf("  %4zu x %4zu %9.1f %9.1f %9.1f\n", side, side, median(speeds[0]), median(speeds[1]),
+                    median(speeds[2]));
     }
-    orv::cpu::g_benchmarkWorkerPool = false;
 }
 
 } // namespace
@@ -404,11 +384,9 @@ int main(int argc, char** argv)
                     cores.logical, seconds, after / 1024.0, bufferMiB, after / 1024.0 - bufferMiB, before / 1024.0);
     }
 
-    gridSizes("terrain.orv.json", *terrain.evaluator, cores);
-    gridSizes("fbm2, 6 octaves", *fbm.evaluator, cores);
-    if (std::getenv("ORV_BENCH_SIZES_ONLY"))
-        return 0;
     compare("terrain.orv.json", *terrain.evaluator, terrainHeight, handwritten::terrainRow, cores);
     compare("fbm2, 6 octaves", *fbm.evaluator, fbmHeight, handwritten::fbmRow, cores);
+    gridSizes("terrain.orv.json", *terrain.evaluator, cores);
+    gridSizes("fbm2, 6 octaves", *fbm.evaluator, cores);
     return 0;
 }

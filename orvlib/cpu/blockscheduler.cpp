@@ -1,16 +1,15 @@
 #include "cpu/blockscheduler.h"
 
 #include "cpu/blockrunner.h"
-#include "cpu/workerpool.h"
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/enumerable_thread_specific.h>
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <thread>
 #include <vector>
 
@@ -21,14 +20,13 @@
 
 namespace orv::cpu {
 
-std::atomic<bool> g_benchmarkWorkerPool{false};
-
 namespace {
 
-// The CPUs that this process may run on (those of its main thread, which the
-// pool's threads take too): fewer than the machine has under taskset or a
-// container's CPU set, where std::thread::hardware_concurrency still counts
-// them all and one thread per CPU would crowd the allowed ones.
+// The CPUs that this process may run on (those of its main thread): fewer
+// than the machine has under taskset or a container's CPU set, where
+// std::thread::hardware_concurrency still counts them all and one thread per
+// CPU would crowd the allowed ones. Read at each call, so that a process that
+// narrows its CPUs later gets fewer threads.
 unsigned getUsableCpuCount()
 {
 #ifdef __linux__
@@ -49,26 +47,6 @@ void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, floa
     }
 }
 
-void forEachBlockOnPool(std::size_t pointCount, std::size_t blockCount, std::size_t workers, std::size_t scratchFloats,
-                        const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run)
-{
-    workers = std::min(workers, WorkerPool::kMaxThreads + 1);
-    std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
-    const std::size_t blocksPerClaim = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
-    struct alignas(64) Counter {
-        std::atomic<std::size_t> next{0};
-    } nextBlock;
-    const auto work = [&](float* scratch) {
-        for (;;) {
-            const std::size_t first = nextBlock.next.fetch_add(blocksPerClaim, std::memory_order_relaxed);
-            if (first >= blockCount)
-                return;
-            runBlocks(first, std::min(first + blocksPerClaim, blockCount), pointCount, scratch, run);
-        }
-    };
-    WorkerPool::getShared().run(workers - 1, [&](std::size_t participant) { work(scratches[participant].data()); });
-}
-
 } // namespace
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -79,22 +57,29 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         return;
     if (threads == 0)
         threads = getUsableCpuCount();
-    const std::size_t workers = std::min<std::size_t>({threads, blockCount, INT_MAX});
+    // oneTBB has as many threads as the process had CPUs when it started
+    // (and says so on standard error to an arena that asks for more).
+    const std::size_t tbbThreads = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    const std::size_t workers = std::min<std::size_t>({threads, blockCount, std::max<std::size_t>(tbbThreads, 1)});
     if (workers == 1) {
         std::vector<float> scratch(scratchFloats);
         runBlocks(0, blockCount, pointCount, scratch.data(), run);
         return;
     }
-    if (g_benchmarkWorkerPool.load(std::memory_order_relaxed)) {
-        forEachBlockOnPool(pointCount, blockCount, workers, scratchFloats, run);
-        return;
-    }
+
+    // An arena per call: its caller works in it, and oneTBB's threads (kept
+    // between calls) join it as they are free, shared with other callers'
+    // arenas. The caller alone does every block where none join: in a child
+    // process forked after a call, which has none of the parent's threads.
     tbb::task_arena arena(static_cast<int>(workers));
     tbb::enumerable_thread_specific<std::vector<float>> scratches(scratchFloats);
+    // Ranges of a few blocks while there are plenty: each range is a task to
+    // hand out, and a run ends at most one range after the others, so that a
+    // range stays a small part of each thread's share.
+    const std::size_t blocksPerRange = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
     arena.execute([&] {
-        const std::size_t grain = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
         tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, blockCount, grain),
+            tbb::blocked_range<std::size_t>(0, blockCount, blocksPerRange),
             [&](const tbb::blocked_range<std::size_t>& blocks) {
                 runBlocks(blocks.begin(), blocks.end(), pointCount, scratches.local().data(), run);
             },
