@@ -13,6 +13,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef ORV_THREAD_SANITIZER
+#include <atomic>
+#include <exception>
+#include <mutex>
+#endif
+
 #ifdef __linux__
 #include <sched.h>
 #include <unistd.h>
@@ -47,6 +53,40 @@ void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, floa
     }
 }
 
+#ifdef ORV_THREAD_SANITIZER
+// Debian's oneTBB is not built for ThreadSanitizer, which cannot see its tasks
+// change hands and reports the data of every task that another thread takes.
+// Under ThreadSanitizer the blocks go to threads made for the call instead,
+// whose starts and joins it sees, so that it checks everything around them.
+void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::size_t workers,
+                           std::size_t scratchFloats, const std::function<void(float*, std::size_t, std::size_t)>& run)
+{
+    std::atomic<std::size_t> nextBlock{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            std::vector<float> scratch(scratchFloats);
+            for (std::size_t block = nextBlock++; block < blockCount; block = nextBlock++)
+                runBlocks(block, block + 1, pointCount, scratch.data(), run);
+        } catch (...) {
+            nextBlock = blockCount;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < workers; ++k)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+#endif
+
 } // namespace
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -67,6 +107,10 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         return;
     }
 
+#ifdef ORV_THREAD_SANITIZER
+    runOnThreadsOfTheCall(pointCount, blockCount, workers, scratchFloats, run);
+    return;
+#endif
     // An arena per call: its caller works in it, and oneTBB's threads (kept
     // between calls) join it as they are free, shared with other callers'
     // arenas. The caller alone does every block where none join: in a child
