@@ -17,6 +17,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #endif
 
 #ifdef __linux__
@@ -77,8 +78,12 @@ void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < workers; ++k)
-        helpers.emplace_back(work);
+    try {
+        for (std::size_t k = 1; k < workers; ++k)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The blocks go to the threads that did start.
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
@@ -109,8 +114,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
 
 #ifdef ORV_THREAD_SANITIZER
     runOnThreadsOfTheCall(pointCount, blockCount, workers, scratchFloats, run);
-    return;
-#endif
+#else
     // An arena per call: its caller works in it, and oneTBB's threads (kept
     // between calls) join it as they are free, shared with other callers'
     // arenas. The caller alone does every block where none join: in a child
@@ -129,6 +133,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
             },
             tbb::simple_partitioner());
     });
+#endif
 }
 
 } // namespace orv::cpu
