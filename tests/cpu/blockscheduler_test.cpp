@@ -1,16 +1,22 @@
 #include "cpu/blockrunner.h"
 #include "cpu/blockscheduler.h"
 
+#include "support/runorv.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +71,26 @@ TEST(BlockScheduler, EveryPointOnceWhateverTheThreads)
             }
         }
     }
+}
+
+TEST(BlockScheduler, MoreThreadsThanCpusWriteNothingToStandardError)
+{
+    // What asks oneTBB for more threads than it has makes it warn there.
+    const orvtest::TempDirectory directory;
+    const std::string path = directory.path() + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    const Coverage coverage = cover(400 * kBlockSize, 1000);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_FALSE(coverage.twice);
+    EXPECT_EQ(orvtest::readText(path), "");
 }
 
 TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
