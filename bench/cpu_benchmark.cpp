@@ -321,6 +321,40 @@ void compare(const char* name, const orv::cpu::Evaluator& evaluator, float (*han
     std::printf("  same heights as the point-by-point loop: %s\n", same ? "yes" : "NO");
 }
 
+// Grids of several sizes, one call each, on one thread, four and all: the
+// small ones show what a call costs beyond its points (getting the threads
+// going and waiting for them). Medians of 11 rounds of enough calls for two
+// million points, as the machine's load moves single runs by half.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void gridSizes(const char* name, const orv::cpu::Evaluator& evaluator, const Cores& cores)
+{
+    const unsigned threadCounts[] = {1, std::min(4u, cores.logical), cores.logical};
+    std::printf("%s, one call per grid, Mpoints/s on %u, %u and %u threads:\n", name, threadCounts[0],
+                threadCounts[1], threadCounts[2]);
+    for (const std::size_t side : {64, 256, 1024, 2048}) {
+        const orv::cpu::Grid grid = makeGrid(side);
+        std::vector<float> out(side * side);
+        const std::size_t calls = std::max<std::size_t>(1, (std::size_t(1) << 21) / (side * side));
+        std::vector<double> speeds[3];
+        for (int round = 0; round < 11; ++round) {
+            for (int k = 0; k < 3; ++k) {
+                const Clock::time_point start = Clock::now();
+                for (std::size_t call = 0; call < calls; ++call)
+                    evaluator.heightGrid(grid, out.data(), threadCounts[k]);
+                speeds[k].push_back(static_cast<double>(calls * side * side) /
+                                    std::chrono::duration<double>(Clock::now() - start).count() / 1e6);
+            }
+        }
+        std::printf("  %4zu x %4zu %9.1f %9.1f %9.1f\n", side, side, median(speeds[0]), median(speeds[1]),
+                    median(speeds[2]));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -353,5 +387,7 @@ int main(int argc, char** argv)
 
     compare("terrain.orv.json", *terrain.evaluator, terrainHeight, handwritten::terrainRow, cores);
     compare("fbm2, 6 octaves", *fbm.evaluator, fbmHeight, handwritten::fbmRow, cores);
+    gridSizes("terrain.orv.json", *terrain.evaluator, cores);
+    gridSizes("fbm2, 6 octaves", *fbm.evaluator, cores);
     return 0;
 }

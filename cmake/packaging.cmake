@@ -18,9 +18,12 @@ install(FILES ${PROJECT_BINARY_DIR}/orvConfig.cmake ${PROJECT_BINARY_DIR}/orvCon
 file(RELATIVE_PATH orv_pc_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" orv_pc_prefix "${orv_pc_prefix}")
 list(TRANSFORM orv_installed_libraries PREPEND -l OUTPUT_VARIABLE orv_pc_libs)
-list(APPEND orv_pc_libs ${CMAKE_THREAD_LIBS_INIT})
+# The CPU evaluator's threads: oneTBB's shared library.
+list(APPEND orv_pc_libs -ltbb ${CMAKE_THREAD_LIBS_INIT})
 if(ORV_SANITIZE)
   list(APPEND orv_pc_libs -fsanitize=address,undefined)
+elseif(ORV_TSAN)
+  list(APPEND orv_pc_libs -fsanitize=thread)
 endif()
 list(JOIN orv_pc_libs " " orv_pc_libs)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orv.pc.in ${PROJECT_BINARY_DIR}/orv.pc @ONLY)

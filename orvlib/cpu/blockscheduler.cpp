@@ -1,12 +1,24 @@
 #include "cpu/blockscheduler.h"
 
 #include "cpu/blockrunner.h"
-#include "cpu/workerpool.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <vector>
+
+#ifdef ORV_THREAD_SANITIZER
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#endif
 
 #ifdef __linux__
 #include <sched.h>
@@ -17,10 +29,11 @@ namespace orv::cpu {
 
 namespace {
 
-// The CPUs that this process may run on (those of its main thread, which the
-// pool's threads take too): fewer than the machine has under taskset or a
-// container's CPU set, where std::thread::hardware_concurrency still counts
-// them all and one thread per CPU would crowd the allowed ones.
+// The CPUs that this process may run on (those of its main thread): fewer
+// than the machine has under taskset or a container's CPU set, where
+// std::thread::hardware_concurrency still counts them all and one thread per
+// CPU would crowd the allowed ones. Read at each call, so that a process that
+// narrows its CPUs later gets fewer threads.
 unsigned getUsableCpuCount()
 {
 #ifdef __linux__
@@ -32,6 +45,53 @@ unsigned getUsableCpuCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, float* scratch,
+               const std::function<void(float*, std::size_t, std::size_t)>& run)
+{
+    for (std::size_t block = first; block < last; ++block) {
+        const std::size_t begin = block * kBlockSize;
+        run(scratch, begin, std::min(kBlockSize, pointCount - begin));
+    }
+}
+
+#ifdef ORV_THREAD_SANITIZER
+// Debian's oneTBB is not built for ThreadSanitizer, which cannot see its tasks
+// change hands and reports the data of every task that another thread takes.
+// Under ThreadSanitizer the blocks go to threads made for the call instead,
+// whose starts and joins it sees, so that it checks everything around them.
+void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::size_t workers,
+                           std::size_t scratchFloats, const std::function<void(float*, std::size_t, std::size_t)>& run)
+{
+    std::atomic<std::size_t> nextBlock{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            std::vector<float> scratch(scratchFloats);
+            for (std::size_t block = nextBlock++; block < blockCount; block = nextBlock++)
+                runBlocks(block, block + 1, pointCount, scratch.data(), run);
+        } catch (...) {
+            nextBlock = blockCount;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t k = 1; k < workers; ++k)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The blocks go to the threads that did start.
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+#endif
+
 } // namespace
 
 unsigned countBlockThreads(std::size_t pointCount, unsigned threads)
@@ -39,8 +99,11 @@ unsigned countBlockThreads(std::size_t pointCount, unsigned threads)
     const std::size_t blockCount = (pointCount + kBlockSize - 1) / kBlockSize;
     if (threads == 0)
         threads = getUsableCpuCount();
+    // oneTBB has as many threads as the process had CPUs when it started
+    // (and says so on standard error to an arena that asks for more).
+    const std::size_t tbbThreads = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return static_cast<unsigned>(
-        std::max<std::size_t>(1, std::min<std::size_t>({threads, blockCount, WorkerPool::kMaxThreads + 1})));
+        std::max<std::size_t>(1, std::min<std::size_t>({threads, blockCount, std::max<std::size_t>(tbbThreads, 1)})));
 }
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -50,32 +113,34 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
     if (blockCount == 0)
         return;
     const std::size_t workers = countBlockThreads(pointCount, threads);
+    if (workers == 1) {
+        std::vector<float> scratch(scratchFloats);
+        runBlocks(0, blockCount, pointCount, scratch.data(), run);
+        return;
+    }
 
-    // Allocated here, so that running out of memory is the caller's exception
-    // and never one inside a thread.
-    std::vector<std::vector<float>> scratches(workers, std::vector<float>(scratchFloats));
-    // Each claim takes a few blocks while there are plenty: every claim moves
-    // the counter's cache line to the claiming core, which cost about 0.2 us
-    // a claim once several threads shared it. A run ends at most one claim
-    // after the others, so a claim stays a small part of each thread's share.
-    const std::size_t blocksPerClaim = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
-    struct alignas(64) Counter {
-        std::atomic<std::size_t> next{0};
-    } nextBlock;
-    const auto work = [&](float* scratch) {
-        for (;;) {
-            const std::size_t first = nextBlock.next.fetch_add(blocksPerClaim, std::memory_order_relaxed);
-            if (first >= blockCount)
-                return;
-            const std::size_t last = std::min(first + blocksPerClaim, blockCount);
-            for (std::size_t block = first; block < last; ++block) {
-                const std::size_t begin = block * kBlockSize;
-                run(scratch, begin, std::min(kBlockSize, pointCount - begin));
-            }
-        }
-    };
-
-    WorkerPool::getShared().run(workers - 1, [&](std::size_t participant) { work(scratches[participant].data()); });
+#ifdef ORV_THREAD_SANITIZER
+    runOnThreadsOfTheCall(pointCount, blockCount, workers, scratchFloats, run);
+#else
+    // An arena per call: its caller works in it, and oneTBB's threads (kept
+    // between calls) join it as they are free, shared with other callers'
+    // arenas. The caller alone does every block where none join: in a child
+    // process forked after a call, which has none of the parent's threads.
+    tbb::task_arena arena(static_cast<int>(workers));
+    tbb::enumerable_thread_specific<std::vector<float>> scratches(scratchFloats);
+    // Ranges of a few blocks while there are plenty: each range is a task to
+    // hand out, and a run ends at most one range after the others, so that a
+    // range stays a small part of each thread's share.
+    const std::size_t blocksPerRange = std::clamp<std::size_t>(blockCount / (workers * 16), 1, 8);
+    arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, blockCount, blocksPerRange),
+            [&](const tbb::blocked_range<std::size_t>& blocks) {
+                runBlocks(blocks.begin(), blocks.end(), pointCount, scratches.local().data(), run);
+            },
+            tbb::simple_partitioner());
+    });
+#endif
 }
 
 } // namespace orv::cpu

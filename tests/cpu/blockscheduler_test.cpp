@@ -1,13 +1,22 @@
 #include "cpu/blockrunner.h"
 #include "cpu/blockscheduler.h"
 
+#include "support/runorv.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +73,26 @@ TEST(BlockScheduler, EveryPointOnceWhateverTheThreads)
     }
 }
 
+TEST(BlockScheduler, MoreThreadsThanCpusWriteNothingToStandardError)
+{
+    // What asks oneTBB for more threads than it has makes it warn there.
+    const orvtest::TempDirectory directory;
+    const std::string path = directory.path() + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    const Coverage coverage = cover(400 * kBlockSize, 1000);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_FALSE(coverage.twice);
+    EXPECT_EQ(orvtest::readText(path), "");
+}
+
 TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
 {
     // Confined to one CPU, as under taskset, "all threads" is the caller alone.
@@ -79,6 +108,59 @@ TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
     const Coverage confined = cover(64 * kBlockSize, 0);
     ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
     EXPECT_EQ(confined.scratches.size(), 1u);
+}
+
+// The first caller that asks for threads may be confined to one CPU: the
+// threads made for it must still run on every CPU of the process, or every
+// later caller's would be confined too.
+TEST(BlockScheduler, ThreadsMadeForAPinnedCallerRunOnTheProcesssCpus)
+{
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
+    if (CPU_COUNT(&process) < 2)
+        GTEST_SKIP() << "one CPU only";
+    std::mutex mutex;
+    std::vector<int> helperCpuCounts;
+    std::thread pinned([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int first = 0;
+        while (!CPU_ISSET(first, &process))
+            ++first;
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        const std::thread::id caller = std::this_thread::get_id();
+        // Slow blocks, so that the helpers come.
+        forEachBlock(64 * kBlockSize, 3, 1, [&](float*, std::size_t, std::size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::this_thread::get_id() == caller)
+                return;
+            cpu_set_t mine;
+            CPU_ZERO(&mine);
+            sched_getaffinity(0, sizeof mine, &mine);
+            const std::lock_guard<std::mutex> lock(mutex);
+            helperCpuCounts.push_back(CPU_COUNT(&mine));
+        });
+    });
+    pinned.join();
+    ASSERT_FALSE(helperCpuCounts.empty());
+    for (const int count : helperCpuCounts)
+        ASSERT_EQ(count, CPU_COUNT(&process));
+}
+
+TEST(BlockScheduler, AnExceptionOfOneBlockReachesTheCaller)
+{
+    std::atomic<int> calls{0};
+    EXPECT_THROW(forEachBlock(100 * kBlockSize, 4, 1,
+                              [&](float*, std::size_t begin, std::size_t) {
+                                  ++calls;
+                                  if (begin == 37 * kBlockSize)
+                                      throw std::runtime_error("block 37");
+                              }),
+                 std::runtime_error);
+    // The scheduler serves again afterwards.
+    const Coverage coverage = cover(50 * kBlockSize, 4);
+    EXPECT_FALSE(coverage.twice);
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -117,29 +121,40 @@ TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
     EXPECT_TRUE(sameBits(bottomUp[5], document.evaluator->height(g.originX + 5.0f * g.spacingX, g.originY)));
 }
 
-TEST(Evaluator, ConcurrentCallersShareOneEvaluator)
+// The threads of a process do not survive fork(): a child of a program that
+// evaluated on several threads evaluates all the same, with the same bits.
+TEST(Evaluator, AChildForkedAfterThreadedCallsEvaluates)
 {
-    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/warp.orv.json");
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
     ASSERT_TRUE(document.evaluator) << document.error;
-    const cpu::Evaluator& evaluator = *document.evaluator;
-    const std::vector<float> expected = grid(evaluator, testGrid(), 1);
-    const float expectedPoint = evaluator.height(0.25f, -0.75f);
+    const std::vector<float> expected = grid(*document.evaluator, testGrid(), 1);
+    ASSERT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 0), expected));
 
-    std::vector<std::vector<float>> grids(6);
-    std::vector<float> points(6);
-    std::vector<std::thread> callers;
-    for (std::size_t k = 0; k < grids.size(); ++k) {
-        callers.emplace_back([&, k] {
-            grids[k] = grid(evaluator, testGrid(), k % 2 ? 2 : 1);
-            points[k] = evaluator.height(0.25f, -0.75f);
-        });
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        bool same = true;
+        for (const unsigned threads : {0u, 4u, 1u, 0u})
+            same = same && sameBits(grid(*document.evaluator, testGrid(), threads), expected);
+        _exit(same ? 0 : 1);
     }
-    for (std::thread& caller : callers)
-        caller.join();
-    for (std::size_t k = 0; k < grids.size(); ++k) {
-        EXPECT_TRUE(sameBits(grids[k], expected)) << k;
-        EXPECT_TRUE(sameBits(points[k], expectedPoint)) << k;
+    // A child that hangs fails the test instead of holding up the run.
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 3000 && ended == 0; ++wait) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not finish in 30 s";
+    }
+    ASSERT_EQ(ended, child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's heights differ";
+    // The parent's threads still serve.
+    EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 0), expected));
 }
 
 TEST(Evaluator, ComputesTheNoiseFunctionsOfTheDocument)

@@ -54,4 +54,6 @@ for library in $(objdump -p "$orv" | awk '$1 == "NEEDED" { print $2 }'); do
 done | sort -u >"$work/expected-depends"
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 diff -u "$work/expected-depends" "$work/depends" || fail "Depends: $(field Depends)"
+# The CPU evaluator's threads.
+grep -qx libtbb12 "$work/depends" || fail "Depends has no libtbb12: $(field Depends)"
 echo "$(basename "$deb"): Depends: $(field Depends)"
