@@ -185,7 +185,8 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input")
         ->type_name("");
     app.add_option("-o,--output", options.output,
-                   "Write only the shader to FILE, replacing it in one step (default: standard output)")
+                   "Write only the shader to FILE (default: standard output): a regular file is replaced "
+                   "in one step, a link writes the file it names, a FIFO or a device is written as it is")
         ->type_name("FILE")
         ->check(checkFileName);
     app.add_option("--type", options.typeName, "Compile the document's module type NAME (default: its first)")
