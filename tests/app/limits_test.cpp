@@ -13,33 +13,6 @@
 
 namespace {
 
-// A chain of `count` types t0 .. t{count-1}: each uses the next `uses` times
-// and sums what they give; the last is a noise module.
-std::string typeChain(int count, int uses)
-{
-    std::string document = "{\"moduleTypes\": [";
-    for (int index = 0; index < count; ++index) {
-        const std::string next = "t" + std::to_string(index + 1);
-        std::string modules;
-        std::string source;
-        if (index + 1 == count) {
-            modules = R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})";
-            source = "n.result";
-        } else {
-            for (int use = 0; use < uses; ++use) {
-                modules += R"({"name": "m)" + std::to_string(use) + R"(", "type": ")" + next +
-                           R"(", "inputs": {"p": "inputs.p"}}, )";
-            }
-            modules += R"({"name": "s", "type": "add1", "inputs": {"lhs": "m0.h", "rhs": "m)" +
-                       std::to_string(uses - 1) + R"(.h"}})";
-            source = "s.result";
-        }
-        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
-                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" + source +
-                    R"("}], "modules": [)" + modules + "]}";
-    }
-    return document + "]}";
-}
 
 orvtest::RunResult compile(const std::string& document, std::vector<std::string> options = {})
 {
@@ -54,7 +27,7 @@ const std::vector<std::string> kFunctions = {"--emit", "functions"};
 
 TEST(Limits, ExponentialInliningIsRefusedBeforeGenerating)
 {
-    const orvtest::RunResult result = compile(typeChain(41, 2));
+    const orvtest::RunResult result = compile(orvtest::typeChainDocument(41, 2));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Error: The shader would exceed 256 MiB: the module types inline too many modules\n");
 }
@@ -62,7 +35,7 @@ TEST(Limits, ExponentialInliningIsRefusedBeforeGenerating)
 // One function per type: the text grows with the types, not with the uses.
 TEST(Limits, ExponentialUseIsLinearWithFunctions)
 {
-    const orvtest::RunResult result = compile(typeChain(41, 2), kFunctions);
+    const orvtest::RunResult result = compile(orvtest::typeChainDocument(41, 2), kFunctions);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_LT(result.out.size(), 200000u);
@@ -75,18 +48,18 @@ TEST(Limits, ExponentialUseIsLinearWithFunctions)
 
 TEST(Limits, NestingIsBoundedAtOneThousandLevels)
 {
-    const orvtest::RunResult deepest = compile(typeChain(1001, 1));
+    const orvtest::RunResult deepest = compile(orvtest::typeChainDocument(1001, 1));
     EXPECT_EQ(deepest.status, 0) << deepest.err;
     EXPECT_EQ(deepest.err, "");
 
-    const orvtest::RunResult tooDeep = compile(typeChain(1002, 1));
+    const orvtest::RunResult tooDeep = compile(orvtest::typeChainDocument(1002, 1));
     EXPECT_EQ(tooDeep.status, 1);
     EXPECT_EQ(tooDeep.err, "Error: Module types nest deeper than 1000 levels\n");
 }
 
 TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
 {
-    const orvtest::RunResult result = compile(typeChain(20000, 1));
+    const orvtest::RunResult result = compile(orvtest::typeChainDocument(20000, 1));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Error: Module types nest deeper than 1000 levels\n");
 }
@@ -95,12 +68,12 @@ TEST(Limits, LongTypeChainIsRefusedWithoutOverflowingTheStack)
 // the size limit still holds.
 TEST(Limits, LongTypeChainCompilesToFunctions)
 {
-    const orvtest::RunResult deeper = compile(typeChain(1002, 1), kFunctions);
+    const orvtest::RunResult deeper = compile(orvtest::typeChainDocument(1002, 1), kFunctions);
     ASSERT_EQ(deeper.status, 0) << deeper.err;
     std::string log;
     EXPECT_TRUE(orvtest::compilesAsFragmentShader(deeper.out, "t0", &log)) << log;
 
-    const orvtest::RunResult longest = compile(typeChain(20000, 1), kFunctions);
+    const orvtest::RunResult longest = compile(orvtest::typeChainDocument(20000, 1), kFunctions);
     EXPECT_EQ(longest.status, 0) << longest.err;
     EXPECT_EQ(orvtest::functionNameOf(longest.out), "t0");
     EXPECT_NE(longest.out.find("//Function of module type \"t19999\"\nvoid orv_id_fn0(in vec2 "), std::string::npos);

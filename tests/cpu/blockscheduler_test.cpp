@@ -1,6 +1,7 @@
 #include "cpu/blockrunner.h"
 #include "cpu/blockscheduler.h"
 
+#include "support/cpuaffinity.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
@@ -96,17 +97,12 @@ TEST(BlockScheduler, MoreThreadsThanCpusWriteNothingToStandardError)
 TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
 {
     // Confined to one CPU, as under taskset, "all threads" is the caller alone.
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const Coverage confined = cover(64 * kBlockSize, 0);
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    Coverage confined;
+    {
+        const orvtest::ConfinedToOneCpu oneCpu;
+        ASSERT_TRUE(oneCpu.isConfined());
+        confined = cover(64 * kBlockSize, 0);
+    }
     EXPECT_EQ(confined.scratches.size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "cputestdocuments.h"
 #include "support/documentcases.h"
+#include "support/cpuaffinity.h"
 #include "support/runorv.h"
 
 #include "cpu/evaluator.h"
@@ -308,20 +309,14 @@ TEST(Evaluator, TheThreadCountIsWhatACallRunsOn)
     EXPECT_EQ(cpu::Evaluator::getThreadCount(10, 8), 1u);
     EXPECT_EQ(cpu::Evaluator::getThreadCount(0, 8), 1u);
     // "All threads" under a one-CPU affinity, as under taskset -c 0, is one.
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const unsigned confined = cpu::Evaluator::getThreadCount(1 << 20, 0);
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(confined, 1u);
-    EXPECT_EQ(cpu::Evaluator::getThreadCount(1 << 20, 0),
-              std::min<unsigned>(static_cast<unsigned>(CPU_COUNT(&before)), 257u));
+    int cpus = 0;
+    {
+        const orvtest::ConfinedToOneCpu oneCpu;
+        ASSERT_TRUE(oneCpu.isConfined());
+        cpus = CPU_COUNT(&oneCpu.getBefore());
+        EXPECT_EQ(cpu::Evaluator::getThreadCount(1 << 20, 0), 1u);
+    }
+    EXPECT_EQ(cpu::Evaluator::getThreadCount(1 << 20, 0), cpu::Evaluator::getThreadCount(1 << 20, cpus));
 }
 
 TEST(Evaluator, RefusesWhatItCannotCompileWithTheReason)

@@ -176,24 +176,6 @@ const char* const kNanDocument = R"({"moduleTypes": [{"name": "t", "inputs": [{"
     "outputs": [{"name": "height", "source": "m.result"}],
     "modules": [{"name": "m", "type": "mod", "inputs": {"dividend": 1, "divisor": 0}}]}]})";
 
-// Types t0 .. t21, each using the next twice: 6 KB that the CPU would expand
-// to 2^24 modules.
-std::string doublingDocument()
-{
-    std::string document = "{\"moduleTypes\": [";
-    for (int index = 0; index < 22; ++index) {
-        const std::string next = "t" + std::to_string(index + 1);
-        const std::string modules =
-            index == 21 ? R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})"
-                        : R"({"name": "a", "type": ")" + next + R"(", "inputs": {"p": "inputs.p"}}, {"name": "b", "type": ")" +
-                              next + R"(", "inputs": {"p": "inputs.p"}}, {"name": "s", "type": "add1", "inputs": )" +
-                              R"({"lhs": "a.h", "rhs": "b.h"}})";
-        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
-                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" +
-                    (index == 21 ? "n.result" : "s.result") + R"("}], "modules": [)" + modules + "]}";
-    }
-    return document + "]}";
-}
 
 /// What a run of `orv` with `arguments` wrote to standard error, its status
 /// and its peak resident memory in KiB.
@@ -237,7 +219,7 @@ MeasuredRun runMeasured(const std::vector<std::string>& arguments)
 // (a few MB; the driver, given the shader, grew to 18.7 GB).
 TEST(RenderOption, TheDriverNeverGetsWhatTheCpuRefuses)
 {
-    const std::string document = orvtest::writeTempFile(doublingDocument());
+    const std::string document = orvtest::writeTempFile(orvtest::typeChainDocument(22, 2));
     const std::string output = orvtest::writeTempFile("", ".png");
     std::remove(output.c_str());
     const std::string expected = document + ": at /moduleTypes/0: Error: The graph expands to more than 1048576 modules\n";

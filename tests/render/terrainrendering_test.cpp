@@ -3,6 +3,7 @@
 // GPU driver is never given.
 
 #include "rendertesting.h"
+#include "support/documentcases.h"
 
 #include "codegen/stderrcapture.h"
 #include "orv.h"
@@ -22,40 +23,6 @@ using orv::Severity;
 using orv::render::Device;
 using orv::render::RenderOptions;
 
-// `count` types t0 .. t{count-1}: each uses the next `uses` times and adds
-// the first and last of them, the last type is a noise module; t0 adds its
-// sum to the first use `extra` more times. With 2 uses the CPU expands t0 to
-// 8 * 2^(count - 2) - 5 + extra modules.
-std::string typeChain(int count, int uses, int extra = 0)
-{
-    std::string document = "{\"moduleTypes\": [";
-    for (int index = 0; index < count; ++index) {
-        const std::string next = "t" + std::to_string(index + 1);
-        std::string modules;
-        std::string source;
-        if (index + 1 == count) {
-            modules = R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})";
-            source = "n.result";
-        } else {
-            for (int use = 0; use < uses; ++use)
-                modules += R"({"name": "m)" + std::to_string(use) + R"(", "type": ")" + next +
-                           R"(", "inputs": {"p": "inputs.p"}}, )";
-            modules += R"({"name": "s", "type": "add1", "inputs": {"lhs": "m0.h", "rhs": "m)" +
-                       std::to_string(uses - 1) + R"(.h"}})";
-            source = "s.result";
-            for (int more = 0; index == 0 && more < extra; ++more) {
-                const std::string name = "e" + std::to_string(more);
-                modules += R"(, {"name": ")" + name + R"(", "type": "add1", "inputs": {"lhs": ")" + source +
-                           R"(", "rhs": "m0.h"}})";
-                source = name + ".result";
-            }
-        }
-        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
-                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" + source +
-                    R"("}], "modules": [)" + modules + "]}";
-    }
-    return document + "]}";
-}
 
 // Every height NaN: a modulo by 0.
 const char* const kNanDocument = R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
@@ -158,8 +125,8 @@ struct Refusal {
 TEST(TerrainRendering, RefusalsAreOneErrorThroughTheSink)
 {
     const std::string terrain = readText(ORV_EXAMPLES "/terrain.orv.json");
-    const std::string doubling = typeChain(22, 2);
-    const std::string deep = typeChain(1002, 1);
+    const std::string doubling = orvtest::typeChainDocument(22, 2);
+    const std::string deep = orvtest::typeChainDocument(1002, 1);
     const orv::Emission functions = orv::Emission::Functions;
     const std::string tooMany = "Error: The graph expands to more than 1048576 modules\n";
     const std::string tooDeep = "Error: Module types nest deeper than 1000 levels\n";
@@ -198,8 +165,8 @@ TEST(TerrainRendering, RefusalsAreOneErrorThroughTheSink)
 TEST(TerrainRendering, TheDriverGetsNothingTheCpuRefusesAndAutoTakesTheCpu)
 {
     const orv::Emission functions = orv::Emission::Functions;
-    const std::unique_ptr<orv::Terrain> atLimit = readTerrain(typeChain(18, 2, 5));
-    const std::unique_ptr<orv::Terrain> beyond = readTerrain(typeChain(18, 2, 6));
+    const std::unique_ptr<orv::Terrain> atLimit = readTerrain(orvtest::typeChainDocument(18, 2, 5));
+    const std::unique_ptr<orv::Terrain> beyond = readTerrain(orvtest::typeChainDocument(18, 2, 6));
     ASSERT_TRUE(atLimit && beyond);
 
     const Rendered onCpu = render(*atLimit, makeOptions(Device::Cpu, 1, functions));

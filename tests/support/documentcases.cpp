@@ -78,4 +78,35 @@ std::string chainDocument(int count)
            std::to_string(count - 1) + R"(.result"}], "modules": [)" + modules + "]}]}";
 }
 
+std::string typeChainDocument(int count, int uses, int extra)
+{
+    std::string document = "{\"moduleTypes\": [";
+    for (int index = 0; index < count; ++index) {
+        const std::string next = "t" + std::to_string(index + 1);
+        std::string modules;
+        std::string source;
+        if (index + 1 == count) {
+            modules = R"({"name": "n", "type": "noise2", "inputs": {"pos": "inputs.p"}})";
+            source = "n.result";
+        } else {
+            for (int use = 0; use < uses; ++use)
+                modules += R"({"name": "m)" + std::to_string(use) + R"(", "type": ")" + next +
+                           R"(", "inputs": {"p": "inputs.p"}}, )";
+            modules += R"({"name": "s", "type": "add1", "inputs": {"lhs": "m0.h", "rhs": "m)" +
+                       std::to_string(uses - 1) + R"(.h"}})";
+            source = "s.result";
+            for (int more = 0; index == 0 && more < extra; ++more) {
+                const std::string name = "e" + std::to_string(more);
+                modules += R"(, {"name": ")" + name + R"(", "type": "add1", "inputs": {"lhs": ")" + source +
+                           R"(", "rhs": "m0.h"}})";
+                source = name + ".result";
+            }
+        }
+        document += std::string(index ? ", " : "") + R"({"name": "t)" + std::to_string(index) +
+                    R"(", "inputs": [{"name": "p", "type": "2f"}], "outputs": [{"name": "h", "source": ")" + source +
+                    R"("}], "modules": [)" + modules + "]}";
+    }
+    return document + "]}";
+}
+
 } // namespace orvtest

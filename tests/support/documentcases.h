@@ -28,4 +28,11 @@ std::string functionNameOf(const std::string& shader);
 /// about 600 bytes per module.
 std::string chainDocument(int count);
 
+/// `count` types t0 .. t{count-1}: each uses the next `uses` times and adds
+/// the first and last of them, the last type is a noise module; t0 adds its
+/// sum to the first use `extra` more times. With 2 uses the CPU expands t0 to
+/// 8 * 2^(count - 2) - 5 + extra modules, and 22 types are 6 KB that it would
+/// expand to about 2^24.
+std::string typeChainDocument(int count, int uses, int extra = 0);
+
 } // namespace orvtest
