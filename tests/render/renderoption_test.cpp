@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,33 +101,51 @@ double worstRelativeDifference(const std::vector<float>& reference, const std::v
     return worst / range;
 }
 
+std::vector<orvtest::DocumentCase> compilingDocuments()
+{
+    std::vector<orvtest::DocumentCase> documents = orvtest::allDocumentCases();
+    documents.erase(std::remove_if(documents.begin(), documents.end(),
+                                   [](const orvtest::DocumentCase& document) { return !document.compiles(); }),
+                    documents.end());
+    return documents;
+}
+
+// One case per document, so that ctest runs the documents side by side: each
+// renders eight times, which takes seconds under the sanitizers.
+class EveryTargetAndEmission : public testing::TestWithParam<orvtest::DocumentCase> {};
+
 // The targets spell the text differently and compute the same heights; so do
 // the emissions, which only move the types' graphs into functions.
-TEST(RenderOption, EveryTargetAndEmissionRendersTheSameHeights)
+TEST_P(EveryTargetAndEmission, RendersTheSameHeights)
 {
+    const orvtest::DocumentCase& document = GetParam();
     double worstOfEmissions = 0;
-    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
-        if (!document.compiles())
-            continue;
-        SCOPED_TRACE(document.name);
-        std::vector<float> reference;
-        for (const std::string target : {"glsl", "glsl330", "glsl450", "es300"}) {
-            const std::vector<float> inlined = renderGrid(document.documentPath(), {"--target", target});
-            ASSERT_EQ(inlined.size(), 64u * 64u);
-            if (reference.empty())
-                reference = inlined;
-            EXPECT_LE(worstRelativeDifference(reference, inlined), 1e-6) << target;
-            const std::vector<float> functions =
-                renderGrid(document.documentPath(), {"--target", target, "--emit", "functions"});
-            const double difference = worstRelativeDifference(inlined, functions);
-            EXPECT_LE(difference, 1e-6) << target << " --emit functions";
-            worstOfEmissions = std::max(worstOfEmissions, difference);
-        }
+    std::vector<float> reference;
+    for (const std::string target : {"glsl", "glsl330", "glsl450", "es300"}) {
+        const std::vector<float> inlined = renderGrid(document.documentPath(), {"--target", target});
+        ASSERT_EQ(inlined.size(), 64u * 64u);
+        if (reference.empty())
+            reference = inlined;
+        EXPECT_LE(worstRelativeDifference(reference, inlined), 1e-6) << target;
+        const std::vector<float> functions =
+            renderGrid(document.documentPath(), {"--target", target, "--emit", "functions"});
+        const double difference = worstRelativeDifference(inlined, functions);
+        EXPECT_LE(difference, 1e-6) << target << " --emit functions";
+        worstOfEmissions = std::max(worstOfEmissions, difference);
     }
     // llvmpipe computes the same heights bit for bit; another driver may
     // contract operations differently across a call.
     RecordProperty("worstDifferenceOfEmissions", std::to_string(worstOfEmissions));
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderOption, EveryTargetAndEmission, testing::ValuesIn(compilingDocuments()),
+                         [](const testing::TestParamInfo<orvtest::DocumentCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return (info.param.directory == ORV_EXAMPLES ? "example_" : "") + name;
+                         });
 
 } // namespace
 

@@ -173,7 +173,10 @@ std::string DocumentGenerator::genTypeName(unsigned position)
         return pick(trickyNames());
     }
     static const std::vector<std::string> stems = {"terrain", "hill", "ridge", "Land", "t", "mountains_"};
-    return pick(stems) + std::to_string(position) + (percent(20) ? "_" + std::to_string(m_documents) : "");
+    // Each draw a statement of its own: the operands of + come in no set
+    // order, and gcc and clang take them in opposite ones (this is gcc's).
+    const std::string suffix = percent(20) ? "_" + std::to_string(m_documents) : "";
+    return pick(stems) + std::to_string(position) + suffix;
 }
 
 std::string DocumentGenerator::genPortName(unsigned position)
@@ -184,7 +187,8 @@ std::string DocumentGenerator::genPortName(unsigned position)
     if (percent(6)) {
         return pick(trickyNames());
     }
-    return pick(plainPortNames()) + (percent(50) ? std::to_string(position) : "");
+    const std::string suffix = percent(50) ? std::to_string(position) : "";
+    return pick(plainPortNames()) + suffix;
 }
 
 std::string DocumentGenerator::genModuleName(unsigned position, const std::vector<std::string>& earlier)
@@ -345,7 +349,15 @@ std::string DocumentGenerator::genModuleType(unsigned position, const std::vecto
     }
 
     std::vector<std::string> outputs;
-    const unsigned outputCount = tableShaped ? 1 : percent(3) ? 0 : 1 + below(2) + (percent(10) ? 1 : 0);
+    unsigned outputCount = 1;
+    if (!tableShaped) {
+        if (percent(3)) {
+            outputCount = 0;
+        } else {
+            outputCount += below(2);
+            outputCount += percent(10) ? 1 : 0;
+        }
+    }
     for (unsigned i = 0; i < outputCount; ++i) {
         const std::string name = tableShaped ? "result" : genPortName(i + 7);
         std::string source;
