@@ -25,11 +25,12 @@ std::string fragmentShader(const ShaderUnderTest& shader, const GlslTarget& targ
         + "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n";
 }
 
-// The validator picks the shader stage from the file suffix; SPIR-V output is
-// thrown away, only the verdict counts.
+// The validator picks the shader stage from the file suffix. Under Vulkan
+// rules it writes SPIR-V, into a file beside the shader (each run of
+// runForEach has its file as "$1"), which only the verdict is wanted of.
 std::string validatorCommand(const GlslTarget& target)
 {
-    return target.vulkan ? "glslangValidator -V -o /dev/null" : "glslangValidator";
+    return target.vulkan ? "glslangValidator -V -o \"$1.spv\"" : "glslangValidator";
 }
 
 std::string shaderFileName(std::size_t index)
