@@ -41,7 +41,8 @@ public:
     boost::signals2::connection connect(Arguments&&... arguments)
     {
         const std::uint64_t after = m_instances.getLastSequence();
-        if (m_runs.empty() || m_runs.back().after != after) {
+        // While it fires, a run of its own, which that firing does not reach.
+        if (m_firing != 0 || m_runs.empty() || m_runs.back().after != after) {
             dropEmptyRuns();
             m_runs.push_back({after, std::make_unique<Signal>()});
         }
@@ -70,10 +71,12 @@ public:
     void fire(TypeInstances& instances, TellModule&& tellModule, Arguments&... arguments)
     {
         const std::uint64_t last = instances.getLastSequence();
-        // Runs are appended while it fires, never dropped: indices stay valid.
+        // Runs are appended while it fires, never dropped: indices stay valid,
+        // and those appended are not fired.
+        const std::size_t runCount = m_runs.size();
         std::size_t next = 0;
         const auto fireRunsBefore = [&](std::uint64_t sequence) {
-            while (next < m_runs.size() && m_runs[next].after < sequence)
+            while (next < runCount && m_runs[next].after < sequence)
                 (*m_runs[next++].signal)(arguments...);
         };
         ++m_firing;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -118,6 +119,33 @@ TEST(TypeInstances, SubscribersOfATypeWithoutModules)
     EXPECT_TRUE(type->inputAdded.empty());
     type->addInput("b", SignalType(1));
     EXPECT_EQ(log.take(), std::vector<std::string>{});
+}
+
+// A subscriber that connects while the type tells of a change came after it:
+// it hears the next change, not that one, whether a module's subscriber or
+// one of the type's connects it.
+TEST(TypeInstances, SubscribersConnectingWhileTheTypeTellsHearTheNextChange)
+{
+    auto type = makePrimitive("t", {}, {});
+    Graph graph;
+    Module& first = *graph.createModule(*type, "first");
+    EventLog log;
+    bool connectedByModule = false;
+    bool connectedByType = false;
+    boost::signals2::scoped_connection reaction = first.inputAdded.connect([&](Module&, InputLink&) {
+        if (!std::exchange(connectedByModule, true))
+            log.on(type->inputAdded, "connected by the module's subscriber");
+    });
+    boost::signals2::scoped_connection early = type->inputAdded.connect([&](ModuleInput&) {
+        if (!std::exchange(connectedByType, true))
+            log.on(type->inputAdded, "connected by the type's subscriber");
+    });
+
+    type->addInput("a", SignalType(1));
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    type->addInput("b", SignalType(1));
+    EXPECT_EQ(log.take(),
+              (std::vector<std::string>{"connected by the module's subscriber", "connected by the type's subscriber"}));
 }
 
 // While a type tells its modules, subscribers of the modules may create and
