@@ -8,8 +8,11 @@
 #include "typelist.h"
 
 #include "fileidentity.h"
+#include "glsl/glslnames.h"
+#include "glsl/shadervalidation.h"
 #include "orv.h"
 #include "outputfile.h"
+#include "printablename.h"
 
 #include <CLI/CLI.hpp>
 
@@ -118,6 +121,10 @@ struct Options {
     std::string typeName;
     std::string target = "glsl";
     std::string emit = "inline";
+    std::string library = "include";
+    std::string prefix;
+    std::string functionName;
+    bool noVersion = false;
     bool listTypes = false;
     bool json = false;
     std::string render;
@@ -128,6 +135,7 @@ struct Options {
 constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
 constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
+                                   "  or:  orv --library only [--target TARGET] [--prefix P] [-o FILE]\n"
                                    "  or:  orv --list-types [--json]\n";
 
 constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
@@ -180,6 +188,13 @@ optional<std::size_t> parseByteCount(std::string_view text)
     return static_cast<std::size_t>(*count);
 }
 
+std::string describeUnusableFunctionName(const std::string& name)
+{
+    return composeText("\"", PrintableName{name},
+                       "\" cannot be a GLSL name of the shader (a keyword, a gl_, GL_ or __ name, a name the "
+                       "shader uses, or not an ASCII identifier)");
+}
+
 void defineOptions(CLI::App& app, Options& options)
 {
     app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input")
@@ -206,6 +221,32 @@ void defineOptions(CLI::App& app, Options& options)
             return findEmission(name) ? std::string() : "unknown emission " + name + "; the emissions are " +
                                                             listEmissionNames();
         });
+    app.add_option("--library", options.library,
+                   "Where the noise library goes: include (the default: in front of the function), omit (left "
+                   "out, for a program that holds it once) or only (the library alone, without a DOCUMENT)")
+        ->type_name("PLACEMENT")
+        ->check([](const std::string& name) {
+            return glsl::findLibraryPlacement(name) ? std::string()
+                                                    : "unknown placement " + name + "; the placements are " +
+                                                          glsl::listLibraryPlacementNames();
+        });
+    app.add_option("--prefix", options.prefix,
+                   "Put P in front of every global name the shader defines but its function's: the noise "
+                   "library's functions and those of --emit functions")
+        ->type_name("P")
+        ->check([](const std::string& prefix) {
+            return glsl::isUsableNamePrefix(prefix) ? std::string() : glsl::describeUnusablePrefix(prefix);
+        });
+    // Whether the name collides with the prefixed names is checked once the
+    // prefix is known (checkNamingOptions).
+    app.add_option("--name", options.functionName, "Name the shader's function NAME (default: the type's name)")
+        ->type_name("NAME")
+        ->check([](const std::string& name) {
+            return glsl::isUsableGlslName(name) ? std::string() : describeUnusableFunctionName(name);
+        });
+    app.add_flag("--no-version", options.noVersion,
+                 "Leave out the target's #version line, for frameworks that write their own (es300 keeps "
+                 "its precision line)");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
@@ -306,6 +347,24 @@ void checkRenderOptions(const Options& options)
 #endif
 }
 
+/// The checks of --name against --prefix, and of what --library only takes.
+void checkNamingOptions(const CLI::App& app, const Options& options)
+{
+    if (!options.prefix.empty() && !options.functionName.empty() &&
+        !glsl::isUsableGlslName(options.functionName, options.prefix))
+        throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},
+                                                         "\" is a name that the shader defines with --prefix ",
+                                                         options.prefix));
+    if (options.library != "only")
+        return;
+    if (!options.document.empty())
+        throw CLI::ValidationError("--library", "only takes no DOCUMENT");
+    for (const char* option : {"--type", "--emit", "--name", "--render", "--max-document-size"}) {
+        if (app.count(option) > 0)
+            throw CLI::ValidationError("--library", std::string("only takes no ") + option);
+    }
+}
+
 void reportUnwritableShader(const std::string& output, const std::string& reason)
 {
     std::cerr << "Error: Couldn't write the shader to " << output << ": " << reason << "\n";
@@ -349,7 +408,7 @@ bool checkOutputsAreDistinct(const Options& options)
 // The shader on standard output, written as it is generated.
 int streamShader(const Terrain& terrain, const CompileOptions& options, DiagnosticSink& diagnostics)
 {
-    if (!terrain.writeGlsl(std::cout, options.target, diagnostics, options.emit))
+    if (!terrain.writeGlsl(std::cout, options, diagnostics))
         return 1;
     if (!std::cout.flush()) {
         std::cerr << "Error: Couldn't write the shader to standard output\n";
@@ -382,7 +441,7 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
     }
     if (!shaderFile)
         return streamShader(terrain, compileOptions, printer);
-    const optional<std::string> shader = terrain.generateGlsl(compileOptions.target, printer, compileOptions.emit);
+    const optional<std::string> shader = terrain.generateGlsl(compileOptions, printer);
     return shader && writeShader(*shader, *shaderFile) ? 0 : 1;
 }
 
@@ -403,6 +462,10 @@ int compileWithOptions(const Options& options)
     compileOptions.typeName = options.typeName;
     compileOptions.target = *glsl::findTarget(options.target);
     compileOptions.emit = *findEmission(options.emit);
+    compileOptions.library = *glsl::findLibraryPlacement(options.library);
+    compileOptions.prefix = options.prefix;
+    compileOptions.functionName = options.functionName;
+    compileOptions.versionLine = !options.noVersion;
     std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
     if (!terrain)
         return 1;
@@ -412,6 +475,34 @@ int compileWithOptions(const Options& options)
     const int status = compileTerrain(*terrain, options, compileOptions, printer);
     keepUntilExit(std::move(terrain));
     return status;
+}
+
+/// `--library only`: the noise library alone, into the output file or onto
+/// standard output.
+int writeNoiseLibrary(const Options& options)
+{
+    CompileOptions compileOptions;
+    compileOptions.target = *glsl::findTarget(options.target);
+    compileOptions.prefix = options.prefix;
+    compileOptions.versionLine = !options.noVersion;
+    const CompileResult library = compileNoiseLibrary(compileOptions);
+    for (const Diagnostic& message : library.diagnostics)
+        std::cerr << message.text;
+    if (!library.shader)
+        return 1;
+    if (!options.output.empty()) {
+        OutputFile file(options.output);
+        if (!file.isOpen()) {
+            reportUnwritableShader(options.output, file.getError());
+            return 1;
+        }
+        return writeShader(*library.shader, file) ? 0 : 1;
+    }
+    if (!(std::cout << *library.shader).flush()) {
+        std::cerr << "Error: Couldn't write the shader to standard output\n";
+        return 1;
+    }
+    return 0;
 }
 
 int runWithOptions(int argc, const char* const argv[])
@@ -427,7 +518,8 @@ int runWithOptions(int argc, const char* const argv[])
     defineOptions(app, options);
     try {
         app.parse(argc, argv);
-        if (!options.listTypes && options.document.empty())
+        checkNamingOptions(app, options);
+        if (!options.listTypes && options.library != "only" && options.document.empty())
             throw CLI::RequiredError("DOCUMENT");
         checkRenderOptions(options);
     } catch (const CLI::CallForHelp&) {
@@ -444,6 +536,8 @@ int runWithOptions(int argc, const char* const argv[])
         writeBuiltinTypeList(std::cout, options.json);
         return 0;
     }
+    if (options.library == "only")
+        return writeNoiseLibrary(options);
     return compileWithOptions(options);
 }
 

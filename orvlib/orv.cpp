@@ -2,6 +2,7 @@
 
 #include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
+#include "glsl/glslnames.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
 #include "model/graph.h"
@@ -138,36 +139,92 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
     return composeText("/moduleTypes/", found->second);
 }
 
-bool Terrain::canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission, walkOrder)) {
+    const glsl::ShaderNaming naming{options.functionName, options.prefix};
+    if (const optional<glsl::ShaderProblem> problem =
+            glsl::findShaderProblem(*m_type, options.emit, walkOrder, naming)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
     return true;
 }
 
+namespace {
+
+CompileOptions compileOptionsFor(glsl::Target target, Emission emission)
+{
+    CompileOptions options;
+    options.target = target;
+    options.emit = emission;
+    return options;
+}
+
+glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std::vector<const Module*>> walkOrder,
+                                     DiagnosticSink& diagnostics)
+{
+    glsl::ShaderOptions shader;
+    shader.target = options.target;
+    shader.emission = options.emit;
+    shader.library = options.library;
+    shader.prefix = options.prefix;
+    shader.versionLine = options.versionLine;
+    shader.walkOrder = std::move(walkOrder);
+    shader.diagnostics = &diagnostics;
+    return shader;
+}
+
+} // namespace
+
+std::string Terrain::getFunctionName(const CompileOptions& options) const
+{
+    return options.functionName.empty() ? m_type->getName() : options.functionName;
+}
+
 optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
                                             Emission emission) const
 {
-    optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
-        return nullopt;
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(),
-                                {target, emission, std::move(walkOrder), &diagnostics});
+    return generateGlsl(compileOptionsFor(target, emission), diagnostics);
 }
 
 bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
 {
+    return writeGlsl(out, compileOptionsFor(target, emission), diagnostics);
+}
+
+optional<std::string> Terrain::generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const
+{
     optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
+    if (!canGenerateGlsl(options, diagnostics, walkOrder))
+        return nullopt;
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    return glsl::generateShader(*ends.position, *ends.height, getFunctionName(options),
+                                shaderOptionsFor(options, std::move(walkOrder), diagnostics));
+}
+
+bool Terrain::writeGlsl(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const
+{
+    optional<std::vector<const Module*>> walkOrder;
+    if (!canGenerateGlsl(options, diagnostics, walkOrder))
         return false;
     const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out,
-                      {target, emission, std::move(walkOrder), &diagnostics});
+    glsl::writeShader(*ends.position, *ends.height, getFunctionName(options), out,
+                      shaderOptionsFor(options, std::move(walkOrder), diagnostics));
     return true;
+}
+
+std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
+{
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    DiagnosticList ignored;
+    std::vector<std::string> names;
+    if (ends.position == nullptr || ends.height == nullptr)
+        return names;
+    for (glsl::DefinedName& name : glsl::listDefinedNames(*ends.position, *ends.height, getFunctionName(options),
+                                                          shaderOptionsFor(options, nullopt, ignored)))
+        names.push_back(std::move(name.name));
+    return names;
 }
 
 void Terrain::checkParity(DiagnosticSink& diagnostics) const
@@ -228,18 +285,43 @@ std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnos
 
 CompileResult compile(std::string text, const CompileOptions& options)
 {
+    if (options.library == glsl::LibraryPlacement::Only) {
+        if (text.empty())
+            return compileNoiseLibrary(options);
+        CompileResult refused;
+        refused.diagnostics.push_back(
+            {Severity::Error, "Error: The noise library alone takes no document\n", nullopt, nullopt});
+        return refused;
+    }
     DiagnosticList diagnostics;
     CompileResult result;
     // Out of memory is a failure like any other: the caller gets a message.
     try {
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
             terrain->checkParity(diagnostics);
-            result.shader = terrain->generateGlsl(options.target, diagnostics, options.emit);
-            result.functionName = terrain->getType().getName();
+            result.shader = terrain->generateGlsl(options, diagnostics);
+            result.functionName = terrain->getFunctionName(options);
         }
     } catch (const std::bad_alloc&) {
         result.shader.reset();
         diagnostics.error("Error: Out of memory\n");
+    }
+    result.diagnostics = diagnostics.take();
+    return result;
+}
+
+CompileResult compileNoiseLibrary(const CompileOptions& options)
+{
+    DiagnosticList diagnostics;
+    CompileResult result;
+    if (!options.prefix.empty() && !glsl::isUsableNamePrefix(options.prefix)) {
+        diagnostics.error(composeText("Error: The prefix ", glsl::describeUnusablePrefix(options.prefix), "\n"));
+    } else {
+        glsl::ShaderOptions shader;
+        shader.target = options.target;
+        shader.prefix = options.prefix;
+        shader.versionLine = options.versionLine;
+        result.shader = glsl::generateNoiseLibrary(shader);
     }
     result.diagnostics = diagnostics.take();
     return result;

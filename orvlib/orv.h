@@ -44,6 +44,23 @@ struct CompileOptions {
     /// How the modules of the document's own types are written: their types'
     /// graphs in place (the default), or calls of one function per type.
     Emission emit = Emission::Inline;
+    /// Whether the noise library comes with the function (the default), is
+    /// left out (for a program that holds it once, from compileNoiseLibrary),
+    /// or is the whole text: then compile() takes an empty document text and
+    /// gives compileNoiseLibrary's result.
+    glsl::LibraryPlacement library = glsl::LibraryPlacement::Include;
+    /// In front of every global name the shader defines but the height
+    /// function's: the noise library's functions (definitions and calls) and
+    /// the functions of Emission::Functions. It must start GLSL names (ASCII
+    /// letters, digits and _, not a digit first, no gl_, GL_ or __); empty for
+    /// none.
+    std::string prefix;
+    /// The height function's name, a GLSL name that no other global name of
+    /// the shader takes; empty for the compiled type's name.
+    std::string functionName;
+    /// Without it, the target's #version line is left out (es300 keeps its
+    /// precision line), for frameworks that write their own.
+    bool versionLine = true;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
     /// The longest text read, in bytes; a longer one is refused before it is
@@ -81,6 +98,17 @@ public:
     /// written, when it cannot be made; a failed write shows in `out`'s state.
     bool writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics,
                    Emission emission = Emission::Inline) const;
+    /// The shader as `options` write it: target, emission, library, prefix,
+    /// function name and version line (the type is this terrain's).
+    optional<std::string> generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const;
+    bool writeGlsl(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const;
+    /// The height function's name with `options`: theirs, or the type's.
+    std::string getFunctionName(const CompileOptions& options) const;
+    /// Every global name that the shader with `options` defines, in the
+    /// order of the text: the noise library's functions (with the prefix;
+    /// none when the library is left out), the functions of
+    /// Emission::Functions, then the height function.
+    std::vector<std::string> listDefinedNames(const CompileOptions& options) const;
 
     /// Warns of the constants with which the GPU's heights are undefined or
     /// may differ from the CPU evaluator's: a noise seed that is not an
@@ -99,7 +127,7 @@ private:
     Terrain() = default;
     /// Whether the GLSL back end's checks pass; their message when not. The
     /// graph's order, when they sorted it, in `walkOrder`.
-    bool canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+    bool canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                          optional<std::vector<const Module*>>& walkOrder) const;
 
     std::unique_ptr<TypeManager> m_types;
@@ -119,5 +147,12 @@ struct CompileResult {
 /// Reads the document `text` and compiles the chosen type for the target.
 /// Writes nothing to standard output or standard error.
 CompileResult compile(std::string text, const CompileOptions& options = {});
+
+/// The noise library alone, as `options.target`, `options.prefix` and
+/// `options.versionLine` write it, for a program that takes several shaders
+/// compiled with glsl::LibraryPlacement::Omit; the other options do not
+/// matter. No shader, after its message, for a prefix that cannot start GLSL
+/// names.
+CompileResult compileNoiseLibrary(const CompileOptions& options);
 
 } // namespace orv

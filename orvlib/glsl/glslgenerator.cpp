@@ -7,7 +7,9 @@
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/signaltype.h"
+#include "optional.h"
 
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -18,7 +20,12 @@ namespace {
 struct Body {
     std::string_view typeName;
     std::string_view text;
+    /// Whether the text is kLibraryCall followed by a noise library function's
+    /// name, which a prefix goes in front of.
+    bool callsLibrary = false;
 };
+
+constexpr std::string_view kLibraryCall = "float result = ";
 
 // Searched in this order. A body reads its inputs and writes its outputs as
 // local variables named after the ports.
@@ -42,10 +49,10 @@ constexpr Body kBodies[] = {
     {"scale2", "vec2 result = scalar * v;\n"},
     {"demux2", "float x = m.x;\nfloat y = m.y;\n"},
     {"mux2", "vec2 m = vec2(x, y);\n"},
-    {"noise2", "float result = snoise(pos, seed);\n"},
-    {"fbm2", "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n"},
-    {"ridgedmultifractal", "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n"},
-    {"hybridmultifractal", "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n"},
+    {"noise2", "float result = snoise(pos, seed);\n", true},
+    {"fbm2", "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n", true},
+    {"ridgedmultifractal", "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n", true},
+    {"hybridmultifractal", "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n", true},
     {"constant3", "//empty body\n"},
     {"add3", "vec3 result = lhs + rhs;\n"},
     {"sub3", "vec3 result = lhs - rhs;\n"},
@@ -59,21 +66,50 @@ constexpr Body kBodies[] = {
     {"scale4", "vec4 result = scalar * v;\n"},
 };
 
-const std::string_view* searchBodies(std::string_view typeName)
+constexpr bool startsWithLibraryCalls()
 {
     for (const Body& body : kBodies) {
-        if (body.typeName == typeName)
-            return &body.text;
+        if (body.callsLibrary && body.text.substr(0, kLibraryCall.size()) != kLibraryCall)
+            return false;
     }
-    return nullptr;
+    return true;
+}
+
+static_assert(startsWithLibraryCalls(), "the prefix goes after kLibraryCall");
+
+constexpr std::size_t kBodyCount = std::size(kBodies);
+
+optional<std::size_t> searchBodies(std::string_view typeName)
+{
+    for (std::size_t index = 0; index < kBodyCount; ++index) {
+        if (kBodies[index].typeName == typeName)
+            return index;
+    }
+    return nullopt;
 }
 
 } // namespace
 
-GlslGenerator::GlslGenerator(Target target)
+GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat
                                                                      : FloatLiteral::Style::Shortest)
 {
+    m_bodyTexts.reserve(kBodyCount);
+    for (const Body& body : kBodies)
+        m_bodyTexts.push_back(body.text);
+    if (libraryPrefix.empty())
+        return;
+    // Made once for the shader; the module generators refer to them.
+    m_prefixedTexts.reserve(kBodyCount);
+    for (std::size_t index = 0; index < kBodyCount; ++index) {
+        const Body& body = kBodies[index];
+        if (!body.callsLibrary)
+            continue;
+        m_prefixedTexts.push_back(std::string(kLibraryCall)
+                                      .append(libraryPrefix)
+                                      .append(body.text.substr(kLibraryCall.size())));
+        m_bodyTexts[index] = m_prefixedTexts.back();
+    }
 }
 
 std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module& module)
@@ -97,8 +133,10 @@ const std::string_view* GlslGenerator::findBody(const ModuleType& type)
     if (type.getKind() != ModuleType::Kind::Primitive)
         return nullptr;
     FoundBody& found = m_bodies.insert(&type);
-    if (!found.searched)
-        found = {true, searchBodies(type.getName())};
+    if (!found.searched) {
+        const optional<std::size_t> index = searchBodies(type.getName());
+        found = {true, index ? &m_bodyTexts[*index] : nullptr};
+    }
     return found.text;
 }
 

@@ -4,7 +4,9 @@
 #include "glsl/target.h"
 #include "model/pointertable.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 class ModuleType;
@@ -16,7 +18,11 @@ namespace orv::glsl {
 /// each built-in module type. Identifiers are "orv_id_" and a number.
 class GlslGenerator : public InlineGenerator {
 public:
-    explicit GlslGenerator(Target target = Target::Glsl);
+    /// The bodies call the noise library's functions with `libraryPrefix` in
+    /// front of their names.
+    explicit GlslGenerator(Target target = Target::Glsl, std::string_view libraryPrefix = {});
+    GlslGenerator(const GlslGenerator&) = delete;
+    GlslGenerator& operator=(const GlslGenerator&) = delete;
 
     /// A body from the table for a built-in type named in it; an empty body for
     /// the internal "inputs" and "outputs" types; otherwise (a document's own
@@ -34,6 +40,10 @@ private:
         const std::string_view* text = nullptr;
     };
     PointerTable<ModuleType, FoundBody> m_bodies;
+    /// The table's bodies in its order: its own texts, or those of
+    /// m_prefixedTexts, which are never moved.
+    std::vector<std::string_view> m_bodyTexts;
+    std::vector<std::string> m_prefixedTexts;
 };
 
 } // namespace orv::glsl

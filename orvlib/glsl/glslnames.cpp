@@ -1,5 +1,7 @@
 #include "glsl/glslnames.h"
 
+#include "glsl/noiselibrary.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -145,6 +147,31 @@ bool isTakenByGeneratedText(std::string_view name)
 bool isUsableGlslName(const std::string& name)
 {
     return isIdentifier(name) && !isReservedByGlsl(name) && !isTakenByGeneratedText(name);
+}
+
+bool isUsableNamePrefix(std::string_view prefix)
+{
+    if (prefix.empty())
+        return false;
+    const auto makesName = [prefix](std::string_view name) {
+        const std::string prefixed = std::string(prefix).append(name);
+        return isIdentifier(prefixed) && !isReservedByGlsl(prefixed);
+    };
+    // A type function's name continues with digits, which change nothing.
+    return std::all_of(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames), makesName)
+        && makesName(kTypeFunctionPrefix);
+}
+
+bool isUsableGlslName(const std::string& name, std::string_view prefix)
+{
+    if (!isUsableGlslName(name))
+        return false;
+    if (prefix.empty() || !startsWith(name, prefix))
+        return true;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    return !startsWith(rest, kTypeFunctionPrefix)
+        && std::find(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames), rest)
+               == std::end(kNoiseLibraryFunctionNames);
 }
 
 } // namespace orv::glsl

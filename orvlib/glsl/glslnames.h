@@ -14,6 +14,18 @@ namespace orv::glsl {
 /// generator draws.
 bool isUsableGlslName(const std::string& name);
 
+/// Whether `prefix` can stand in front of the global names a shader defines
+/// (the noise library's functions and the type functions) and keep them GLSL
+/// names: not empty, ASCII letters, digits and "_", not a digit first, not
+/// starting with "gl_" or "GL_", and no "__" in any name it makes.
+bool isUsableNamePrefix(std::string_view prefix);
+
+/// isUsableGlslName, and none of the global names of a shader written with
+/// `prefix`: the noise library's functions with it in front, and the range of
+/// its type functions' names (`prefix` and kTypeFunctionPrefix). With an empty
+/// prefix, the same as isUsableGlslName.
+bool isUsableGlslName(const std::string& name, std::string_view prefix);
+
 /// What the names of the functions generated for module types start with,
 /// followed by a number. Inside the range of the generator's own identifiers,
 /// which isUsableGlslName refuses, and apart from the identifiers drawn there,

@@ -1,15 +1,15 @@
 #include "glsl/noiselibrary.h"
 
-// These texts are part of the compiler's output and are written byte for byte.
-// Each constant keeps its exact spelling (with a decimal point, with an "f"
-// suffix, or as a plain integer that GLSL converts to float): changing one
-// changes every generated shader.
+// These texts are part of the compiler's output and are written byte for byte,
+// with their holes filled. Each constant keeps its exact spelling (with a
+// decimal point, with an "f" suffix, or as a plain integer that GLSL converts
+// to float): changing one changes every generated shader.
 
 namespace orv::glsl {
 
 // 2D simplex noise with a seed: the seed is added to the permuted corner hashes
 // and permuted once more.
-const std::string_view kSimplexNoiseText = R"glsl(
+const std::string_view kSimplexNoiseTemplate = R"glsl(
 
 //modified 2014 to add support for seeds
 
@@ -23,19 +23,19 @@ const std::string_view kSimplexNoiseText = R"glsl(
 //               The full licence text is published with the original source.
 //
 
-vec3 mod289(vec3 x) {
+vec3 $mod289(vec3 x) {
   return x - floor(x * (1.0 / 289.0)) * 289.0;
 }
 
-vec2 mod289(vec2 x) {
+vec2 $mod289(vec2 x) {
   return x - floor(x * (1.0 / 289.0)) * 289.0;
 }
 
-vec3 permute(vec3 x) {
-  return mod289(((x*34.0)+1.0)*x);
+vec3 $permute(vec3 x) {
+  return $mod289(((x*34.0)+1.0)*x);
 }
 
-float snoise(vec2 v, float seed)
+float $snoise(vec2 v, float seed)
   {
   const vec4 C = vec4(0.211324865405187,  // (3.0-sqrt(3.0))/6.0
                       0.366025403784439,  // 0.5*(sqrt(3.0)-1.0)
@@ -57,10 +57,10 @@ float snoise(vec2 v, float seed)
   x12.xy -= i1;
 
   // Permutations
-  i = mod289(i); // Avoid truncation effects in permutation
-  vec3 p = permute(permute(i.y + vec3(0.0, i1.y, 1.0))
+  i = $mod289(i); // Avoid truncation effects in permutation
+  vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
                    + i.x + vec3(0.0, i1.x, 1.0));
-  p = permute(p+vec3(seed));
+  p = $permute(p+vec3(seed));
 
   vec3 m = max(0.5 - vec3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
   m = m*m;
@@ -88,15 +88,15 @@ float snoise(vec2 v, float seed)
 
 // Fractal Brownian motion. The float octave count is compared against an int
 // counter, so a fractional count runs up to the next whole octave.
-const std::string_view kFbm2dText = R"glsl(
+const std::string_view kFbm2dTemplate = R"glsl(
 
 //depends on snoise
-float fbm2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+float $fbm2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
   float sum = 0;
   float amplitude = 1;
   float frequency = 1;
   for(int i=0; i<octaves; ++i){ //TODO compare int performance vs float
-    sum += snoise(pos*frequency, seed)*amplitude;
+    sum += $snoise(pos*frequency, seed)*amplitude;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -105,13 +105,13 @@ float fbm2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
 
 )glsl";
 
-const std::string_view kRidgedMultifractalText = R"glsl(
+const std::string_view kRidgedMultifractalTemplate = R"glsl(
 
 //depends on snoise
-float ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
+float $ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
 
   //compute first octave
-  float signal = snoise(pos, seed);
+  float signal = $snoise(pos, seed);
   signal = abs(signal);
   signal = offset - signal;
   signal *= signal;
@@ -121,7 +121,7 @@ float ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, flo
   for(int i=1; weight>0.001f && i<octaves; ++i){ //TODO get rid of magic constant
     weight = signal*gain;
     weight = clamp(weight, 0, 1);
-    signal = snoise(pos*frequency, seed);
+    signal = $snoise(pos*frequency, seed);
     signal = abs(signal);
     signal = offset - signal;
     signal *= signal;
@@ -139,12 +139,12 @@ float ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, flo
 
 // The remainder of a fractional octave count is kept commented out: only the
 // loop decides how many octaves contribute.
-const std::string_view kHybridMultifractalText = R"glsl(
+const std::string_view kHybridMultifractalTemplate = R"glsl(
 
 //depends on snoise
-float hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float seed){
+float $hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float seed){
   //compute first octave
-  float result = snoise(pos, seed) + offset;
+  float result = $snoise(pos, seed) + offset;
   float weight = result;
   float frequency = lacunarity;
   for(int i=1; i<octaves; ++i) {
@@ -152,7 +152,7 @@ float hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, flo
     weight = min(weight, 1.0f);
     //get next higher frequency
     float exponent = pow(pow(lacunarity, i), -h); //these may perhaps be precomputed
-    float signal = (snoise(pos*frequency, seed) + offset) * exponent;
+    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
     //add it in, weighted by previous freq's local value
     result += weight * signal;
     //update the (monotonically decreasing) weighting value
@@ -166,7 +166,7 @@ float hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, flo
   float remainder = octaves - floor(octaves);
   if(remainder > 0){
     float exponent = pow(pow(lacunarity, octaves), -h);
-    result += remainder * snoise(pos*frequency, seed) * exponent; //spatial freq. is preset in loop above
+    result += remainder * $snoise(pos*frequency, seed) * exponent; //spatial freq. is preset in loop above
   }
   */
   return result;
@@ -197,11 +197,31 @@ constexpr Respelling kFloatRespellings[] = {
 
 } // namespace
 
-std::string getNoiseLibrary(bool floatSpelling)
+const std::string_view kNoiseLibraryFunctionNames[6] = {"mod289", "permute", "snoise", "fbm2d",
+                                                         "ridgedmultifractal", "hybridmultifractal"};
+
+void appendFilled(std::string_view part, std::string_view prefix, std::string& text)
+{
+    for (std::size_t hole = part.find(kNameHole); hole != std::string_view::npos; hole = part.find(kNameHole)) {
+        text.append(part.data(), hole).append(prefix);
+        part.remove_prefix(hole + 1);
+    }
+    text.append(part);
+}
+
+std::string fillNameHoles(std::string_view part, std::string_view prefix)
 {
     std::string text;
-    for (const std::string_view part : {kSimplexNoiseText, kFbm2dText, kRidgedMultifractalText, kHybridMultifractalText})
-        text += part;
+    appendFilled(part, prefix, text);
+    return text;
+}
+
+std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix)
+{
+    std::string text;
+    for (const std::string_view part :
+         {kSimplexNoiseTemplate, kFbm2dTemplate, kRidgedMultifractalTemplate, kHybridMultifractalTemplate})
+        appendFilled(part, prefix, text);
     if (floatSpelling) {
         for (const Respelling& respelling : kFloatRespellings) {
             const std::size_t at = text.find(respelling.integerForm);

@@ -59,17 +59,26 @@ void writeTypeFunctions(GlslGenerator& generator, const TypeFunctions& functions
     }
 }
 
-// The whole shader into `text`.
+std::string typeFunctionPrefix(const ShaderOptions& options)
+{
+    return options.prefix + std::string(kTypeFunctionPrefix);
+}
+
+// The whole shader into `text`, `library` its noise library.
 void writeShaderText(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
-                     const TargetTraits& traits, ShaderOptions options, TextBuffer& text)
+                     const std::string& library, ShaderOptions options, TextBuffer& text)
 {
     // The classic locale whatever the process chose: a global locale with a
     // decimal comma or digit grouping must not reach the shader text.
     std::ostream os(&text);
     os.imbue(std::locale::classic());
-    GlslGenerator generator(options.target);
+    TextWriter(os) << getPreamble(options.target, options.versionLine);
+    if (options.library != LibraryPlacement::Omit)
+        TextWriter(os) << library;
+    if (options.library == LibraryPlacement::Only)
+        return;
+    GlslGenerator generator(options.target, options.prefix);
     generator.reportTo(options.diagnostics);
-    TextWriter(os) << traits.preamble << getNoiseLibrary(traits.needsFloatSpelling);
 
     // Drawn first, so that they are always numbered 0 and 1.
     const std::string position = "pos_" + generator.getUniqueId();
@@ -82,10 +91,17 @@ void writeShaderText(const InputLink& positionInput, const OutputLink& heightOut
         generator.useWalkOrder(heightOutput, positionInput, std::move(*options.walkOrder));
     optional<TypeFunctions> functions;
     if (options.emission == Emission::Functions) {
-        functions.emplace(positionInput, heightOutput, std::string(kTypeFunctionPrefix));
+        functions.emplace(positionInput, heightOutput, typeFunctionPrefix(options));
         writeTypeFunctions(generator, *functions, os);
     }
     writeFunction(generator, heightFunction, os);
+}
+
+std::string getLibraryOf(const ShaderOptions& options)
+{
+    return options.library == LibraryPlacement::Omit
+               ? std::string()
+               : getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix);
 }
 
 // Small enough to stay in the processor's cache between generating a part and
@@ -116,15 +132,18 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                            ShaderOptions options)
 {
-    const TargetTraits& traits = getTraits(options.target);
+    const std::string library = getLibraryOf(options);
+    const std::string_view preamble = getPreamble(options.target, options.versionLine);
+    if (options.library == LibraryPlacement::Only)
+        return std::string(preamble).append(library);
     // Room for the whole text up front: the estimate errs on the large side,
     // and pages of the reserve that are never written cost no memory.
     const InliningEstimate estimate = options.walkOrder
                                           ? InliningEstimate::of(*options.walkOrder, options.emission)
                                           : InliningEstimate::of(positionInput, heightOutput, options.emission);
-    TextBuffer text(traits.preamble.size() + getNoiseLibrary(traits.needsFloatSpelling).size() +
-                    functionName.size() + 256 + static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
-    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, std::move(options), text);
+    TextBuffer text(preamble.size() + library.size() + functionName.size() + 256 +
+                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+    writeShaderText(positionInput, heightOutput, std::move(functionName), library, std::move(options), text);
     return text.take();
 }
 
@@ -133,9 +152,34 @@ bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput,
 {
     StreamSink sink(out);
     TextBuffer text(sink, kStreamedPartSize);
-    const TargetTraits& traits = getTraits(options.target);
-    writeShaderText(positionInput, heightOutput, std::move(functionName), traits, std::move(options), text);
+    const std::string library = getLibraryOf(options);
+    writeShaderText(positionInput, heightOutput, std::move(functionName), library, std::move(options), text);
     return text.finish();
+}
+
+std::string generateNoiseLibrary(const ShaderOptions& options)
+{
+    return std::string(getPreamble(options.target, options.versionLine))
+        .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix));
+}
+
+std::vector<DefinedName> listDefinedNames(const InputLink& positionInput, const OutputLink& heightOutput,
+                                          const std::string& functionName, const ShaderOptions& options)
+{
+    std::vector<DefinedName> names;
+    if (options.library != LibraryPlacement::Omit) {
+        for (const std::string_view name : kNoiseLibraryFunctionNames)
+            names.push_back({options.prefix + std::string(name), DefinedName::Kind::NoiseFunction, nullptr});
+    }
+    if (options.library == LibraryPlacement::Only)
+        return names;
+    if (options.emission == Emission::Functions) {
+        const TypeFunctions functions(positionInput, heightOutput, typeFunctionPrefix(options));
+        for (const UsedType& used : functions.getTypes())
+            names.push_back({*functions.findName(*used.type), DefinedName::Kind::TypeFunction, used.type});
+    }
+    names.push_back({functionName, DefinedName::Kind::HeightFunction, nullptr});
+    return names;
 }
 
 } // namespace orv::glsl

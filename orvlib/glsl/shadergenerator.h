@@ -12,6 +12,7 @@ namespace orv {
 class DiagnosticSink;
 class InputLink;
 class Module;
+class ModuleType;
 class OutputLink;
 } // namespace orv
 
@@ -21,6 +22,15 @@ namespace orv::glsl {
 struct ShaderOptions {
     Target target = Target::Glsl;
     Emission emission = Emission::Inline;
+    /// Whether the noise library is written in front of the function, left
+    /// out, or written alone.
+    LibraryPlacement library = LibraryPlacement::Include;
+    /// In front of every global name the shader defines but the function's:
+    /// the noise library's functions, at their definitions and every call,
+    /// and the type functions. isUsableNamePrefix when not empty.
+    std::string prefix;
+    /// Without it, the target's preamble lacks its #version line.
+    bool versionLine = true;
     /// When given, Module::getDependenciesSorted of the two links, as
     /// findShaderProblem hands it out, so that it is not sorted again.
     optional<std::vector<const Module*>> walkOrder;
@@ -29,7 +39,9 @@ struct ShaderOptions {
     DiagnosticSink* diagnostics = nullptr;
 };
 
-/// The whole shader: the target's preamble, the noise library, then the function
+/// The whole shader: the target's preamble, the noise library (as
+/// `options.library` places it: with LibraryPlacement::Only, the preamble and
+/// the library are the whole text), then the function
 /// `void functionName(in vec2 pos, out float height)` whose body is the graph
 /// between `positionInput`, fed by the position, and `heightOutput`, whose
 /// value becomes the height. With Emission::Functions, each composite type
@@ -48,5 +60,31 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
 /// part was written; after a failed write nothing more is.
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                  std::ostream& out, ShaderOptions options = {});
+
+/// The text of LibraryPlacement::Only, for the target, prefix and version line
+/// of `options`: the preamble and the noise library.
+std::string generateNoiseLibrary(const ShaderOptions& options);
+
+/// A global name that a shader defines.
+struct DefinedName {
+    enum class Kind {
+        /// One of the noise library's functions (mod289 has two overloads).
+        NoiseFunction,
+        /// The function of a module type, with Emission::Functions.
+        TypeFunction,
+        /// The function that computes the height.
+        HeightFunction,
+    };
+    std::string name;
+    Kind kind = Kind::NoiseFunction;
+    /// The type of a TypeFunction; otherwise null.
+    const ModuleType* type = nullptr;
+};
+
+/// Every global name that generateShader with these arguments defines, in the
+/// order of the text: the library's functions (unless left out), the type
+/// functions, the height function (unless the library is alone).
+std::vector<DefinedName> listDefinedNames(const InputLink& positionInput, const OutputLink& heightOutput,
+                                          const std::string& functionName, const ShaderOptions& options);
 
 } // namespace orv::glsl

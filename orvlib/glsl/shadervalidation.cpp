@@ -12,6 +12,7 @@
 #include "diagnostics.h"
 #include "printablename.h"
 
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -20,16 +21,17 @@ namespace orv::glsl {
 
 namespace {
 
-optional<std::string> findUnusablePortOf(const ModuleType& type)
+// A port hides a global name of the same in the block where it is declared.
+optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_view prefix)
 {
     for (const auto& input : type.getInputs()) {
-        if (!isUsableGlslName(input->getName()))
+        if (!isUsableGlslName(input->getName(), prefix))
             return input->getName();
     }
     // An output named like an input of its type is unusable too: both are
     // declared in one block where a module of the type is inlined.
     for (const auto& output : type.getOutputs()) {
-        if (!isUsableGlslName(output->getName()) || type.getInput(output->getName()) != nullptr)
+        if (!isUsableGlslName(output->getName(), prefix) || type.getInput(output->getName()) != nullptr)
             return output->getName();
     }
     return nullopt;
@@ -38,14 +40,14 @@ optional<std::string> findUnusablePortOf(const ModuleType& type)
 /// The first port name that cannot become a GLSL variable name: the ports of
 /// `type`, then, depth first, of every composite type used by a module of a
 /// type already checked (each type once). Built-in types have fixed names.
-optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
+optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string_view prefix)
 {
     const auto problem = [](const std::string& port, const ModuleType& owner) {
         return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
                                          PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
                              &owner};
     };
-    if (optional<std::string> port = findUnusablePortOf(type))
+    if (optional<std::string> port = findUnusablePortOf(type, prefix))
         return problem(*port, type);
     // Depth first without recursion: types may nest many thousands deep.
     std::unordered_set<const ModuleType*> checked{&type};
@@ -60,7 +62,7 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
         const ModuleType& used = graph->getModule(nextModule++)->getType();
         if (!used.isComposite() || !checked.insert(&used).second)
             continue;
-        if (optional<std::string> port = findUnusablePortOf(used))
+        if (optional<std::string> port = findUnusablePortOf(used, prefix))
             return problem(*port, used);
         path.emplace_back(&used, 0u);
     }
@@ -88,8 +90,22 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     return findShaderProblem(type, emission, walkOrder);
 }
 
+std::string describeUnusablePrefix(const std::string& prefix)
+{
+    return composeText("\"", PrintableName{prefix},
+                       "\" cannot start GLSL names (ASCII letters, digits and _, not a digit first, "
+                       "no gl_ or GL_ in front, no __)");
+}
+
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
                                           optional<std::vector<const Module*>>& walkOrder)
+{
+    return findShaderProblem(type, emission, walkOrder, ShaderNaming());
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder,
+                                          const ShaderNaming& naming)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
@@ -107,9 +123,16 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     if (height.getSignalType().getDimensionality() != 1)
         return problem(composeText("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
                        "\" must have 1 component to give the height\n"));
-    if (!isUsableGlslName(type.getName()))
+    if (!naming.prefix.empty() && !isUsableNamePrefix(naming.prefix))
+        return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
+    if (!naming.functionName.empty()) {
+        if (!isUsableGlslName(naming.functionName, naming.prefix))
+            return problem(composeText("Error: Function name cannot be used as a GLSL name: ",
+                                       PrintableName{naming.functionName}, "\n"));
+    } else if (!isUsableGlslName(type.getName(), naming.prefix)) {
         return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
-    if (optional<ShaderProblem> unusable = findUnusablePortName(type))
+    }
+    if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix))
         return unusable;
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = Module::getDependenciesSorted({ends.height}, {ends.position});

@@ -42,12 +42,22 @@ struct ShaderProblem {
     const ModuleType* type = nullptr;
 };
 
+/// The names a shader is written with beside the document's: what
+/// generateShader's function name and ShaderOptions::prefix will be.
+struct ShaderNaming {
+    /// The height function's name; empty for the type's.
+    std::string functionName;
+    /// In front of the shader's other global names; empty for none.
+    std::string prefix;
+};
+
 /// Whether `generateShader` with `emission` can turn `type` into a shader that
 /// compiles and computes what the type's graph says. Nothing when it can;
 /// otherwise the first problem, checked in this order: an input for the
 /// position and an output for the height, their numbers of components (2 and
-/// 1), the type's name and the port names of every type it uses as GLSL
-/// names, then the nesting of the inlined types and the size of the text.
+/// 1), the names (the prefix, the function's name, the port names of every
+/// type it uses, each a GLSL name that no other global name of the shader
+/// takes), then the nesting of the inlined types and the size of the text.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission = Emission::Inline);
 
 /// The same; when the checks reach the size of the text, `walkOrder` is the
@@ -55,5 +65,13 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
 /// (Module::getDependenciesSorted), for the generation to reuse.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
                                           optional<std::vector<const Module*>>& walkOrder);
+
+/// The same, for a shader written with `naming`.
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder,
+                                          const ShaderNaming& naming);
+
+/// Why a prefix is refused, after "Error: " or an option's name.
+std::string describeUnusablePrefix(const std::string& prefix);
 
 } // namespace orv::glsl

@@ -24,6 +24,8 @@ struct TargetTraits {
     /// What the shader starts with: its #version line, and the default
     /// precision where the dialect has none.
     std::string_view preamble;
+    /// The part of the preamble that is the #version line; empty for none.
+    std::string_view versionLine;
     /// Whether every float must be spelt as one ("1.0", not "1"), since the
     /// dialect converts no integer to float.
     bool needsFloatSpelling;
@@ -31,10 +33,31 @@ struct TargetTraits {
 
 const TargetTraits& getTraits(Target target);
 
+/// The target's preamble, or, without `versionLine`, what it has besides its
+/// #version line (for frameworks that write their own): es300 keeps its
+/// default precision.
+std::string_view getPreamble(Target target, bool versionLine = true);
+
 /// The target of that name ("glsl", "glsl330", "glsl450", "es300").
 optional<Target> findTarget(std::string_view name);
 
 /// Every target's name, in order, separated by ", ".
 std::string listTargetNames();
+
+/// Where the shader's noise library goes.
+enum class LibraryPlacement {
+    /// In front of the function, as every shader has always had it.
+    Include,
+    /// Left out: the program that takes several shaders has it once.
+    Omit,
+    /// The library alone (with the target's preamble), no function.
+    Only,
+};
+
+/// The placement of that name ("include", "omit", "only").
+optional<LibraryPlacement> findLibraryPlacement(std::string_view name);
+
+/// Every placement's name, in order, separated by ", ".
+std::string listLibraryPlacementNames();
 
 } // namespace orv::glsl

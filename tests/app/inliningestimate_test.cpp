@@ -41,8 +41,7 @@ void expectEstimateCovers(const std::string& label, const std::string& document,
     const OutputLink* height = type->getGraph()->getModule("outputs")->getOutput(0u);
     ASSERT_TRUE(position && height);
 
-    const std::size_t library = glsl::kSimplexNoiseText.size() + glsl::kFbm2dText.size() +
-                                glsl::kRidgedMultifractalText.size() + glsl::kHybridMultifractalText.size();
+    const std::size_t library = glsl::getNoiseLibrary(false).size();
     const std::size_t firstLine = ("void " + type->getName() + "(in vec2 pos_orv_id_0, out float height){\n").size();
     for (const Emission emission : {Emission::Inline, Emission::Functions}) {
         SCOPED_TRACE(emission == Emission::Inline ? "inline" : "functions");

@@ -10,10 +10,11 @@
 
 namespace {
 
-using orv::glsl::kFbm2dText;
-using orv::glsl::kHybridMultifractalText;
-using orv::glsl::kRidgedMultifractalText;
-using orv::glsl::kSimplexNoiseText;
+// The texts as every unprefixed shader has them.
+const std::string kSimplexNoiseText = orv::glsl::fillNameHoles(orv::glsl::kSimplexNoiseTemplate, "");
+const std::string kFbm2dText = orv::glsl::fillNameHoles(orv::glsl::kFbm2dTemplate, "");
+const std::string kRidgedMultifractalText = orv::glsl::fillNameHoles(orv::glsl::kRidgedMultifractalTemplate, "");
+const std::string kHybridMultifractalText = orv::glsl::fillNameHoles(orv::glsl::kHybridMultifractalTemplate, "");
 
 struct NamedText {
     const char* name;

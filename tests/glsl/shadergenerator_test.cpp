@@ -27,8 +27,11 @@ using orvtest::ExpectedBlock;
 
 std::string library()
 {
-    return std::string(glsl::kSimplexNoiseText) + std::string(glsl::kFbm2dText) +
-           std::string(glsl::kRidgedMultifractalText) + std::string(glsl::kHybridMultifractalText);
+    std::string text;
+    for (const std::string_view part : {glsl::kSimplexNoiseTemplate, glsl::kFbm2dTemplate,
+                                        glsl::kRidgedMultifractalTemplate, glsl::kHybridMultifractalTemplate})
+        text += glsl::fillNameHoles(part, "");
+    return text;
 }
 
 std::string shaderOf(const ModuleType& type)
