@@ -1,5 +1,6 @@
 #include "support/glslcheck.h"
 
+#include "support/programbuilder.h"
 #include "support/runorv.h"
 
 #include <cstdio>
@@ -15,14 +16,9 @@ namespace orvtest {
 
 namespace {
 
-// The wrapper's own names start with the prefix that the generator keeps for
-// itself and refuses in documents, so no name of a document can shadow them.
 std::string fragmentShader(const ShaderUnderTest& shader, const GlslTarget& target)
 {
-    const std::string version = target.versionLine.empty() ? "" : target.versionLine + "\n";
-    return version + shader.text + "\nlayout(location = 0) out vec4 orv_id_fragColor;\n"
-        + "void main() { float orv_id_height; " + shader.functionName
-        + "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n";
+    return ProgramBuilder(target.versionLine).addShader(shader.text, shader.functionName).build();
 }
 
 // The validator picks the shader stage from the file suffix. Under Vulkan
@@ -104,13 +100,22 @@ const GlslTarget& glsl450Vulkan()
 std::vector<ShaderVerdict> validateFragmentShaders(const std::vector<ShaderUnderTest>& shaders,
                                                    const GlslTarget& target)
 {
+    std::vector<std::string> programs;
+    for (const ShaderUnderTest& shader : shaders)
+        programs.push_back(fragmentShader(shader, target));
+    return validateFragmentPrograms(programs, target.vulkan);
+}
+
+std::vector<ShaderVerdict> validateFragmentPrograms(const std::vector<std::string>& programs, bool vulkan)
+{
+    const GlslTarget target{"", vulkan};
     const TempDirectory directory;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < shaders.size(); ++i) {
+    for (std::size_t i = 0; i < programs.size(); ++i) {
         names.push_back(shaderFileName(i));
-        std::ofstream(directory.path() + "/" + names.back(), std::ios::binary) << fragmentShader(shaders[i], target);
+        std::ofstream(directory.path() + "/" + names.back(), std::ios::binary) << programs[i];
     }
-    if (shaders.empty() || target.vulkan) {
+    if (programs.empty() || target.vulkan) {
         // Vulkan rules link all files of one call into one program: a call per file.
         return verdictsOf(runForEach(validatorCommand(target), names, directory.path()));
     }
@@ -120,7 +125,7 @@ std::vector<ShaderVerdict> validateFragmentShaders(const std::vector<ShaderUnder
     }
     command += " >joint.log 2>&1";
     const int raw = std::system(command.c_str());
-    std::vector<ShaderVerdict> verdicts(shaders.size(), ShaderVerdict{true, ""});
+    std::vector<ShaderVerdict> verdicts(programs.size(), ShaderVerdict{true, ""});
     if (raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
         return verdicts;
     }

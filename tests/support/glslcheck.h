@@ -46,4 +46,9 @@ bool compilesAsFragmentShader(const std::string& shaderText, const std::string& 
 std::vector<ShaderVerdict> validateFragmentShaders(const std::vector<ShaderUnderTest>& shaders,
                                                    const GlslTarget& target);
 
+/// Compiles whole fragment shaders (ProgramBuilder's, each with its version
+/// line and its main) with glslangValidator, under Vulkan rules or OpenGL's:
+/// one verdict per program, in order.
+std::vector<ShaderVerdict> validateFragmentPrograms(const std::vector<std::string>& programs, bool vulkan = false);
+
 } // namespace orvtest
