@@ -319,3 +319,106 @@ TEST(Compile, TerrainGivesTheCpuEvaluatorOfItsType)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kHillsDocument = ORV_EXAMPLES "/hills.orv.json";
+
+// The options the command line gives the shader are the library's too, with
+// the same text.
+TEST(Compile, PlacesTheLibraryAndNamesAsTheCommandDoes)
+{
+    const std::string text = orvtest::readText(kHillsDocument);
+    CompileOptions options;
+    options.target = glsl::Target::Es300;
+    options.emit = Emission::Functions;
+    options.library = glsl::LibraryPlacement::Omit;
+    options.prefix = "h_";
+    options.functionName = "hillHeight";
+    options.versionLine = false;
+    const CompileResult result = compile(text, options);
+    ASSERT_TRUE(result.shader) << joinedTexts(result.diagnostics);
+    EXPECT_EQ(result.functionName, "hillHeight");
+    EXPECT_EQ(*result.shader, orvtest::runOrv({"--target", "es300", "--emit", "functions", "--library", "omit",
+                                               "--prefix", "h_", "--name", "hillHeight", "--no-version",
+                                               kHillsDocument})
+                                  .out);
+
+    const CompileResult library = compileNoiseLibrary(options);
+    ASSERT_TRUE(library.shader);
+    EXPECT_TRUE(library.diagnostics.empty());
+    EXPECT_EQ(*library.shader,
+              orvtest::runOrv({"--target", "es300", "--library", "only", "--prefix", "h_", "--no-version"}).out);
+    options.library = glsl::LibraryPlacement::Only;
+    EXPECT_EQ(compile("", options).shader, library.shader);
+    const CompileResult withDocument = compile(text, options);
+    EXPECT_FALSE(withDocument.shader);
+    EXPECT_EQ(joinedTexts(withDocument.diagnostics), "Error: The noise library alone takes no document\n");
+}
+
+TEST(Compile, RefusesNamesThatCannotBeTheShaders)
+{
+    const std::string text = orvtest::readText(kHillsDocument);
+    struct Case {
+        std::string prefix;
+        std::string functionName;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"9", "", "Error: The prefix \"9\" cannot start GLSL names"},
+        {"a__", "", "Error: The prefix \"a__\" cannot start GLSL names"},
+        {"", "gl_height", "Error: Function name cannot be used as a GLSL name: gl_height\n"},
+        {"", "fbm2d", "Error: Function name cannot be used as a GLSL name: fbm2d\n"},
+        {"p_", "p_permute", "Error: Function name cannot be used as a GLSL name: p_permute\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.functionName);
+        CompileOptions options;
+        options.prefix = c.prefix;
+        options.functionName = c.functionName;
+        const CompileResult result = compile(text, options);
+        EXPECT_FALSE(result.shader);
+        ASSERT_FALSE(result.diagnostics.empty());
+        EXPECT_EQ(result.diagnostics.back().severity, Severity::Error);
+        EXPECT_EQ(result.diagnostics.back().text.rfind(c.message, 0), 0u) << result.diagnostics.back().text;
+        if (!c.prefix.empty() && c.functionName.empty()) {
+            const CompileResult library = compileNoiseLibrary(options);
+            EXPECT_FALSE(library.shader);
+            ASSERT_EQ(library.diagnostics.size(), 1u);
+            EXPECT_EQ(library.diagnostics.front().text.rfind(c.message, 0), 0u);
+        }
+    }
+    // A type named like a prefixed library function cannot keep its name.
+    const std::string clashing = R"({"moduleTypes": [{"name": "p_snoise", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "split.x"}],
+        "modules": [{"name": "split", "type": "demux2", "inputs": {"m": "inputs.pos"}}]}]})";
+    CompileOptions options;
+    options.prefix = "p_";
+    EXPECT_FALSE(compile(clashing, options).shader);
+    options.functionName = "terrain";
+    EXPECT_TRUE(compile(clashing, options).shader);
+}
+
+// What --describe will list: every global name, each defined in the text.
+TEST(Compile, ListsTheGlobalNamesTheShaderDefines)
+{
+    DiagnosticList diagnostics;
+    const std::unique_ptr<Terrain> terrain = Terrain::read(orvtest::readText(kHillsDocument), {}, diagnostics);
+    ASSERT_TRUE(terrain);
+    CompileOptions options;
+    options.prefix = "h_";
+    options.emit = Emission::Functions;
+    const std::vector<std::string> names = terrain->listDefinedNames(options);
+    EXPECT_EQ(names, (std::vector<std::string>{"h_mod289", "h_permute", "h_snoise", "h_fbm2d", "h_ridgedmultifractal",
+                                               "h_hybridmultifractal", "h_orv_id_fn0", "landscape"}));
+    const optional<std::string> shader = terrain->generateGlsl(options, diagnostics);
+    ASSERT_TRUE(shader);
+    for (const std::string& name : names)
+        EXPECT_NE(shader->find(" " + name + "("), std::string::npos) << name;
+    options.library = glsl::LibraryPlacement::Omit;
+    options.emit = Emission::Inline;
+    options.functionName = "ground";
+    EXPECT_EQ(terrain->listDefinedNames(options), std::vector<std::string>{"ground"});
+}
+
+} // namespace

@@ -154,3 +154,40 @@ TEST(GlslNames, VerdictsForDocumentNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GlslNames, PrefixesMustStartGlslNames)
+{
+    struct PrefixCase {
+        std::string prefix;
+        bool usable;
+    };
+    const std::vector<PrefixCase> cases = {
+        {"a", true},      {"_", true},          {"t1_", true},  {"A_B", true},   {"orv_", true},
+        {"", false},      {"1a", false},        {"a__", false}, {"__a", false},  {"a__b", false},
+        {"gl_", false},   {"GL_x", false},      {"a-b", false}, {"a b", false},  {"a\xc3\xa9", false},
+        {"_gl_", true},   {std::string(1006, 'p'), true},       {std::string(1007, 'p'), false},
+    };
+    for (const PrefixCase& c : cases)
+        EXPECT_EQ(orv::glsl::isUsableNamePrefix(c.prefix), c.usable) << '"' << c.prefix << '"';
+}
+
+// With a prefix, the prefixed names are the shader's and the document may no
+// longer use them; the rules without one still hold.
+TEST(GlslNames, APrefixTakesTheNamesItMakes)
+{
+    using orv::glsl::isUsableGlslName;
+    EXPECT_FALSE(isUsableGlslName("t_snoise", "t_"));
+    EXPECT_FALSE(isUsableGlslName("t_mod289", "t_"));
+    EXPECT_FALSE(isUsableGlslName("t_hybridmultifractal", "t_"));
+    EXPECT_FALSE(isUsableGlslName("t_orv_id_fn0", "t_"));
+    EXPECT_FALSE(isUsableGlslName("snoise", "t_"));
+    EXPECT_FALSE(isUsableGlslName("orv_id_3", "t_"));
+    EXPECT_TRUE(isUsableGlslName("t_snoise2", "t_"));
+    EXPECT_TRUE(isUsableGlslName("t_terrain", "t_"));
+    EXPECT_TRUE(isUsableGlslName("u_snoise", "t_"));
+    EXPECT_TRUE(isUsableGlslName("t_snoise", ""));
+}
+
+} // namespace
