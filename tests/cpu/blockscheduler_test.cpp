@@ -26,11 +26,14 @@ namespace {
 using orv::cpu::forEachBlock;
 using orv::cpu::kBlockSize;
 
-// Which scratch covered each point, and whether a point came twice.
+// Which scratch covered each point, whether a point came twice, and how
+// many threads worked at once at the most. oneTBB's threads may leave a call
+// and others join it, so that more threads than that can take part in turn.
 struct Coverage {
     std::vector<const float*> scratchOf;
     bool twice = false;
     std::set<const float*> scratches;
+    std::size_t mostAtOnce = 0;
 };
 
 Coverage cover(std::size_t points, unsigned threads, std::size_t scratchFloats = 4)
@@ -38,7 +41,12 @@ Coverage cover(std::size_t points, unsigned threads, std::size_t scratchFloats =
     Coverage coverage;
     coverage.scratchOf.assign(points, nullptr);
     std::mutex mutex;
+    std::atomic<std::size_t> atOnce{0};
+    std::atomic<std::size_t> mostAtOnce{0};
     forEachBlock(points, threads, scratchFloats, [&](float* scratch, std::size_t begin, std::size_t count) {
+        const std::size_t working = ++atOnce;
+        for (std::size_t most = mostAtOnce; working > most && !mostAtOnce.compare_exchange_weak(most, working);) {
+        }
         // Each thread's own scratch: written here, read back unchanged.
         scratch[0] = static_cast<float>(begin);
         EXPECT_EQ(begin % kBlockSize, 0u);
@@ -50,7 +58,9 @@ Coverage cover(std::size_t points, unsigned threads, std::size_t scratchFloats =
             coverage.twice = coverage.twice || coverage.scratchOf[j];
             coverage.scratchOf[j] = scratch;
         }
+        --atOnce;
     });
+    coverage.mostAtOnce = mostAtOnce;
     return coverage;
 }
 
@@ -68,7 +78,7 @@ TEST(BlockScheduler, EveryPointOnceWhateverTheThreads)
                 ASSERT_NE(scratch, nullptr) << points << " points, " << threads << " threads";
             const std::size_t blocks = (points + kBlockSize - 1) / kBlockSize;
             if (threads > 0) {
-                EXPECT_LE(coverage.scratches.size(), std::min<std::size_t>(threads, blocks));
+                EXPECT_LE(coverage.mostAtOnce, std::min<std::size_t>(threads, blocks));
             }
         }
     }
@@ -103,7 +113,7 @@ TEST(BlockScheduler, AllThreadsMeansTheCpusTheProcessMayUse)
         ASSERT_TRUE(oneCpu.isConfined());
         confined = cover(64 * kBlockSize, 0);
     }
-    EXPECT_EQ(confined.scratches.size(), 1u);
+    EXPECT_EQ(confined.mostAtOnce, 1u);
 }
 
 // The first caller that asks for threads may be confined to one CPU: the
