@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../api.h"
 #include "../optional.h"
 
 #include <string>
@@ -29,12 +30,12 @@ struct TargetTraits {
     bool needsFloatSpelling;
 };
 
-const TargetTraits& getTraits(Target target);
+ORV_API const TargetTraits& getTraits(Target target);
 
 /// The target of that name ("glsl", "glsl330", "glsl450", "es300").
-optional<Target> findTarget(std::string_view name);
+ORV_API optional<Target> findTarget(std::string_view name);
 
 /// Every target's name, in order, separated by ", ".
-std::string listTargetNames();
+ORV_API std::string listTargetNames();
 
 } // namespace orv::glsl
