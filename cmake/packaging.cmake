@@ -81,9 +81,14 @@ pkg-config files orv and orv-static.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared library's shlibs file, and the trigger that runs ldconfig.
+# The shared library's shlibs file, and the trigger that runs ldconfig after
+# the package is installed or removed, as Debian wants it run. (CPack also
+# writes postinst and postrm scripts that call ldconfig themselves: lintian's
+# warning maintscript-calls-ldconfig.)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # As Debian ships programs and libraries: without their debugging information
 # (see the install rule above for the static libraries).
