@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api.h"
 #include "optional.h"
 
 #include <cstddef>
@@ -36,7 +37,7 @@ struct Diagnostic {
 };
 
 /// Where the reader and the compilation run send their messages.
-class DiagnosticSink {
+class ORV_API DiagnosticSink {
 public:
     virtual ~DiagnosticSink() = default;
     virtual void report(Diagnostic diagnostic) = 0;
@@ -57,7 +58,7 @@ public:
 
 /// Writes each text to standard error as it comes, for a caller that wants
 /// that; the library itself never reports anywhere but to the sink it is given.
-class StderrSink : public DiagnosticSink {
+class ORV_API StderrSink : public DiagnosticSink {
 public:
     void report(Diagnostic diagnostic) override { std::cerr << diagnostic.text << std::flush; }
 };
@@ -69,7 +70,7 @@ inline DiagnosticSink& stderrSink()
 }
 
 /// Keeps every message, in order, for the caller to show.
-class DiagnosticList : public DiagnosticSink {
+class ORV_API DiagnosticList : public DiagnosticSink {
 public:
     void report(Diagnostic diagnostic) override { m_diagnostics.push_back(std::move(diagnostic)); }
 
@@ -82,7 +83,7 @@ private:
 
 /// Forwards every message to another sink, placing those that name no place
 /// of their own at `jsonPointer`: for a part that knows no document.
-class PlacingSink : public DiagnosticSink {
+class ORV_API PlacingSink : public DiagnosticSink {
 public:
     PlacingSink(DiagnosticSink& target, std::string jsonPointer)
         : m_target(target), m_jsonPointer(std::move(jsonPointer))

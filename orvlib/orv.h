@@ -9,6 +9,7 @@
 ///     if (result.shader)
 ///         useShader(*result.shader);
 
+#include "api.h"
 #include "codegen/emission.h"
 #include "diagnostics.h"
 #include "glsl/target.h"
@@ -35,7 +36,7 @@ class OutputLink;
 class TypeManager;
 
 /// The version of the library and of the `orv` command, "MAJOR.MINOR.PATCH".
-std::string_view getVersion();
+ORV_API std::string_view getVersion();
 
 struct CompileOptions {
     /// The module type to compile; empty for the document's first.
@@ -71,9 +72,28 @@ struct CompileOptions {
     std::size_t maxDocumentSize = std::size_t(512) << 20;
 };
 
+/// A port of the compiled type, as a program that binds it sees it.
+struct PortDescription {
+    std::string name;
+    /// 1 for a float, 2 to 4 for a vector.
+    unsigned components = 1;
+    /// An input's default, one number per component; empty for an output.
+    std::vector<float> defaultValue;
+};
+
+/// The compiled type in plain values, for a program that has the installed
+/// headers only.
+struct TypeDescription {
+    std::string name;
+    /// In order; the first takes the position.
+    std::vector<PortDescription> inputs;
+    /// In order; the first gives the height.
+    std::vector<PortDescription> outputs;
+};
+
 /// A document read into the model, with the module type to compile chosen:
 /// what every back end starts from.
-class Terrain {
+class ORV_API Terrain {
 public:
     /// Reads `text` and chooses the type that `options` names. Null, after its
     /// messages, when the document cannot be read (a text longer than
@@ -85,6 +105,8 @@ public:
     Terrain& operator=(const Terrain&) = delete;
 
     const ModuleType& getType() const { return *m_type; }
+    /// The compiled type's name and ports.
+    TypeDescription describe() const;
     const TypeManager& getTypes() const { return *m_types; }
     /// The JSON pointer of the document element a type was read from.
     optional<std::string> getPointerOf(const ModuleType& type) const;
@@ -146,7 +168,7 @@ struct CompileResult {
 
 /// Reads the document `text` and compiles the chosen type for the target.
 /// Writes nothing to standard output or standard error.
-CompileResult compile(std::string text, const CompileOptions& options = {});
+ORV_API CompileResult compile(std::string text, const CompileOptions& options = {});
 
 /// The noise library alone, as `options.target`, `options.prefix` and
 /// `options.versionLine` write it, for a program that takes several shaders

@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../api.h"
 #include "../optional.h"
 
 #include <string>
@@ -19,9 +20,9 @@ enum class Emission {
 };
 
 /// The emission of that name ("inline", "functions").
-optional<Emission> findEmission(std::string_view name);
+ORV_API optional<Emission> findEmission(std::string_view name);
 
 /// Every emission's name, in order, separated by ", ".
-std::string listEmissionNames();
+ORV_API std::string listEmissionNames();
 
 } // namespace orv

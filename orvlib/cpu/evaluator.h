@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../api.h"
 #include "../diagnostics.h"
 #include "../optional.h"
 
@@ -52,7 +53,7 @@ struct Grid {
 /// Evaluation is const: any number of threads may use one evaluator at once;
 /// each call keeps its working memory to itself. An evaluator keeps no
 /// reference to the model it was compiled from, and copies share the program.
-class Evaluator {
+class ORV_API Evaluator {
 public:
     /// Compiles the graph that computes `height` (an output link of dimension
     /// 1) from a position fed into `position` (an input link of dimension 2),

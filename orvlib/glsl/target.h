@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../api.h"
 #include "../optional.h"
 
 #include <string>
@@ -31,7 +32,7 @@ struct TargetTraits {
     bool needsFloatSpelling;
 };
 
-const TargetTraits& getTraits(Target target);
+ORV_API const TargetTraits& getTraits(Target target);
 
 /// The target's preamble, or, without `versionLine`, what it has besides its
 /// #version line (for frameworks that write their own): es300 keeps its
@@ -39,10 +40,10 @@ const TargetTraits& getTraits(Target target);
 std::string_view getPreamble(Target target, bool versionLine = true);
 
 /// The target of that name ("glsl", "glsl330", "glsl450", "es300").
-optional<Target> findTarget(std::string_view name);
+ORV_API optional<Target> findTarget(std::string_view name);
 
 /// Every target's name, in order, separated by ", ".
-std::string listTargetNames();
+ORV_API std::string listTargetNames();
 
 /// Where the shader's noise library goes.
 enum class LibraryPlacement {

@@ -2,7 +2,8 @@
 # debian_package.sh CPACK BUILD_DIR VERSION WITH_MANPAGE: makes the Debian
 # package of the build tree in a directory of its own and checks what it holds
 # and what it declares: the packages of exactly the shared libraries that orv
-# is linked with.
+# is linked with; the files Debian's policy asks for, where it asks for them;
+# no debugging information; and no error from lintian.
 set -eu
 cpack="$1"
 build="$2"
@@ -19,20 +20,28 @@ deb="$1"
 
 dpkg-deb -c "$deb" | awk '{ sub(/^\./, "", $6); print $6 }' >"$work/contents"
 has() { grep -Eqx "$1" "$work/contents" || fail "the package has no $1"; }
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+libdir="/usr/lib/$multiarch"
 has /usr/bin/orv
 for file in orvConfig.cmake orvConfigVersion.cmake orvTargets.cmake; do
-    has "/usr/lib/(.*/)?cmake/orv/$file"
+    has "$libdir/cmake/orv/$file"
 done
-has "/usr/lib/(.*/)?pkgconfig/orv.pc"
-[ "$with_manpage" = 0 ] || has /usr/share/man/man1/orv.1
+has "$libdir/pkgconfig/orv.pc"
+has "$libdir/pkgconfig/orv-static.pc"
+has /usr/share/doc/orv/copyright
+has /usr/share/doc/orv/changelog.gz
+[ "$with_manpage" = 0 ] || has /usr/share/man/man1/orv.1.gz
 
 # Exactly the public headers and the libraries that they need, nothing internal.
 grep '^/usr/include/.*[^/]$' "$work/contents" | sort >"$work/headers"
-printf '/usr/include/orv/%s\n' codegen/emission.h cpu/evaluator.h diagnostics.h glsl/target.h optional.h orv.h \
+printf '/usr/include/orv/%s\n' api.h codegen/emission.h cpu/evaluator.h diagnostics.h glsl/target.h optional.h orv.h \
     >"$work/expected-headers"
 diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
-grep '\.a$' "$work/contents" | sed 's|.*/||' | sort >"$work/libraries"
-printf 'liborvlib_%s.a\n' codegen cpu entry glsl model parser registry >"$work/expected-libraries"
+grep -E '\.(a|so[.0-9]*)$' "$work/contents" | sort >"$work/libraries"
+{
+    printf "$libdir/%s\n" liborv.so liborv.so.0 "liborv.so.$version"
+    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl model parser registry
+} | sort >"$work/expected-libraries"
 diff -u "$work/expected-libraries" "$work/libraries" || fail "the libraries differ"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -40,6 +49,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), not $version"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 [ -n "$(field Description)" ] || fail "no description"
+
+[ "$(field Section)" = devel ] || fail "section $(field Section)"
+[ "$(field Priority)" = optional ] || fail "priority $(field Priority)"
+dpkg-deb -e "$deb" "$work/control"
+grep -qx "liborv 0 orv (>= $version)" "$work/control/shlibs" || fail "shlibs: $(cat "$work/control/shlibs")"
+grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconfig trigger"
 
 # The packages that own the libraries in orv's NEEDED entries, wherever the
 # loader finds them, against the names in Depends without their versions.
@@ -56,4 +71,28 @@ field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 diff -u "$work/expected-depends" "$work/depends" || fail "Depends: $(field Depends)"
 # The CPU evaluator's threads.
 grep -qx libtbb12 "$work/depends" || fail "Depends has no libtbb12: $(field Depends)"
+
+# Stripped: no debugging information in the command or in any library.
+for file in "$orv" "$work/root$libdir"/liborv.so.* "$work/root$libdir"/*.a; do
+    if objdump -h "$file" | grep -q ' \.debug_'; then fail "$file has debugging information"; fi
+done
+# Compressed as gzip -9n does: maximum compression, no name and no time in the header.
+gzipped="/usr/share/doc/orv/changelog.gz"
+[ "$with_manpage" = 0 ] || gzipped="$gzipped /usr/share/man/man1/orv.1.gz"
+for file in $gzipped; do
+    header="$(od -An -tx1 -N10 "$work/root$file" | tr -d ' \n')"
+    [ "$header" = 1f8b0800000000000203 ] || fail "$file is not compressed as gzip -9n: $header"
+done
+[ "$(head -n 1 "$work/root/usr/share/doc/orv/copyright")" = \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+
+# lintian finds no error (its warnings are in the README, "Installing").
+command -v lintian >"$work/lintian-path" || fail "no lintian: scripts/install-deps installs it"
+lintian --no-cfg "$deb" >"$work/lintian" 2>&1 || true
+if grep -q '^E:' "$work/lintian"; then
+    cat "$work/lintian"
+    fail "lintian reports errors"
+fi
+grep -q '^W:' "$work/lintian" && grep '^W:' "$work/lintian"
 echo "$(basename "$deb"): Depends: $(field Depends)"
