@@ -1,10 +1,15 @@
 #include "orv.h"
 
+#include "codegen/floatliteral.h"
 #include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
 #include "model/graph.h"
+#include "model/inputlink.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/outputlink.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/typemanager.h"
@@ -76,6 +81,19 @@ private:
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
+// "0.5" for a scalar, "(0, 1)" for a vector: the components as the shader
+// writes its literals.
+std::string describeValue(const SignalValue& value)
+{
+    const std::vector<float>& components = value.getComponents();
+    if (components.size() == 1)
+        return std::string(FloatLiteral(components[0]).getText());
+    std::string text = "(";
+    for (std::size_t index = 0; index < components.size(); ++index)
+        text += composeText(index == 0 ? "" : ", ", FloatLiteral(components[index]).getText());
+    return text + ")";
+}
+
 } // namespace
 
 std::string_view getVersion()
@@ -138,36 +156,75 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
     return composeText("/moduleTypes/", found->second);
 }
 
-bool Terrain::canGenerateGlsl(Emission emission, DiagnosticSink& diagnostics,
+bool Terrain::canGenerateGlsl(Emission emission, glsl::Signature signature, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    if (const optional<glsl::ShaderProblem> problem = glsl::findShaderProblem(*m_type, emission, walkOrder)) {
+    if (const optional<glsl::ShaderProblem> problem =
+            glsl::findShaderProblem(*m_type, emission, signature, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
     return true;
 }
 
-optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
-                                            Emission emission) const
+optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics, Emission emission,
+                                            glsl::Signature signature) const
 {
     optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
+    if (!canGenerateGlsl(emission, signature, diagnostics, walkOrder))
         return nullopt;
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, m_type->getName(),
-                                {target, emission, std::move(walkOrder), &diagnostics});
+    return glsl::generateShader(*m_type, m_type->getName(),
+                                {target, emission, signature, std::move(walkOrder), &diagnostics});
 }
 
-bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
+bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission,
+                        glsl::Signature signature) const
 {
     optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(emission, diagnostics, walkOrder))
+    if (!canGenerateGlsl(emission, signature, diagnostics, walkOrder))
         return false;
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    glsl::writeShader(*ends.position, *ends.height, m_type->getName(), out,
-                      {target, emission, std::move(walkOrder), &diagnostics});
+    glsl::writeShader(*m_type, m_type->getName(), out,
+                      {target, emission, signature, std::move(walkOrder), &diagnostics});
     return true;
+}
+
+std::vector<glsl::FunctionParameter> Terrain::getFunctionParameters(glsl::Signature signature) const
+{
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    if (ends.position == nullptr || ends.height == nullptr)
+        return {};
+    return glsl::listFunctionParameters(*m_type, signature);
+}
+
+void Terrain::checkSignature(glsl::Signature signature, DiagnosticSink& diagnostics) const
+{
+    // A type that cannot become a function at all has its error to show.
+    if (signature != glsl::Signature::Height || glsl::findFunctionProblem(*m_type))
+        return;
+    const optional<std::string> pointer = getPointerOf(*m_type);
+    const auto placeOf = [&pointer](const char* ports, std::size_t index) -> optional<std::string> {
+        if (!pointer)
+            return nullopt;
+        return composeText(*pointer, "/", ports, "/", index);
+    };
+    const PrintableName typeName{m_type->getName()};
+    const Module& inputs = *m_type->getInputModule();
+    for (unsigned index = 1; index < inputs.getInputCount(); ++index) {
+        const InputLink& link = *inputs.getInput(index);
+        diagnostics.warning(composeText("Warning: Input \"", PrintableName{link.getModuleInput().getName()},
+                                        "\" of module type \"", typeName, "\" keeps its default ",
+                                        describeValue(link.getUnlinkedValue()),
+                                        "; --signature full makes it a parameter\n"),
+                            placeOf("inputs", index));
+    }
+    const Module& outputs = *m_type->getOutputModule();
+    for (unsigned index = 1; index < outputs.getOutputCount(); ++index) {
+        const OutputLink& link = *outputs.getOutput(index);
+        diagnostics.warning(composeText("Warning: Output \"", PrintableName{link.getModuleOutput().getName()},
+                                        "\" of module type \"", typeName,
+                                        "\" is not written; --signature full makes it a parameter\n"),
+                            placeOf("outputs", index));
+    }
 }
 
 void Terrain::checkParity(DiagnosticSink& diagnostics) const
@@ -200,6 +257,16 @@ void Terrain::checkParity(DiagnosticSink& diagnostics) const
 
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const
 {
+    return makeEvaluator(false, diagnostics);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::createFullEvaluator(DiagnosticSink& diagnostics) const
+{
+    return makeEvaluator(true, diagnostics);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink& diagnostics) const
+{
     const optional<std::string> pointer = getPointerOf(*m_type);
     const PrintableName name{m_type->getName()};
     const InputLink* position = m_type->getInputModule()->getInput(0u);
@@ -214,13 +281,22 @@ std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnos
                           pointer);
         return nullptr;
     }
-    optional<cpu::Evaluator> evaluator;
-    if (pointer) {
-        PlacingSink placed(diagnostics, *pointer);
-        evaluator = cpu::Evaluator::create(*position, *height, placed);
-    } else {
-        evaluator = cpu::Evaluator::create(*position, *height, diagnostics);
+    std::vector<const InputLink*> inputs{position};
+    std::vector<const OutputLink*> outputs{height};
+    if (full) {
+        const Module& inputModule = *m_type->getInputModule();
+        for (unsigned index = 1; index < inputModule.getInputCount(); ++index)
+            inputs.push_back(inputModule.getInput(index));
+        const Module& outputModule = *m_type->getOutputModule();
+        for (unsigned index = 1; index < outputModule.getOutputCount(); ++index)
+            outputs.push_back(outputModule.getOutput(index));
     }
+    optional<PlacingSink> placed;
+    if (pointer)
+        placed.emplace(diagnostics, *pointer);
+    DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
+    optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
+                                              : cpu::Evaluator::create(*position, *height, sink);
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
@@ -234,7 +310,8 @@ CompileResult compile(std::string text, const CompileOptions& options)
     try {
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
             terrain->checkParity(diagnostics);
-            result.shader = terrain->generateGlsl(options.target, diagnostics, options.emit);
+            terrain->checkSignature(options.signature, diagnostics);
+            result.shader = terrain->generateGlsl(options.target, diagnostics, options.emit, options.signature);
             result.functionName = terrain->getType().getName();
         }
     } catch (const std::bad_alloc&) {

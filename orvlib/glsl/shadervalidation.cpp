@@ -1,6 +1,7 @@
 #include "glsl/shadervalidation.h"
 
 #include "codegen/inliningestimate.h"
+#include "glsl/functionsignature.h"
 #include "glsl/glslnames.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
@@ -12,6 +13,7 @@
 #include "diagnostics.h"
 #include "printablename.h"
 
+#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -35,16 +37,19 @@ optional<std::string> findUnusablePortOf(const ModuleType& type)
     return nullopt;
 }
 
+ShaderProblem describeUnusablePort(const std::string& port, const ModuleType& owner)
+{
+    return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
+                                     PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
+                         &owner};
+}
+
 /// The first port name that cannot become a GLSL variable name: the ports of
 /// `type`, then, depth first, of every composite type used by a module of a
 /// type already checked (each type once). Built-in types have fixed names.
 optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
 {
-    const auto problem = [](const std::string& port, const ModuleType& owner) {
-        return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
-                                         PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
-                             &owner};
-    };
+    const auto problem = describeUnusablePort;
     if (optional<std::string> port = findUnusablePortOf(type))
         return problem(*port, type);
     // Depth first without recursion: types may nest many thousands deep.
@@ -67,6 +72,20 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type)
     return nullopt;
 }
 
+// What the function of the signature computes, in the generator's order.
+std::vector<const Module*> sortFunctionModules(const ModuleType& type, Signature signature)
+{
+    std::set<const InputLink*> inputs;
+    std::vector<const OutputLink*> outputs;
+    for (const FunctionParameter& parameter : listFunctionParameters(type, signature)) {
+        if (parameter.input)
+            inputs.insert(parameter.input);
+        else
+            outputs.push_back(parameter.output);
+    }
+    return Module::getDependenciesSorted(outputs, inputs);
+}
+
 } // namespace
 
 std::string describeShaderTooLarge(Emission emission)
@@ -82,14 +101,7 @@ ShaderEnds getShaderEnds(const ModuleType& type)
     return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
 }
 
-optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
-{
-    optional<std::vector<const Module*>> walkOrder;
-    return findShaderProblem(type, emission, walkOrder);
-}
-
-optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
-                                          optional<std::vector<const Module*>>& walkOrder)
+optional<ShaderProblem> findFunctionProblem(const ModuleType& type)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
@@ -109,10 +121,33 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
                        "\" must have 1 component to give the height\n"));
     if (!isUsableGlslName(type.getName()))
         return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
+    if (optional<std::string> port = findUnusablePortOf(type))
+        return describeUnusablePort(*port, type);
+    return nullopt;
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
+{
+    optional<std::vector<const Module*>> walkOrder;
+    return findShaderProblem(type, emission, walkOrder);
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder)
+{
+    return findShaderProblem(type, emission, Signature::Height, walkOrder);
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
+                                          optional<std::vector<const Module*>>& walkOrder)
+{
+    if (optional<ShaderProblem> problem = findFunctionProblem(type))
+        return problem;
+    const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (optional<ShaderProblem> unusable = findUnusablePortName(type))
         return unusable;
     // Without inlining, nothing nests: the depth is 0.
-    walkOrder = Module::getDependenciesSorted({ends.height}, {ends.position});
+    walkOrder = sortFunctionModules(type, signature);
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (estimate.nestingDepth > kMaxNestingDepth)
         return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));

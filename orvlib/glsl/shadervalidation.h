@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/emission.h"
+#include "glsl/functionsignature.h"
 #include "optional.h"
 
 #include <cstdint>
@@ -42,6 +43,11 @@ struct ShaderProblem {
     const ModuleType* type = nullptr;
 };
 
+/// The checks of findShaderProblem that need nothing but the type itself, in
+/// the same order: the position and the height, their components, the type's
+/// name and its own port names. Nothing when they pass.
+optional<ShaderProblem> findFunctionProblem(const ModuleType& type);
+
 /// Whether `generateShader` with `emission` can turn `type` into a shader that
 /// compiles and computes what the type's graph says. Nothing when it can;
 /// otherwise the first problem, checked in this order: an input for the
@@ -54,6 +60,13 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
 /// order of the modules between the type's shader ends that they sorted
 /// (Module::getDependenciesSorted), for the generation to reuse.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
+                                          optional<std::vector<const Module*>>& walkOrder);
+
+/// The same for the function of `signature`: with Signature::Full, the order
+/// and the size of the text take every output of the type into account. (The
+/// port names of the compiled type, which become the full signature's
+/// parameter names, are checked whatever the signature.)
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
                                           optional<std::vector<const Module*>>& walkOrder);
 
 } // namespace orv::glsl

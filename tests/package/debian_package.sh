@@ -28,7 +28,7 @@ has "/usr/lib/(.*/)?pkgconfig/orv.pc"
 
 # Exactly the public headers and the libraries that they need, nothing internal.
 grep '^/usr/include/.*[^/]$' "$work/contents" | sort >"$work/headers"
-printf '/usr/include/orv/%s\n' codegen/emission.h cpu/evaluator.h diagnostics.h glsl/target.h optional.h orv.h \
+printf '/usr/include/orv/%s\n' codegen/emission.h cpu/evaluator.h diagnostics.h glsl/functionsignature.h glsl/target.h optional.h orv.h \
     >"$work/expected-headers"
 diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
 grep '\.a$' "$work/contents" | sed 's|.*/||' | sort >"$work/libraries"
