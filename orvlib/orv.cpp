@@ -81,17 +81,17 @@ private:
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
-// "0.5" for a scalar, "(0, 1)" for a vector: the components as the shader
+// "0.5" for a scalar, "[0, 1]" for a vector (as --list-types writes defaults): the components as the shader
 // writes its literals.
 std::string describeValue(const SignalValue& value)
 {
     const std::vector<float>& components = value.getComponents();
     if (components.size() == 1)
         return std::string(FloatLiteral(components[0]).getText());
-    std::string text = "(";
+    std::string text = "[";
     for (std::size_t index = 0; index < components.size(); ++index)
         text += composeText(index == 0 ? "" : ", ", FloatLiteral(components[index]).getText());
-    return text + ")";
+    return text + "]";
 }
 
 } // namespace
