@@ -21,8 +21,9 @@ std::string fragmentShader(const ShaderUnderTest& shader, const GlslTarget& targ
 {
     const std::string version = target.versionLine.empty() ? "" : target.versionLine + "\n";
     return version + shader.text + "\nlayout(location = 0) out vec4 orv_id_fragColor;\n"
-        + "void main() { float orv_id_height; " + shader.functionName
-        + "(gl_FragCoord.xy, orv_id_height); orv_id_fragColor = vec4(orv_id_height); }\n";
+        + "void main() { float orv_id_height; "
+        + (shader.call.empty() ? shader.functionName + "(gl_FragCoord.xy, orv_id_height);" : shader.call)
+        + " orv_id_fragColor = vec4(orv_id_height); }\n";
 }
 
 // The validator picks the shader stage from the file suffix. Under Vulkan
