@@ -125,6 +125,7 @@ struct Options {
     std::string prefix;
     std::string functionName;
     bool noVersion = false;
+    std::string signature = "height";
     bool listTypes = false;
     bool json = false;
     std::string render;
@@ -168,6 +169,40 @@ std::string checkCoordinate(const std::string& text)
     if (value && isFiniteInFloat(*value))
         return "";
     return text + " is not a decimal number in the range of float";
+}
+
+// The most components a port has (vec4).
+constexpr std::size_t kMaxComponents = 4;
+
+/// The NAME and the components of `--param NAME=X[,Y...]`; nothing for a text
+/// of another form or a component that is no decimal number in the range of
+/// float.
+optional<std::pair<std::string, std::vector<double>>> parseParameter(const std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return nullopt;
+    std::vector<double> components;
+    std::size_t start = equals + 1;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        const optional<double> value = readDecimalReal(std::string_view(text).substr(start, end - start));
+        if (!value || !isFiniteInFloat(*value) || components.size() == kMaxComponents)
+            return nullopt;
+        components.push_back(*value);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return std::make_pair(text.substr(0, equals), std::move(components));
+}
+
+std::string checkParameter(const std::string& text)
+{
+    if (parseParameter(text))
+        return "";
+    return text + " is not NAME=VALUE with VALUE 1 to 4 decimal numbers in the range of float, separated by commas";
 }
 
 std::string checkExtent(const std::string& text)
@@ -247,6 +282,14 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_flag("--no-version", options.noVersion,
                  "Leave out the target's #version line, for frameworks that write their own (es300 keeps "
                  "its precision line)");
+    app.add_option("--signature", options.signature,
+                   "The function's parameters: height (the default: the position in, the height out) or full "
+                   "(every input of the type in, every output out, named after the ports)")
+        ->type_name("MODE")
+        ->check([](const std::string& name) {
+            return glsl::findSignature(name) ? std::string() : "unknown signature " + name + "; the signatures are " +
+                                                                    glsl::listSignatureNames();
+        });
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
@@ -309,6 +352,32 @@ void defineOptions(CLI::App& app, Options& options)
         ->type_name("E")
         ->check(checkExtent)
         ->needs(renderOption);
+    app.add_option(
+           "--param",
+           [&render](const CLI::results_t& values) {
+               for (const std::string& value : values) {
+                   auto parameter = *parseParameter(value);
+                   for (const auto& given : render.parameters) {
+                       if (given.first == parameter.first)
+                           throw CLI::ValidationError("--param", "the input " + parameter.first + " is given twice");
+                   }
+                   render.parameters.push_back(std::move(parameter));
+               }
+               return true;
+           },
+           "With --render and --signature full: the input NAME of the type has the value VALUE (a vector as "
+           "X,Y); repeatable")
+        ->type_name("NAME=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(checkParameter)
+        ->needs(renderOption);
+    app.add_option("--port", render.port,
+                   "With --render and --signature full: render the output NAME (of one component) instead of the "
+                   "height")
+        ->type_name("NAME")
+        ->check([](const std::string& name) { return name.empty() ? "the port name is empty" : ""; })
+        ->needs(renderOption);
     CLI::Option* gray =
         app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest")
             ->needs(renderOption);
@@ -330,6 +399,14 @@ void checkRenderOptions(const Options& options)
     if (options.render.empty())
         return;
     const RenderSettings& settings = options.renderSettings;
+    // The values are parameters of the full signature's function: with the
+    // height signature the shader would not take them.
+    if (options.signature != "full") {
+        if (!settings.parameters.empty())
+            throw CLI::ValidationError("--param", "needs --signature full");
+        if (!settings.port.empty())
+            throw CLI::ValidationError("--port", "needs --signature full");
+    }
     for (const double corner : settings.origin) {
         const double farCorner = corner + settings.grid.extent;
         if (!isFiniteInFloat(farCorner)) {
@@ -466,12 +543,14 @@ int compileWithOptions(const Options& options)
     compileOptions.prefix = options.prefix;
     compileOptions.functionName = options.functionName;
     compileOptions.versionLine = !options.noVersion;
+    compileOptions.signature = *glsl::findSignature(options.signature);
     std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
     if (!terrain)
         return 1;
     // The option forms say where the GPU's heights are undefined or may differ
     // from the CPU's; the one-argument form keeps its messages as they were.
     terrain->checkParity(printer);
+    terrain->checkSignature(compileOptions.signature, printer);
     const int status = compileTerrain(*terrain, options, compileOptions, printer);
     keepUntilExit(std::move(terrain));
     return status;

@@ -47,6 +47,10 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     options.device = render::findDevice(settings.device).value_or(render::Device::Gpu);
     options.target = compileOptions.target;
     options.emit = compileOptions.emit;
+    options.signature = compileOptions.signature;
+    for (const auto& [name, value] : settings.parameters)
+        options.parameters.emplace_back(name, std::vector<float>(value.begin(), value.end()));
+    options.port = settings.port;
     DocumentProblemSink placed(diagnostics);
     return render::renderTerrain(terrain, options, path, placed);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef ORV_HAS_RENDER
@@ -39,6 +40,10 @@ struct RenderSettings {
     render::OutputOptions format;
     /// "gpu", "cpu" or "auto".
     std::string device = "gpu";
+    /// --param NAME=VALUE, each value's components in the range of float.
+    std::vector<std::pair<std::string, std::vector<double>>> parameters;
+    /// --port NAME; empty for the height.
+    std::string port;
 };
 
 /// Renders the terrain's type as the settings say, with the shader that

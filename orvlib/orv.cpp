@@ -1,11 +1,16 @@
 #include "orv.h"
 
+#include "codegen/floatliteral.h"
 #include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
 #include "glsl/glslnames.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
 #include "model/graph.h"
+#include "model/inputlink.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/outputlink.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/typemanager.h"
@@ -77,6 +82,19 @@ private:
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
+// "0.5" for a scalar, "[0, 1]" for a vector (as --list-types writes defaults): the components as the shader
+// writes its literals.
+std::string describeValue(const SignalValue& value)
+{
+    const std::vector<float>& components = value.getComponents();
+    if (components.size() == 1)
+        return std::string(FloatLiteral(components[0]).getText());
+    std::string text = "[";
+    for (std::size_t index = 0; index < components.size(); ++index)
+        text += composeText(index == 0 ? "" : ", ", FloatLiteral(components[index]).getText());
+    return text + "]";
+}
+
 } // namespace
 
 std::string_view getVersion()
@@ -144,7 +162,7 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 {
     const glsl::ShaderNaming naming{options.functionName, options.prefix};
     if (const optional<glsl::ShaderProblem> problem =
-            glsl::findShaderProblem(*m_type, options.emit, walkOrder, naming)) {
+            glsl::findShaderProblem(*m_type, options.emit, options.signature, walkOrder, naming)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
@@ -153,11 +171,12 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 
 namespace {
 
-CompileOptions compileOptionsFor(glsl::Target target, Emission emission)
+CompileOptions compileOptionsFor(glsl::Target target, Emission emission, glsl::Signature signature)
 {
     CompileOptions options;
     options.target = target;
     options.emit = emission;
+    options.signature = signature;
     return options;
 }
 
@@ -167,6 +186,7 @@ glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std
     glsl::ShaderOptions shader;
     shader.target = options.target;
     shader.emission = options.emit;
+    shader.signature = options.signature;
     shader.library = options.library;
     shader.prefix = options.prefix;
     shader.versionLine = options.versionLine;
@@ -182,15 +202,16 @@ std::string Terrain::getFunctionName(const CompileOptions& options) const
     return options.functionName.empty() ? m_type->getName() : options.functionName;
 }
 
-optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
-                                            Emission emission) const
+optional<std::string> Terrain::generateGlsl(glsl::Target target, DiagnosticSink& diagnostics, Emission emission,
+                                            glsl::Signature signature) const
 {
-    return generateGlsl(compileOptionsFor(target, emission), diagnostics);
+    return generateGlsl(compileOptionsFor(target, emission, signature), diagnostics);
 }
 
-bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission) const
+bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics, Emission emission,
+                        glsl::Signature signature) const
 {
-    return writeGlsl(out, compileOptionsFor(target, emission), diagnostics);
+    return writeGlsl(out, compileOptionsFor(target, emission, signature), diagnostics);
 }
 
 optional<std::string> Terrain::generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const
@@ -198,8 +219,7 @@ optional<std::string> Terrain::generateGlsl(const CompileOptions& options, Diagn
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerateGlsl(options, diagnostics, walkOrder))
         return nullopt;
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    return glsl::generateShader(*ends.position, *ends.height, getFunctionName(options),
+    return glsl::generateShader(*m_type, getFunctionName(options),
                                 shaderOptionsFor(options, std::move(walkOrder), diagnostics));
 }
 
@@ -208,8 +228,7 @@ bool Terrain::writeGlsl(std::ostream& out, const CompileOptions& options, Diagno
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerateGlsl(options, diagnostics, walkOrder))
         return false;
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    glsl::writeShader(*ends.position, *ends.height, getFunctionName(options), out,
+    glsl::writeShader(*m_type, getFunctionName(options), out,
                       shaderOptionsFor(options, std::move(walkOrder), diagnostics));
     return true;
 }
@@ -225,6 +244,45 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
                                                           shaderOptionsFor(options, nullopt, ignored)))
         names.push_back(std::move(name.name));
     return names;
+}
+
+std::vector<glsl::FunctionParameter> Terrain::getFunctionParameters(glsl::Signature signature) const
+{
+    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
+    if (ends.position == nullptr || ends.height == nullptr)
+        return {};
+    return glsl::listFunctionParameters(*m_type, signature);
+}
+
+void Terrain::checkSignature(glsl::Signature signature, DiagnosticSink& diagnostics) const
+{
+    // A type that cannot become a function at all has its error to show.
+    if (signature != glsl::Signature::Height || glsl::findFunctionProblem(*m_type))
+        return;
+    const optional<std::string> pointer = getPointerOf(*m_type);
+    const auto placeOf = [&pointer](const char* ports, std::size_t index) -> optional<std::string> {
+        if (!pointer)
+            return nullopt;
+        return composeText(*pointer, "/", ports, "/", index);
+    };
+    const PrintableName typeName{m_type->getName()};
+    const Module& inputs = *m_type->getInputModule();
+    for (unsigned index = 1; index < inputs.getInputCount(); ++index) {
+        const InputLink& link = *inputs.getInput(index);
+        diagnostics.warning(composeText("Warning: Input \"", PrintableName{link.getModuleInput().getName()},
+                                        "\" of module type \"", typeName, "\" keeps its default ",
+                                        describeValue(link.getUnlinkedValue()),
+                                        "; --signature full makes it a parameter\n"),
+                            placeOf("inputs", index));
+    }
+    const Module& outputs = *m_type->getOutputModule();
+    for (unsigned index = 1; index < outputs.getOutputCount(); ++index) {
+        const OutputLink& link = *outputs.getOutput(index);
+        diagnostics.warning(composeText("Warning: Output \"", PrintableName{link.getModuleOutput().getName()},
+                                        "\" of module type \"", typeName,
+                                        "\" is not written; --signature full makes it a parameter\n"),
+                            placeOf("outputs", index));
+    }
 }
 
 void Terrain::checkParity(DiagnosticSink& diagnostics) const
@@ -257,6 +315,16 @@ void Terrain::checkParity(DiagnosticSink& diagnostics) const
 
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const
 {
+    return makeEvaluator(false, diagnostics);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::createFullEvaluator(DiagnosticSink& diagnostics) const
+{
+    return makeEvaluator(true, diagnostics);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink& diagnostics) const
+{
     const optional<std::string> pointer = getPointerOf(*m_type);
     const PrintableName name{m_type->getName()};
     const InputLink* position = m_type->getInputModule()->getInput(0u);
@@ -271,13 +339,22 @@ std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnos
                           pointer);
         return nullptr;
     }
-    optional<cpu::Evaluator> evaluator;
-    if (pointer) {
-        PlacingSink placed(diagnostics, *pointer);
-        evaluator = cpu::Evaluator::create(*position, *height, placed);
-    } else {
-        evaluator = cpu::Evaluator::create(*position, *height, diagnostics);
+    std::vector<const InputLink*> inputs{position};
+    std::vector<const OutputLink*> outputs{height};
+    if (full) {
+        const Module& inputModule = *m_type->getInputModule();
+        for (unsigned index = 1; index < inputModule.getInputCount(); ++index)
+            inputs.push_back(inputModule.getInput(index));
+        const Module& outputModule = *m_type->getOutputModule();
+        for (unsigned index = 1; index < outputModule.getOutputCount(); ++index)
+            outputs.push_back(outputModule.getOutput(index));
     }
+    optional<PlacingSink> placed;
+    if (pointer)
+        placed.emplace(diagnostics, *pointer);
+    DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
+    optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
+                                              : cpu::Evaluator::create(*position, *height, sink);
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
@@ -299,6 +376,7 @@ CompileResult compile(std::string text, const CompileOptions& options)
     try {
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
             terrain->checkParity(diagnostics);
+            terrain->checkSignature(options.signature, diagnostics);
             result.shader = terrain->generateGlsl(options, diagnostics);
             result.functionName = terrain->getFunctionName(options);
         }

@@ -12,6 +12,7 @@
 #include "api.h"
 #include "codegen/emission.h"
 #include "diagnostics.h"
+#include "glsl/functionsignature.h"
 #include "glsl/target.h"
 #include "optional.h"
 
@@ -62,6 +63,9 @@ struct CompileOptions {
     /// Without it, the target's #version line is left out (es300 keeps its
     /// precision line), for frameworks that write their own.
     bool versionLine = true;
+    /// The function's parameters: the position and the height alone (the
+    /// default), or every input and output of the type.
+    glsl::Signature signature = glsl::Signature::Height;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
     /// The longest text read, in bytes; a longer one is refused before it is
@@ -114,14 +118,15 @@ public:
     /// The GLSL shader of the type, after the GLSL back end's checks; nothing,
     /// after their message, when it cannot be made.
     optional<std::string> generateGlsl(glsl::Target target, DiagnosticSink& diagnostics,
-                                       Emission emission = Emission::Inline) const;
+                                       Emission emission = Emission::Inline,
+                                       glsl::Signature signature = glsl::Signature::Height) const;
     /// The same shader, written to `out` in parts as it is generated, so that
     /// it is never held whole. False, after the message and with nothing
     /// written, when it cannot be made; a failed write shows in `out`'s state.
     bool writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics,
-                   Emission emission = Emission::Inline) const;
-    /// The shader as `options` write it: target, emission, library, prefix,
-    /// function name and version line (the type is this terrain's).
+                   Emission emission = Emission::Inline, glsl::Signature signature = glsl::Signature::Height) const;
+    /// The shader as `options` write it: target, emission, signature,
+    /// library, prefix, function name and version line (the type is this terrain's).
     optional<std::string> generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const;
     bool writeGlsl(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const;
     /// The height function's name with `options`: theirs, or the type's.
@@ -131,6 +136,20 @@ public:
     /// none when the library is left out), the functions of
     /// Emission::Functions, then the height function.
     std::vector<std::string> listDefinedNames(const CompileOptions& options) const;
+
+    /// The parameters of the function that generateGlsl writes with
+    /// `signature`, in the order of its text (the list the text is written
+    /// from); empty when the type has no input for the position or no output
+    /// for the height.
+    std::vector<glsl::FunctionParameter> getFunctionParameters(glsl::Signature signature) const;
+
+    /// With the height signature, warns once for each input of the type beyond
+    /// the first ("Warning: Input "NAME" of module type "T" keeps its default
+    /// VALUE; --signature full makes it a parameter") and each output beyond
+    /// the first ("... is not written; ..."), at the JSON pointer of the port;
+    /// with the full signature, nothing. compile() and the command line's
+    /// option forms report them; its one-argument form does not.
+    void checkSignature(glsl::Signature signature, DiagnosticSink& diagnostics) const;
 
     /// Warns of the constants with which the GPU's heights are undefined or
     /// may differ from the CPU evaluator's: a noise seed that is not an
@@ -144,6 +163,10 @@ public:
     /// heights on the CPU; null, after its message, when the CPU back end
     /// cannot evaluate the type.
     std::unique_ptr<cpu::Evaluator> createEvaluator(DiagnosticSink& diagnostics) const;
+    /// The same evaluator, which also takes values for every input of the type
+    /// beyond the position and computes every output (the full signature's
+    /// function on the CPU): the type is compiled twice, once as above.
+    std::unique_ptr<cpu::Evaluator> createFullEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;
@@ -151,6 +174,7 @@ private:
     /// graph's order, when they sorted it, in `walkOrder`.
     bool canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                          optional<std::vector<const Module*>>& walkOrder) const;
+    std::unique_ptr<cpu::Evaluator> makeEvaluator(bool full, DiagnosticSink& diagnostics) const;
 
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;

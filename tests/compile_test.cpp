@@ -53,12 +53,14 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         const std::string text = orvtest::readText(document.documentPath());
         CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
-        // The one difference: compile() adds the parity warnings, after the
-        // messages of the reading.
+        // The one difference: compile() adds the parity warnings and those of
+        // the ports the height signature leaves out, after the messages of the
+        // reading.
         DiagnosticList parity;
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(text, options, parity)) {
             const std::size_t readMessages = parity.get().size();
             terrain->checkParity(parity);
+            terrain->checkSignature(glsl::Signature::Height, parity);
             const std::vector<Diagnostic>& warnings = parity.get();
             auto first = result.diagnostics.begin() + std::ptrdiff_t(std::min(readMessages, result.diagnostics.size()));
             for (auto warning = warnings.begin() + std::ptrdiff_t(readMessages); warning != warnings.end(); ++warning) {

@@ -29,8 +29,15 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
 {
     InputBindings inputs;
     inputs.reserve(function.inputs.size());
-    for (const GraphFunction::Input& input : function.inputs)
-        inputs.emplace_back(input.parameter.name, input.link);
+    for (const GraphFunction::Input& input : function.inputs) {
+        if (input.variable.empty()) {
+            inputs.emplace_back(input.parameter.name, input.link);
+            continue;
+        }
+        genVariableDeclaration(generator, input.parameter.type, input.variable, os);
+        genVariableCopy(generator, input.variable, input.parameter.name, os);
+        inputs.emplace_back(input.variable, input.link);
+    }
     OutputBindings outputs;
     outputs.reserve(function.outputs.size());
     for (const GraphFunction::Output& output : function.outputs)

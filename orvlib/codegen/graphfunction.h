@@ -28,6 +28,11 @@ struct GraphFunction {
     struct Input {
         Parameter parameter;
         const InputLink* link;
+        /// When not empty, a variable of the function's own that the body
+        /// declares first and sets from the parameter, and through which the
+        /// parameter feeds its link: a parameter named after a port could be
+        /// hidden by a port of that name declared inside the body.
+        std::string variable = {};
     };
     struct Output {
         Parameter parameter;

@@ -7,8 +7,13 @@
 namespace orv {
 
 TypeFunctions::TypeFunctions(const InputLink& input, const OutputLink& output, const std::string& namePrefix)
+    : TypeFunctions(Module::getDependenciesSorted({&output}, {&input}), namePrefix)
 {
-    optional<std::vector<UsedType>> types = getUsedTypesCalleeFirst(Module::getDependenciesSorted({&output}, {&input}));
+}
+
+TypeFunctions::TypeFunctions(const std::vector<const Module*>& modules, const std::string& namePrefix)
+{
+    optional<std::vector<UsedType>> types = getUsedTypesCalleeFirst(modules);
     if (!types)
         return;
     m_types = std::move(*types);

@@ -9,6 +9,7 @@
 namespace orv {
 
 class InputLink;
+class Module;
 class OutputLink;
 
 /// The functions of Emission::Functions: one per composite type that a graph
@@ -20,6 +21,9 @@ public:
     /// looking past `input`. None when a type uses itself (the document reader
     /// refuses such types).
     TypeFunctions(const InputLink& input, const OutputLink& output, const std::string& namePrefix);
+    /// The same for the types that `modules` use, in the order of
+    /// Module::getDependenciesSorted.
+    TypeFunctions(const std::vector<const Module*>& modules, const std::string& namePrefix);
 
     /// Callee first.
     const std::vector<UsedType>& getTypes() const { return m_types; }

@@ -4,6 +4,10 @@
 #include "cpu/blockscheduler.h"
 #include "cpu/program.h"
 #include "cpu/programcompiler.h"
+#include "model/inputlink.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/outputlink.h"
 #include "printablename.h"
 
 #include <algorithm>
@@ -26,11 +30,140 @@ optional<Evaluator> Evaluator::create(const InputLink& position, const OutputLin
                                       DiagnosticSink& diagnostics)
 {
     try {
-        return Evaluator(std::make_shared<const Program>(compileProgram(position, height)));
+        Evaluator evaluator(std::make_shared<const Program>(compileProgram(position, height)));
+        evaluator.m_outputs.push_back({height.getModuleOutput().getName(), 1, {}});
+        evaluator.m_outputOffsets.push_back(0);
+        return evaluator;
     } catch (const CompileError& failure) {
         diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
         return nullopt;
     }
+}
+
+optional<Evaluator> Evaluator::create(const std::vector<const InputLink*>& inputs,
+                                      const std::vector<const OutputLink*>& outputs, DiagnosticSink& diagnostics)
+{
+    if (inputs.empty() || outputs.empty()) {
+        diagnostics.error("Error: An evaluator needs an input for the position and an output for the height\n");
+        return nullopt;
+    }
+    try {
+        Evaluator evaluator(std::make_shared<const Program>(compileProgram(*inputs[0], *outputs[0])));
+        evaluator.m_full = std::make_shared<const Program>(compileProgram(inputs, outputs));
+        for (std::size_t index = 1; index < inputs.size(); ++index) {
+            const ModuleInput& port = inputs[index]->getModuleInput();
+            evaluator.m_parameters.push_back({port.getName(), port.getSignalType().getDimensionality(),
+                                              inputs[index]->getUnlinkedValue().getComponents()});
+        }
+        std::size_t offset = 0;
+        for (const OutputLink* output : outputs) {
+            const ModuleOutput& port = output->getModuleOutput();
+            evaluator.m_outputs.push_back({port.getName(), port.getSignalType().getDimensionality(), {}});
+            evaluator.m_outputOffsets.push_back(offset);
+            offset += port.getSignalType().getDimensionality();
+        }
+        return evaluator;
+    } catch (const CompileError& failure) {
+        diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
+        return nullopt;
+    }
+}
+
+namespace {
+
+optional<std::size_t> findPort(const std::vector<Port>& ports, std::string_view name)
+{
+    for (std::size_t index = 0; index < ports.size(); ++index) {
+        if (ports[index].name == name)
+            return index;
+    }
+    return nullopt;
+}
+
+} // namespace
+
+optional<std::size_t> Evaluator::findParameter(std::string_view name) const { return findPort(m_parameters, name); }
+
+optional<std::size_t> Evaluator::findOutput(std::string_view name) const { return findPort(m_outputs, name); }
+
+std::vector<float> Evaluator::resolveParameters(const Parameters& parameters,
+                                                const std::vector<OutputTarget>& targets) const
+{
+    for (const OutputTarget& target : targets) {
+        if (target.output >= m_outputs.size())
+            throw std::invalid_argument(composeText("The evaluator has no output ", target.output));
+    }
+    std::vector<std::size_t> offsets;
+    std::vector<float> values;
+    for (const Port& parameter : m_parameters) {
+        offsets.push_back(values.size());
+        values.insert(values.end(), parameter.defaultValue.begin(), parameter.defaultValue.end());
+    }
+    for (const auto& [index, value] : parameters.getValues()) {
+        if (index >= m_parameters.size())
+            throw std::invalid_argument(composeText("The evaluator has no parameter ", index));
+        if (value.size() != m_parameters[index].components)
+            throw std::invalid_argument(composeText("Parameter \"", PrintableName{m_parameters[index].name},
+                                                    "\" has ", m_parameters[index].components, " components, not ",
+                                                    value.size()));
+        std::copy(value.begin(), value.end(), values.begin() + static_cast<std::ptrdiff_t>(offsets[index]));
+    }
+    return values;
+}
+
+template <typename Fill>
+void Evaluator::dispatch(std::size_t count, const Parameters& parameters, const std::vector<OutputTarget>& targets,
+                         unsigned threads, const Fill& fill) const
+{
+    const std::vector<float> inputs = resolveParameters(parameters, targets);
+    if (targets.empty() || count == 0)
+        return;
+    // The height alone at the defaults: the program the other calls run.
+    if (parameters.isEmpty() && targets.size() == 1 && targets[0].output == 0) {
+        evaluateHeights(count, targets[0].values, threads, fill);
+        return;
+    }
+    if (!m_full) {
+        // Only the height, asked for more than once.
+        for (const OutputTarget& target : targets)
+            evaluateHeights(count, target.values, threads, fill);
+        return;
+    }
+    evaluateFull(count, inputs, targets, threads, fill);
+}
+
+template <typename Fill>
+void Evaluator::evaluateFull(std::size_t count, const std::vector<float>& inputs,
+                             const std::vector<OutputTarget>& targets, unsigned threads, const Fill& fill) const
+{
+    const Program& program = *m_full;
+    const std::vector<std::uint32_t>& slots = program.getInputSlots();
+    const BlockRunner runner = getRunner();
+    forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
+                 [&](float* scratch, std::size_t begin, std::size_t n) {
+                     fill(begin, n, scratch + slots[0] * kBlockSize, scratch + slots[1] * kBlockSize);
+                     for (std::size_t k = 0; k < inputs.size(); ++k) {
+                         float* slot = scratch + slots[2 + k] * kBlockSize;
+                         std::fill(slot, slot + n, inputs[k]);
+                     }
+                     runner(program, scratch, kBlockSize, n);
+                     for (const OutputTarget& target : targets) {
+                         const std::size_t components = m_outputs[target.output].components;
+                         for (std::size_t c = 0; c < components; ++c) {
+                             const Operand result = program.getResults()[m_outputOffsets[target.output] + c];
+                             float* out = target.values + begin * components + c;
+                             if (result.isConstant) {
+                                 const float value = program.getConstants()[result.index];
+                                 for (std::size_t j = 0; j < n; ++j)
+                                     out[j * components] = value;
+                                 continue;
+                             }
+                             const float* values = scratch + result.index * kBlockSize;
+                             for (std::size_t j = 0; j < n; ++j)
+                                 out[j * components] = values[j];
+                         }
+                     }
+                 });
 }
 
 float Evaluator::height(float x, float y) const
@@ -55,7 +188,7 @@ float Evaluator::height(float x, float y) const
 }
 
 template <typename Fill>
-void Evaluator::evaluate(std::size_t count, float* out, unsigned threads, const Fill& fill) const
+void Evaluator::evaluateHeights(std::size_t count, float* out, unsigned threads, const Fill& fill) const
 {
     const Program& program = *m_program;
     const Operand result = program.getHeight();
@@ -76,7 +209,7 @@ void Evaluator::evaluate(std::size_t count, float* out, unsigned threads, const 
 
 void Evaluator::heights(const Position* positions, std::size_t count, float* out, unsigned threads) const
 {
-    evaluate(count, out, threads, [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
+    evaluateHeights(count, out, threads, [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
         for (std::size_t j = 0; j < n; ++j) {
             xs[j] = positions[begin + j].x;
             ys[j] = positions[begin + j].y;
@@ -84,14 +217,16 @@ void Evaluator::heights(const Position* positions, std::size_t count, float* out
     });
 }
 
-void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
-{
-    if (grid.columns == 0 || grid.rows == 0)
-        return;
-    if (grid.rows > std::numeric_limits<std::size_t>::max() / grid.columns)
-        throw std::length_error(composeText("A grid of ", grid.columns, " x ", grid.rows,
-                                            " heights does not fit in memory"));
-    const auto fill = [&grid](std::size_t begin, std::size_t n, float* xs, float* ys) {
+namespace {
+
+// The positions of points begin ... begin + n - 1 of `grid`.
+class GridFill {
+public:
+    explicit GridFill(const Grid& grid) : m_grid(grid) {}
+
+    void operator()(std::size_t begin, std::size_t n, float* xs, float* ys) const
+    {
+        const Grid& grid = m_grid;
         std::size_t column = begin % grid.columns;
         std::size_t row = begin / grid.columns;
         for (std::size_t j = 0; j < n; ++j) {
@@ -103,8 +238,45 @@ void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
                 ++row;
             }
         }
-    };
-    evaluate(grid.columns * grid.rows, out, threads, fill);
+    }
+
+private:
+    const Grid& m_grid;
+};
+
+// The number of points of `grid`; throws std::length_error beyond a size.
+std::size_t countGridPoints(const Grid& grid)
+{
+    if (grid.columns != 0 && grid.rows > std::numeric_limits<std::size_t>::max() / grid.columns)
+        throw std::length_error(composeText("A grid of ", grid.columns, " x ", grid.rows,
+                                            " heights does not fit in memory"));
+    return grid.columns * grid.rows;
+}
+
+} // namespace
+
+void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
+{
+    if (grid.columns == 0 || grid.rows == 0)
+        return;
+    evaluateHeights(countGridPoints(grid), out, threads, GridFill(grid));
+}
+
+void Evaluator::evaluateGrid(const Grid& grid, const Parameters& parameters, const std::vector<OutputTarget>& targets,
+                             unsigned threads) const
+{
+    dispatch(countGridPoints(grid), parameters, targets, threads, GridFill(grid));
+}
+
+void Evaluator::evaluate(const Position* positions, std::size_t count, const Parameters& parameters,
+                         const std::vector<OutputTarget>& targets, unsigned threads) const
+{
+    dispatch(count, parameters, targets, threads, [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
+        for (std::size_t j = 0; j < n; ++j) {
+            xs[j] = positions[begin + j].x;
+            ys[j] = positions[begin + j].y;
+        }
+    });
 }
 
 unsigned Evaluator::getThreadCount(std::size_t count, unsigned threads)

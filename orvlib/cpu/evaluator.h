@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orv {
 class InputLink;
@@ -45,6 +48,43 @@ struct Grid {
     RowOrder rowOrder = RowOrder::BottomUp;
 };
 
+/// A port of the compiled type that an evaluator takes a value for or gives.
+struct Port {
+    std::string name;
+    /// 1 to 4.
+    unsigned components = 1;
+    /// For a parameter, the value it has when a call does not set it; empty
+    /// for an output.
+    std::vector<float> defaultValue;
+};
+
+/// The values that one call of Evaluator::evaluate gives parameters: by their
+/// index in Evaluator::getParameters(); a parameter not set keeps its default.
+class Parameters {
+public:
+    /// Sets parameter `index` to `value`, one float per component; a second
+    /// call for the same index replaces the first.
+    Parameters& set(std::size_t index, std::vector<float> value)
+    {
+        m_values.emplace_back(index, std::move(value));
+        return *this;
+    }
+
+    bool isEmpty() const { return m_values.empty(); }
+    const std::vector<std::pair<std::size_t, std::vector<float>>>& getValues() const { return m_values; }
+
+private:
+    std::vector<std::pair<std::size_t, std::vector<float>>> m_values;
+};
+
+/// Where Evaluator::evaluate puts the values of one output: its index in
+/// Evaluator::getOutputs(), and room for `components` floats per point, each
+/// point's components one after another.
+struct OutputTarget {
+    std::size_t output = 0;
+    float* values = nullptr;
+};
+
 /// Computes heights of a compiled type on the CPU, with the numbers of the
 /// generated shader: the type is compiled once into a flat program, which then
 /// runs over blocks of points. Every point's height is independent of how the
@@ -64,6 +104,35 @@ public:
     /// compiler's limits.
     static optional<Evaluator> create(const InputLink& position, const OutputLink& height,
                                       DiagnosticSink& diagnostics);
+    /// The evaluator of the full signature: `inputs` are the input links of
+    /// the type's "inputs" module in order (the first the position), the ones
+    /// after the first its parameters; `outputs` those of its "outputs" module
+    /// (the first the height). Compiles the graph twice: once as create above
+    /// does, for the calls that set no parameter and ask for the height alone,
+    /// and once with every parameter an input and every output a result.
+    static optional<Evaluator> create(const std::vector<const InputLink*>& inputs,
+                                      const std::vector<const OutputLink*>& outputs, DiagnosticSink& diagnostics);
+
+    /// The inputs beyond the position (none for an evaluator of two links)
+    /// and the outputs, the height first.
+    const std::vector<Port>& getParameters() const { return m_parameters; }
+    const std::vector<Port>& getOutputs() const { return m_outputs; }
+    optional<std::size_t> findParameter(std::string_view name) const;
+    optional<std::size_t> findOutput(std::string_view name) const;
+
+    /// The outputs of `targets` at `count` positions with `parameters`. A
+    /// call that sets no parameter and asks for the height alone computes
+    /// what heights() does, bit for bit; any other computes the same numbers
+    /// as the type with each parameter's input replaced by the constant
+    /// value. Throws std::invalid_argument, before anything is written, for a
+    /// parameter or output index beyond the evaluator's or a parameter value
+    /// of another number of components.
+    void evaluate(const Position* positions, std::size_t count, const Parameters& parameters,
+                  const std::vector<OutputTarget>& targets, unsigned threads = 1) const;
+    /// The same at every point of `grid`, in heightGrid's order; throws as
+    /// heightGrid does for a grid too large.
+    void evaluateGrid(const Grid& grid, const Parameters& parameters, const std::vector<OutputTarget>& targets,
+                      unsigned threads = 1) const;
 
     /// The height at one point.
     float height(float x, float y) const;
@@ -98,9 +167,25 @@ private:
     /// Runs `fill` and then the program on each block of `count` points, and
     /// puts the block's heights at out[begin ...].
     template <typename Fill>
-    void evaluate(std::size_t count, float* out, unsigned threads, const Fill& fill) const;
+    void evaluateHeights(std::size_t count, float* out, unsigned threads, const Fill& fill) const;
+    /// The same with the full program: the parameter slots filled from
+    /// `inputs` (every parameter component), each target's output copied.
+    template <typename Fill>
+    void evaluateFull(std::size_t count, const std::vector<float>& inputs, const std::vector<OutputTarget>& targets,
+                      unsigned threads, const Fill& fill) const;
+    /// Checks the call; its parameter components, defaults where not set.
+    std::vector<float> resolveParameters(const Parameters& parameters, const std::vector<OutputTarget>& targets) const;
+    template <typename Fill>
+    void dispatch(std::size_t count, const Parameters& parameters, const std::vector<OutputTarget>& targets,
+                  unsigned threads, const Fill& fill) const;
 
     std::shared_ptr<const Program> m_program;
+    // Null for an evaluator of two links.
+    std::shared_ptr<const Program> m_full;
+    std::vector<Port> m_parameters;
+    std::vector<Port> m_outputs;
+    // Where each output's components start among the full program's results.
+    std::vector<std::size_t> m_outputOffsets;
 };
 
 } // namespace orv::cpu

@@ -19,10 +19,15 @@ public:
     /// The slots that a block needs: live values share slots.
     std::size_t getSlotCount() const { return m_slotCount; }
     /// Where the caller puts each point's position before the operations run.
-    std::uint32_t getPositionXSlot() const { return m_positionX; }
-    std::uint32_t getPositionYSlot() const { return m_positionY; }
+    std::uint32_t getPositionXSlot() const { return m_inputs[0]; }
+    std::uint32_t getPositionYSlot() const { return m_inputs[1]; }
+    /// Where the caller puts each input component, the position's two first;
+    /// a slot of an input that nothing reads is one the operations may write.
+    const std::vector<std::uint32_t>& getInputSlots() const { return m_inputs; }
     /// The height: a slot after the operations have run, or a constant.
-    Operand getHeight() const { return m_height; }
+    Operand getHeight() const { return m_results[0]; }
+    /// Every result component the program was built for, the height first.
+    const std::vector<Operand>& getResults() const { return m_results; }
 
 private:
     friend class ProgramBuilder;
@@ -30,9 +35,8 @@ private:
     std::vector<Operation> m_operations;
     std::vector<float> m_constants;
     std::size_t m_slotCount = 0;
-    std::uint32_t m_positionX = 0;
-    std::uint32_t m_positionY = 0;
-    Operand m_height;
+    std::vector<std::uint32_t> m_inputs;
+    std::vector<Operand> m_results;
 };
 
 } // namespace orv::cpu

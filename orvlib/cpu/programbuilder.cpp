@@ -32,16 +32,18 @@ Operand ProgramBuilder::addOperation(OpCode code, std::initializer_list<Operand>
     }
     if (allConstant)
         return addConstant(evaluateOperation(code, values));
-    operation.result = kFirstResultSlot + static_cast<std::uint32_t>(m_operations.size());
+    operation.result = m_inputCount + static_cast<std::uint32_t>(m_operations.size());
     m_operations.push_back(operation);
     return {operation.result, false};
 }
 
-std::vector<Operation> ProgramBuilder::takeLiveOperations(Operand height)
+std::vector<Operation> ProgramBuilder::takeLiveOperations(const std::vector<Operand>& results)
 {
-    std::vector<bool> live(kFirstResultSlot + m_operations.size(), false);
-    if (!height.isConstant)
-        live[height.index] = true;
+    std::vector<bool> live(m_inputCount + m_operations.size(), false);
+    for (const Operand& result : results) {
+        if (!result.isConstant)
+            live[result.index] = true;
+    }
     std::vector<Operation> kept;
     for (auto it = m_operations.rbegin(); it != m_operations.rend(); ++it) {
         if (!live[it->result])
@@ -56,14 +58,14 @@ std::vector<Operation> ProgramBuilder::takeLiveOperations(Operand height)
     return {kept.rbegin(), kept.rend()};
 }
 
-Program ProgramBuilder::finish(Operand height)
+Program ProgramBuilder::finish(std::vector<Operand> results)
 {
     Program program;
-    program.m_operations = takeLiveOperations(height);
+    program.m_operations = takeLiveOperations(results);
     std::vector<Operation>& operations = program.m_operations;
 
-    // The last operation that reads each slot; the height is read after all.
-    const std::size_t slotCount = operations.empty() ? kFirstResultSlot : operations.back().result + 1;
+    // The last operation that reads each slot; the results are read after all.
+    const std::size_t slotCount = operations.empty() ? m_inputCount : operations.back().result + 1;
     constexpr std::size_t kNever = SIZE_MAX;
     constexpr std::size_t kAfterAll = SIZE_MAX - 1;
     std::vector<std::size_t> lastRead(slotCount, kNever);
@@ -73,8 +75,10 @@ Program ProgramBuilder::finish(Operand height)
                 lastRead[operations[k].arguments[a].index] = k;
         }
     }
-    if (!height.isConstant)
-        lastRead[height.index] = kAfterAll;
+    for (const Operand& result : results) {
+        if (!result.isConstant)
+            lastRead[result.index] = kAfterAll;
+    }
 
     // A result never takes the slot of one of its own arguments, so that the
     // block loops may assume that nothing they write is read.
@@ -88,9 +92,10 @@ Program ProgramBuilder::finish(Operand height)
         freeSlots.pop_back();
         return slot;
     };
-    program.m_positionX = physical[0] = take();
-    program.m_positionY = physical[1] = take();
-    for (std::uint32_t slot = 0; slot < kFirstResultSlot; ++slot) {
+    program.m_inputs.resize(m_inputCount);
+    for (std::uint32_t slot = 0; slot < m_inputCount; ++slot)
+        program.m_inputs[slot] = physical[slot] = take();
+    for (std::uint32_t slot = 0; slot < m_inputCount; ++slot) {
         if (lastRead[slot] == kNever)
             freeSlots.push_back(physical[slot]);
     }
@@ -112,10 +117,12 @@ Program ProgramBuilder::finish(Operand height)
         physical[operation.result] = result;
         operation.result = result;
     }
-    if (!height.isConstant)
-        height.index = physical[height.index];
+    for (Operand& result : results) {
+        if (!result.isConstant)
+            result.index = physical[result.index];
+    }
 
-    program.m_height = height;
+    program.m_results = std::move(results);
     program.m_slotCount = physicalCount;
     program.m_constants = std::move(m_constants);
     m_constants.clear();

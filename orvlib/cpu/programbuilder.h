@@ -16,8 +16,13 @@ namespace orv::cpu {
 /// values share a slot once their last reader has run.
 class ProgramBuilder {
 public:
+    /// A program fed by `inputCount` components (at least the position's 2):
+    /// the operations read input k as getInput(k).
+    explicit ProgramBuilder(std::uint32_t inputCount = 2) : m_inputCount(inputCount < 2 ? 2 : inputCount) {}
+
     Operand getPositionX() const { return {0, false}; }
     Operand getPositionY() const { return {1, false}; }
+    Operand getInput(std::uint32_t index) const { return {index, false}; }
     /// Equal constants (bit for bit) share one entry.
     Operand addConstant(float value);
     /// Precondition: as many arguments as the code's arity.
@@ -25,16 +30,19 @@ public:
     std::size_t getOperationCount() const { return m_operations.size(); }
 
     /// Leaves the builder empty.
-    Program finish(Operand height);
+    Program finish(Operand height) { return finish(std::vector<Operand>{height}); }
+    /// The program that computes every one of `results`, the height first.
+    Program finish(std::vector<Operand> results);
 
 private:
-    std::vector<Operation> takeLiveOperations(Operand height);
+    std::vector<Operation> takeLiveOperations(const std::vector<Operand>& results);
 
     std::vector<Operation> m_operations;
     std::vector<float> m_constants;
     std::unordered_map<std::uint32_t, std::uint32_t> m_constantsByBits;
-    // The position takes slots 0 and 1; operation k writes slot k + 2.
-    static constexpr std::uint32_t kFirstResultSlot = 2;
+    // The inputs take the first slots, the position's 0 and 1; operation k
+    // writes slot k + m_inputCount.
+    std::uint32_t m_inputCount;
 };
 
 } // namespace orv::cpu

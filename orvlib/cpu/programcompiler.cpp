@@ -41,20 +41,47 @@ std::string describe(const Module& module)
     throw CompileError("Output \"" + port + "\" of " + describe(module) + reason);
 }
 
+// The input components of a program for `inputs`: the position's and every other's.
+std::uint32_t countComponents(const std::vector<const InputLink*>& inputs)
+{
+    std::uint32_t count = 0;
+    for (const InputLink* input : inputs)
+        count += input->getModuleInput().getSignalType().getDimensionality();
+    return count;
+}
+
 class GraphCompiler {
 public:
-    Program compile(const InputLink& position, const OutputLink& height)
+    explicit GraphCompiler(std::uint32_t inputComponents) : m_builder(inputComponents) {}
+
+    Program compile(const std::vector<const InputLink*>& inputs, const std::vector<const OutputLink*>& outputs)
     {
+        const InputLink& position = *inputs.at(0);
+        const OutputLink& height = *outputs.at(0);
         if (position.getModuleInput().getSignalType().getDimensionality() != 2)
             throw CompileError("The position input \"" + position.getModuleInput().getName() +
                                "\" does not have dimension 2");
         if (height.getModuleOutput().getSignalType().getDimensionality() != 1)
             throw CompileError("The height output \"" + height.getModuleOutput().getName() +
                                "\" does not have dimension 1");
-        const ValueId positionId = addValue({m_builder.getPositionX(), m_builder.getPositionY()});
-        const ValueId heightId = addValue({});
-        compileGraph({{positionId, &position}}, {{heightId, &height}}, 0);
-        return m_builder.finish(m_values[heightId].at(0));
+        InputBindingsOf<ValueId> inputBindings;
+        std::uint32_t component = 0;
+        for (const InputLink* input : inputs) {
+            Value value;
+            for (unsigned k = 0; k < input->getModuleInput().getSignalType().getDimensionality(); ++k)
+                value.push_back(m_builder.getInput(component++));
+            inputBindings.emplace_back(addValue(std::move(value)), input);
+        }
+        OutputBindingsOf<ValueId> outputBindings;
+        for (const OutputLink* output : outputs)
+            outputBindings.emplace_back(addValue({}), output);
+        compileGraph(inputBindings, outputBindings, 0);
+        std::vector<Operand> results;
+        for (const auto& binding : outputBindings) {
+            const Value& value = m_values[binding.first];
+            results.insert(results.end(), value.begin(), value.end());
+        }
+        return m_builder.finish(std::move(results));
     }
 
 private:
@@ -225,7 +252,14 @@ std::string describeTooDeep()
 
 Program compileProgram(const InputLink& position, const OutputLink& height)
 {
-    return GraphCompiler().compile(position, height);
+    return GraphCompiler(2).compile({&position}, {&height});
+}
+
+Program compileProgram(const std::vector<const InputLink*>& inputs, const std::vector<const OutputLink*>& outputs)
+{
+    if (inputs.empty() || outputs.empty())
+        throw CompileError("A program needs a position input and a height output");
+    return GraphCompiler(countComponents(inputs)).compile(inputs, outputs);
 }
 
 } // namespace orv::cpu

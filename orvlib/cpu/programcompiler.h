@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orv {
 class InputLink;
@@ -37,5 +38,12 @@ std::string describeTooDeep();
 /// place, inputs that are neither bound nor linked at their unlinked values.
 /// Throws CompileError.
 Program compileProgram(const InputLink& position, const OutputLink& height);
+
+/// The program that computes every one of `outputs`, in order (the first the
+/// height, of dimension 1), from values fed into `inputs` (the first the
+/// position, of dimension 2), which must be the input links of one module in
+/// their order: the program's input slots hold their components one after
+/// another, its results the outputs' components. Throws CompileError.
+Program compileProgram(const std::vector<const InputLink*>& inputs, const std::vector<const OutputLink*>& outputs);
 
 } // namespace orv::cpu

@@ -6,12 +6,15 @@
 #include "codegen/textwriter.h"
 #include "codegen/typefunctions.h"
 #include "glsl/glslgenerator.h"
+#include "glsl/functionsignature.h"
 #include "glsl/glslnames.h"
 #include "glsl/noiselibrary.h"
+#include "model/module.h"
 #include "model/moduletype.h"
 #include "printablename.h"
 
 #include <algorithm>
+#include <set>
 #include <cstdint>
 #include <locale>
 #include <ostream>
@@ -64,8 +67,47 @@ std::string typeFunctionPrefix(const ShaderOptions& options)
     return options.prefix + std::string(kTypeFunctionPrefix);
 }
 
+// The modules that the function's outputs depend on, not looking past its
+// inputs, in the order of Module::getDependenciesSorted.
+std::vector<const Module*> sortDependencies(const GraphFunction& function)
+{
+    std::vector<const OutputLink*> outputs;
+    for (const GraphFunction::Output& output : function.outputs)
+        outputs.push_back(output.link);
+    std::set<const InputLink*> inputs;
+    for (const GraphFunction::Input& input : function.inputs)
+        inputs.insert(input.link);
+    return Module::getDependenciesSorted(outputs, inputs);
+}
+
+// The compiled function, its parameters as `parameters` list them. Its
+// variables are drawn first, so that the position's and the height's are
+// always numbered 0 and 1; with the full signature, every input parameter is
+// named after its port and copied into such a variable before the body reads
+// it (GraphFunction::Input::variable).
+GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionParameter>& parameters,
+                                   Signature signature, GlslGenerator& generator)
+{
+    GraphFunction function{std::move(name), {}, {}};
+    const std::string position = "pos_" + generator.getUniqueId();
+    const std::string height = "height_" + generator.getUniqueId();
+    for (const FunctionParameter& parameter : parameters) {
+        Parameter declared{SignalType(parameter.components), parameter.name};
+        if (parameter.direction == FunctionParameter::Direction::In) {
+            std::string variable;
+            if (signature == Signature::Full)
+                variable = function.inputs.empty() ? position : generator.getUniqueId();
+            function.inputs.push_back({std::move(declared), parameter.input, std::move(variable)});
+        } else {
+            std::string variable = function.outputs.empty() ? height : generator.getUniqueId();
+            function.outputs.push_back({std::move(declared), std::move(variable), parameter.output});
+        }
+    }
+    return function;
+}
+
 // The whole shader into `text`, `library` its noise library.
-void writeShaderText(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
+void writeShaderText(const std::vector<FunctionParameter>& parameters, std::string functionName,
                      const std::string& library, ShaderOptions options, TextBuffer& text)
 {
     // The classic locale whatever the process chose: a global locale with a
@@ -80,21 +122,21 @@ void writeShaderText(const InputLink& positionInput, const OutputLink& heightOut
     GlslGenerator generator(options.target, options.prefix);
     generator.reportTo(options.diagnostics);
 
-    // Drawn first, so that they are always numbered 0 and 1.
-    const std::string position = "pos_" + generator.getUniqueId();
-    const std::string height = "height_" + generator.getUniqueId();
-    const GraphFunction heightFunction{std::move(functionName),
-                                       {{{SignalType(2), position}, &positionInput}},
-                                       {{{SignalType(1), "height"}, height, &heightOutput}}};
-
-    if (options.walkOrder)
-        generator.useWalkOrder(heightOutput, positionInput, std::move(*options.walkOrder));
+    const GraphFunction compiled =
+        makeCompiledFunction(std::move(functionName), parameters, options.signature, generator);
+    const bool oneToOne = compiled.inputs.size() == 1 && compiled.outputs.size() == 1;
+    if (options.walkOrder && oneToOne)
+        generator.useWalkOrder(*compiled.outputs[0].link, *compiled.inputs[0].link, std::move(*options.walkOrder));
     optional<TypeFunctions> functions;
     if (options.emission == Emission::Functions) {
-        functions.emplace(positionInput, heightOutput, typeFunctionPrefix(options));
+        if (oneToOne)
+            functions.emplace(*compiled.inputs[0].link, *compiled.outputs[0].link, typeFunctionPrefix(options));
+        else
+            functions.emplace(options.walkOrder ? *options.walkOrder : sortDependencies(compiled),
+                              typeFunctionPrefix(options));
         writeTypeFunctions(generator, *functions, os);
     }
-    writeFunction(generator, heightFunction, os);
+    writeFunction(generator, compiled, os);
 }
 
 std::string getLibraryOf(const ShaderOptions& options)
@@ -122,6 +164,37 @@ private:
     std::ostream& m_out;
 };
 
+// Room for the whole text up front: the estimate errs on the large side,
+// and pages of the reserve that are never written cost no memory.
+std::string generateText(const std::vector<FunctionParameter>& parameters, std::string functionName,
+                         ShaderOptions options)
+{
+    const std::string library = getLibraryOf(options);
+    const std::string_view preamble = getPreamble(options.target, options.versionLine);
+    if (options.library == LibraryPlacement::Only)
+        return std::string(preamble).append(library);
+    const auto height = std::find_if(parameters.begin(), parameters.end(), [](const FunctionParameter& parameter) {
+        return parameter.direction == FunctionParameter::Direction::Out;
+    });
+    const InliningEstimate estimate =
+        options.walkOrder ? InliningEstimate::of(*options.walkOrder, options.emission)
+                          : InliningEstimate::of(*parameters.front().input, *height->output, options.emission);
+    TextBuffer text(preamble.size() + library.size() + functionName.size() + 256 +
+                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+    writeShaderText(parameters, std::move(functionName), library, std::move(options), text);
+    return text.take();
+}
+
+bool streamText(const std::vector<FunctionParameter>& parameters, std::string functionName, std::ostream& out,
+                ShaderOptions options)
+{
+    StreamSink sink(out);
+    TextBuffer text(sink, kStreamedPartSize);
+    const std::string library = getLibraryOf(options);
+    writeShaderText(parameters, std::move(functionName), library, std::move(options), text);
+    return text.finish();
+}
+
 } // namespace
 
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName)
@@ -132,29 +205,29 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                            ShaderOptions options)
 {
-    const std::string library = getLibraryOf(options);
-    const std::string_view preamble = getPreamble(options.target, options.versionLine);
-    if (options.library == LibraryPlacement::Only)
-        return std::string(preamble).append(library);
-    // Room for the whole text up front: the estimate errs on the large side,
-    // and pages of the reserve that are never written cost no memory.
-    const InliningEstimate estimate = options.walkOrder
-                                          ? InliningEstimate::of(*options.walkOrder, options.emission)
-                                          : InliningEstimate::of(positionInput, heightOutput, options.emission);
-    TextBuffer text(preamble.size() + library.size() + functionName.size() + 256 +
-                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
-    writeShaderText(positionInput, heightOutput, std::move(functionName), library, std::move(options), text);
-    return text.take();
+    options.signature = Signature::Height;
+    return generateText(listHeightParameters(positionInput, heightOutput), std::move(functionName),
+                        std::move(options));
+}
+
+std::string generateShader(const ModuleType& type, std::string functionName, ShaderOptions options)
+{
+    return generateText(listFunctionParameters(type, options.signature), std::move(functionName),
+                        std::move(options));
 }
 
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                  std::ostream& out, ShaderOptions options)
 {
-    StreamSink sink(out);
-    TextBuffer text(sink, kStreamedPartSize);
-    const std::string library = getLibraryOf(options);
-    writeShaderText(positionInput, heightOutput, std::move(functionName), library, std::move(options), text);
-    return text.finish();
+    options.signature = Signature::Height;
+    return streamText(listHeightParameters(positionInput, heightOutput), std::move(functionName), out,
+                      std::move(options));
+}
+
+bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options)
+{
+    return streamText(listFunctionParameters(type, options.signature), std::move(functionName), out,
+                      std::move(options));
 }
 
 std::string generateNoiseLibrary(const ShaderOptions& options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/emission.h"
+#include "glsl/functionsignature.h"
 #include "glsl/target.h"
 #include "optional.h"
 
@@ -31,8 +32,12 @@ struct ShaderOptions {
     std::string prefix;
     /// Without it, the target's preamble lacks its #version line.
     bool versionLine = true;
-    /// When given, Module::getDependenciesSorted of the two links, as
-    /// findShaderProblem hands it out, so that it is not sorted again.
+    /// Which ports the function takes and gives; the calls given two links
+    /// write the height signature whatever this says.
+    Signature signature = Signature::Height;
+    /// When given, Module::getDependenciesSorted of the function's ports, as
+    /// findShaderProblem hands it out for the same signature, so that it is
+    /// not sorted again.
     optional<std::vector<const Module*>> walkOrder;
     /// Where a module type that the generator has no body for is reported
     /// ("ERROR: No policy for module of type: NAME\n"); with none, nowhere.
@@ -52,6 +57,11 @@ struct ShaderOptions {
 /// itself: a module type without a body is reported to `options.diagnostics`.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                            ShaderOptions options);
+/// The shader of the composite `type`, its function's parameters those of
+/// listFunctionParameters for `options.signature`: with Signature::Height the
+/// text of the call above with the type's first input and first output.
+/// Precondition: findShaderProblem passes for the type and the signature.
+std::string generateShader(const ModuleType& type, std::string functionName, ShaderOptions options);
 /// With the default options: desktop GLSL, every module inlined.
 std::string generateShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName);
 
@@ -60,6 +70,8 @@ std::string generateShader(const InputLink& positionInput, const OutputLink& hei
 /// part was written; after a failed write nothing more is.
 bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput, std::string functionName,
                  std::ostream& out, ShaderOptions options = {});
+/// The same text as generateShader of the type, written in parts.
+bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options = {});
 
 /// The text of LibraryPlacement::Only, for the target, prefix and version line
 /// of `options`: the preamble and the noise library.

@@ -1,6 +1,7 @@
 #include "glsl/shadervalidation.h"
 
 #include "codegen/inliningestimate.h"
+#include "glsl/functionsignature.h"
 #include "glsl/glslnames.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
@@ -12,6 +13,7 @@
 #include "diagnostics.h"
 #include "printablename.h"
 
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -37,16 +39,19 @@ optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_vie
     return nullopt;
 }
 
+ShaderProblem describeUnusablePort(const std::string& port, const ModuleType& owner)
+{
+    return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
+                                     PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
+                         &owner};
+}
+
 /// The first port name that cannot become a GLSL variable name: the ports of
 /// `type`, then, depth first, of every composite type used by a module of a
 /// type already checked (each type once). Built-in types have fixed names.
 optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string_view prefix)
 {
-    const auto problem = [](const std::string& port, const ModuleType& owner) {
-        return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
-                                         PrintableName{owner.getName()}, "\" cannot be used as a GLSL name\n"),
-                             &owner};
-    };
+    const auto problem = describeUnusablePort;
     if (optional<std::string> port = findUnusablePortOf(type, prefix))
         return problem(*port, type);
     // Depth first without recursion: types may nest many thousands deep.
@@ -67,6 +72,20 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string
         path.emplace_back(&used, 0u);
     }
     return nullopt;
+}
+
+// What the function of the signature computes, in the generator's order.
+std::vector<const Module*> sortFunctionModules(const ModuleType& type, Signature signature)
+{
+    std::set<const InputLink*> inputs;
+    std::vector<const OutputLink*> outputs;
+    for (const FunctionParameter& parameter : listFunctionParameters(type, signature)) {
+        if (parameter.input)
+            inputs.insert(parameter.input);
+        else
+            outputs.push_back(parameter.output);
+    }
+    return Module::getDependenciesSorted(outputs, inputs);
 }
 
 } // namespace
@@ -100,12 +119,23 @@ std::string describeUnusablePrefix(const std::string& prefix)
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
                                           optional<std::vector<const Module*>>& walkOrder)
 {
-    return findShaderProblem(type, emission, walkOrder, ShaderNaming());
+    return findShaderProblem(type, emission, Signature::Height, walkOrder, ShaderNaming());
 }
 
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission,
                                           optional<std::vector<const Module*>>& walkOrder,
                                           const ShaderNaming& naming)
+{
+    return findShaderProblem(type, emission, Signature::Height, walkOrder, naming);
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
+                                          optional<std::vector<const Module*>>& walkOrder)
+{
+    return findShaderProblem(type, emission, signature, walkOrder, ShaderNaming());
+}
+
+optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
@@ -132,10 +162,22 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     } else if (!isUsableGlslName(type.getName(), naming.prefix)) {
         return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
     }
+    if (optional<std::string> port = findUnusablePortOf(type, naming.prefix))
+        return describeUnusablePort(*port, type);
+    return nullopt;
+}
+
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
+                                          optional<std::vector<const Module*>>& walkOrder,
+                                          const ShaderNaming& naming)
+{
+    if (optional<ShaderProblem> problem = findFunctionProblem(type, naming))
+        return problem;
+    const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix))
         return unusable;
     // Without inlining, nothing nests: the depth is 0.
-    walkOrder = Module::getDependenciesSorted({ends.height}, {ends.position});
+    walkOrder = sortFunctionModules(type, signature);
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (estimate.nestingDepth > kMaxNestingDepth)
         return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));

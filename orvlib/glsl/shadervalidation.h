@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/emission.h"
+#include "glsl/functionsignature.h"
 #include "optional.h"
 
 #include <cstdint>
@@ -51,6 +52,11 @@ struct ShaderNaming {
     std::string prefix;
 };
 
+/// The checks of findShaderProblem that need nothing but the type itself, in
+/// the same order: the position and the height, their components, the
+/// prefix, the function's (or the type's) name and the type's own port names. Nothing when they pass.
+optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming = {});
+
 /// Whether `generateShader` with `emission` can turn `type` into a shader that
 /// compiles and computes what the type's graph says. Nothing when it can;
 /// otherwise the first problem, checked in this order: an input for the
@@ -73,5 +79,17 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
 
 /// Why a prefix is refused, after "Error: " or an option's name.
 std::string describeUnusablePrefix(const std::string& prefix);
+
+/// The same for the function of `signature`: with Signature::Full, the order
+/// and the size of the text take every output of the type into account. (The
+/// port names of the compiled type, which become the full signature's
+/// parameter names, are checked whatever the signature.)
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
+                                          optional<std::vector<const Module*>>& walkOrder);
+
+/// Both: the function of `signature`, written with `naming`.
+optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
+                                          optional<std::vector<const Module*>>& walkOrder,
+                                          const ShaderNaming& naming);
 
 } // namespace orv::glsl

@@ -96,14 +96,14 @@ GLuint compileShader(const GlFunctions& gl, GLenum stage, const std::string& sou
 }
 
 GLuint linkProgram(const GlFunctions& gl, const std::string& shaderText, const std::string& functionName,
-                   std::string& error)
+                   const HeightCall& call, std::string& error)
 {
     const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, makeFullScreenVertexShader(shaderText), error);
     if (vertex == 0) {
         return 0;
     }
     const GLuint fragment
-        = compileShader(gl, GL_FRAGMENT_SHADER, makeHeightFragmentShader(shaderText, functionName), error);
+        = compileShader(gl, GL_FRAGMENT_SHADER, makeHeightFragmentShader(shaderText, functionName, call), error);
     if (fragment == 0) {
         gl.DeleteShader(vertex);
         return 0;
@@ -140,7 +140,7 @@ GLuint makeFloatTexture(const GlFunctions& gl, GLsizei width, GLsizei height)
 } // namespace
 
 std::unique_ptr<HeightRenderer> HeightRenderer::create(const std::string& shaderText, const std::string& functionName,
-                                                       std::string& error)
+                                                       std::string& error, const HeightCall& call)
 {
     if (!isGlslIdentifier(functionName)) {
         error = "The function name cannot be called from GLSL: \"" + functionName + "\"";
@@ -152,7 +152,7 @@ std::unique_ptr<HeightRenderer> HeightRenderer::create(const std::string& shader
     }
     const GlFunctions& gl = context->getGl();
     auto objects = std::make_unique<GlObjects>();
-    objects->program = linkProgram(gl, shaderText, functionName, error);
+    objects->program = linkProgram(gl, shaderText, functionName, call, error);
     if (objects->program == 0) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "render/headlesscontext.h"
 #include "render/heightfield.h"
+#include "render/shadersource.h"
 #include "render/rendergrid.h"
 
 #include <cstddef>
@@ -23,11 +24,12 @@ public:
     static constexpr std::uint32_t kDefaultTileSize = 512;
 
     /// Compiles `shaderText`, a GLSL library with
-    /// `void functionName(in vec2 pos, out float height)`, in a new context of
+    /// `void functionName(in vec2 pos, out float height)` (or the parameters
+    /// that `call` describes), in a new context of
     /// the API its version line names (desktop GL 3.3 core without one). Null,
     /// with the reason in `error` (no EGL, no driver, a compiler log), on failure.
     static std::unique_ptr<HeightRenderer> create(const std::string& shaderText, const std::string& functionName,
-                                                  std::string& error);
+                                                  std::string& error, const HeightCall& call = {});
 
     HeightRenderer(const HeightRenderer&) = delete;
     HeightRenderer& operator=(const HeightRenderer&) = delete;

@@ -109,7 +109,8 @@ bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, cons
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics)
+                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
+                  const HeightCall& call)
 {
     // The format, the grid and the file are checked before a context is made.
     const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
@@ -121,7 +122,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
         return false;
     }
     std::string error;
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error);
+    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error, call);
     if (renderer == nullptr) {
         return fail(diagnostics, error);
     }

@@ -12,7 +12,8 @@
 namespace orv::render {
 
 /// Renders the height function `functionName` of `shaderText` (a GLSL library
-/// with `void functionName(in vec2 pos, out float height)`; "#version 330 core"
+/// with `void functionName(in vec2 pos, out float height)`, or called as
+/// `call` says; "#version 330 core"
 /// is put in front of a text without a version line, and "#version 300 es"
 /// renders on OpenGL ES 3) on `grid`, and writes the heights to `outputPath` in
 /// the format its extension and `options` choose (see HeightfieldFormat).
@@ -28,7 +29,8 @@ namespace orv::render {
 /// file opened (see OutputFile: a link writes the file it names; a FIFO or a
 /// device is written in place) before anything is rendered.
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics);
+                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
+                  const HeightCall& call = {});
 
 /// Whether the format that `outputPath` and `options` choose exists and the
 /// grid can be computed; false after reporting the error. What renderToFile

@@ -63,6 +63,34 @@ bool hasVersionLine(const std::string& shaderText)
     return isVersionDirective(getFirstMeaningfulLine(shaderText));
 }
 
+// The variable of output `index`: orv_render_value for the rendered one.
+std::string nameOutput(const HeightCall& call, std::size_t index)
+{
+    return index == call.renderedOutput ? "orv_render_value" : "orv_render_output_" + std::to_string(index);
+}
+
+std::string declareOutputs(const HeightCall& call)
+{
+    std::string declarations;
+    for (std::size_t index = 0; index < call.outputs.size(); ++index) {
+        const unsigned components = call.outputs[index];
+        declarations += std::string("    ") + (components == 1 ? "float" : "vec" + std::to_string(components)) + " "
+            + nameOutput(call, index) + ";\n";
+    }
+    return declarations;
+}
+
+// ", " before each argument after the position.
+std::string listArguments(const HeightCall& call)
+{
+    std::string arguments;
+    for (const std::string& input : call.inputs)
+        arguments += ", " + input;
+    for (std::size_t index = 0; index < call.outputs.size(); ++index)
+        arguments += ", " + nameOutput(call, index);
+    return arguments;
+}
+
 } // namespace
 
 std::string getVersionLine(const std::string& shaderText)
@@ -97,7 +125,8 @@ bool isGlslIdentifier(const std::string& name)
     return true;
 }
 
-std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName)
+std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName,
+                                     const HeightCall& call)
 {
     std::string source;
     if (!hasVersionLine(shaderText)) {
@@ -121,8 +150,8 @@ std::string makeHeightFragmentShader(const std::string& shaderText, const std::s
         + "    ivec2 orv_render_pixel = ivec2(gl_FragCoord.xy);\n"
         + "    vec2 orv_render_position = vec2(texelFetch(" + kPositionSamplerName + ", ivec2(orv_render_pixel.x, 0), 0).r,\n"
         + "                                    texelFetch(" + kPositionSamplerName + ", ivec2(orv_render_pixel.y, 1), 0).r);\n"
-        + "    float orv_render_value;\n"
-        + "    " + functionName + "(orv_render_position, orv_render_value);\n"
+        + declareOutputs(call)
+        + "    " + functionName + "(orv_render_position" + listArguments(call) + ");\n"
         + "    orv_render_height = orv_render_value;\n"
         + "}\n";
     return source;

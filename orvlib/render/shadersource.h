@@ -2,7 +2,9 @@
 
 #include "render/headlesscontext.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace orv::render {
 
@@ -22,13 +24,28 @@ GlApi getShaderApi(const std::string& shaderText);
 /// starting with a digit.
 bool isGlslIdentifier(const std::string& name);
 
+/// How the fragment shader calls the height function: what it passes after the
+/// position and which output it reads. The default is the height signature's
+/// `void NAME(in vec2, out float)`.
+struct HeightCall {
+    /// The GLSL values of the inputs after the position, in order ("0.5",
+    /// "vec2(1.0, 2.0)"): constants, so that the driver folds them as it
+    /// folds the same constants written in the function.
+    std::vector<std::string> inputs;
+    /// The number of components of each output, in order.
+    std::vector<unsigned> outputs{1u};
+    /// The output that is rendered: one of one component.
+    std::size_t renderedOutput = 0;
+};
+
 /// The fragment shader: `shaderText` (behind kDefaultVersionLine when it has no
-/// version line), then a main that calls `void functionName(in vec2, out float)`
-/// at its pixel's position and writes the height to the single output. The
+/// version line), then a main that calls `functionName` as `call` says at its
+/// pixel's position and writes the rendered output to the single output. The
 /// positions come from the sampler `kPositionSamplerName`: texel (i, 0) holds
 /// the x of column i, texel (j, 1) the y of row j of the tile, counted from the
 /// bottom.
-std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName);
+std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName,
+                                     const HeightCall& call = {});
 
 /// A vertex shader of the same version that covers the viewport with one
 /// triangle, drawn with three vertices and no attributes.

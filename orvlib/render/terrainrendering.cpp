@@ -1,7 +1,10 @@
 #include "render/terrainrendering.h"
 
 #include "cpu/evaluator.h"
+#include "codegen/floatliteral.h"
+#include "glsl/target.h"
 #include "model/moduletype.h"
+#include "printablename.h"
 #include "orv.h"
 #include "render/driverlimits.h"
 #include "render/headlesscontext.h"
@@ -19,6 +22,139 @@ namespace {
 // Rows evaluated together: enough points for every thread, few enough that
 // their positions are a small fraction of the heights.
 constexpr std::uint32_t kRowsPerBand = 16;
+
+/// What a render passes to the function beyond the position and which output
+/// it reads, by the indices of the full signature's parameters.
+struct ResolvedCall {
+    /// Per input after the position: its value.
+    std::vector<std::vector<float>> inputs;
+    std::vector<unsigned> outputs;
+    cpu::Parameters parameters;
+    std::size_t port = 0;
+};
+
+std::string listNames(const std::vector<glsl::FunctionParameter>& parameters, glsl::FunctionParameter::Direction direction,
+                      std::size_t skip)
+{
+    std::string names;
+    for (const glsl::FunctionParameter& parameter : parameters) {
+        if (parameter.direction != direction)
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        names += composeText(names.empty() ? "" : ", ", PrintableName{parameter.name});
+    }
+    return names.empty() ? "(none)" : names;
+}
+
+/// The call that `options` ask for, checked against the type's ports; nothing
+/// after the error.
+optional<ResolvedCall> resolveCall(const Terrain& terrain, const RenderOptions& options, DiagnosticSink& diagnostics)
+{
+    using Direction = glsl::FunctionParameter::Direction;
+    const std::vector<glsl::FunctionParameter> all = terrain.getFunctionParameters(glsl::Signature::Full);
+    const ModuleType& type = terrain.getType();
+    const auto fail = [&](const std::string& text) {
+        diagnostics.error(text, terrain.getPointerOf(type));
+        return nullopt;
+    };
+    if (all.empty())
+        return ResolvedCall{};  // the shader's or the evaluator's checks say why
+    std::vector<const glsl::FunctionParameter*> inputs;
+    std::vector<const glsl::FunctionParameter*> outputs;
+    for (const glsl::FunctionParameter& parameter : all)
+        (parameter.direction == Direction::In ? inputs : outputs).push_back(&parameter);
+    ResolvedCall call;
+    for (std::size_t index = 1; index < inputs.size(); ++index)
+        call.inputs.push_back(inputs[index]->defaultValue);
+    for (const glsl::FunctionParameter* output : outputs)
+        call.outputs.push_back(output->components);
+    const PrintableName typeName{type.getName()};
+    for (const auto& [name, value] : options.parameters) {
+        std::size_t index = 1;
+        while (index < inputs.size() && inputs[index]->name != name)
+            ++index;
+        if (index == inputs.size())
+            return fail(composeText("Error: Module type \"", typeName, "\" has no input \"", PrintableName{name},
+                                    "\" to set with --param; its inputs after the position are: ",
+                                    listNames(all, Direction::In, 1), "\n"));
+        if (value.size() != inputs[index]->components)
+            return fail(composeText("Error: Input \"", PrintableName{name}, "\" of module type \"", typeName,
+                                    "\" has ", inputs[index]->components, inputs[index]->components == 1 ? " component" : " components",
+                                    ", not the ", value.size(), " that --param gives it\n"));
+        call.inputs[index - 1] = value;
+        call.parameters.set(index - 1, value);
+    }
+    if (!options.port.empty()) {
+        std::size_t index = 0;
+        while (index < outputs.size() && outputs[index]->name != options.port)
+            ++index;
+        if (index == outputs.size())
+            return fail(composeText("Error: Module type \"", typeName, "\" has no output \"",
+                                    PrintableName{options.port}, "\" to render with --port; its outputs are: ",
+                                    listNames(all, Direction::Out, 0), "\n"));
+        if (outputs[index]->components != 1)
+            return fail(composeText("Error: Output \"", PrintableName{options.port}, "\" of module type \"",
+                                    typeName, "\" has ", outputs[index]->components,
+                                    " components; --port renders an output of 1\n"));
+        call.port = index;
+    }
+    return call;
+}
+
+/// The values of `call` as the GPU's wrapper passes them: literals that read
+/// back as the same floats.
+HeightCall makeHeightCall(const ResolvedCall& call, glsl::Target target)
+{
+    const FloatLiteral::Style style =
+        glsl::getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat : FloatLiteral::Style::Shortest;
+    HeightCall wrapper;
+    for (const std::vector<float>& value : call.inputs) {
+        std::string text = value.size() == 1 ? "" : composeText("vec", value.size(), "(");
+        for (std::size_t k = 0; k < value.size(); ++k)
+            text += composeText(k == 0 ? "" : ", ", FloatLiteral(value[k], style).getText());
+        wrapper.inputs.push_back(value.size() == 1 ? text : text + ")");
+    }
+    wrapper.outputs = call.outputs;
+    wrapper.renderedOutput = call.port;
+    return wrapper;
+}
+
+bool isPlainRender(const RenderOptions& options) { return options.parameters.empty() && options.port.empty(); }
+
+/// The rendered output of `evaluator` with the call's parameters, band by band.
+HeightSource cpuCallSource(const cpu::Evaluator& evaluator, const ResolvedCall& call, unsigned threads)
+{
+    return [&evaluator, &call, threads](const RenderGrid& grid, DiagnosticSink& diagnostics,
+                                        const RenderProgress& progress) -> optional<Heightfield> {
+        try {
+            Heightfield heights(grid.size);
+            const std::uint32_t bands = (grid.size + kRowsPerBand - 1) / kRowsPerBand;
+            std::vector<cpu::Position> positions;
+            for (std::uint32_t band = 0; band < bands; ++band) {
+                const std::uint32_t firstRow = band * kRowsPerBand;
+                const std::uint32_t rows = std::min(kRowsPerBand, grid.size - firstRow);
+                positions.clear();
+                for (std::uint32_t row = firstRow; row < firstRow + rows; ++row) {
+                    const float y = grid.getPositionY(grid.size - 1 - row);
+                    for (std::uint32_t column = 0; column < grid.size; ++column)
+                        positions.push_back({grid.getPositionX(column), y});
+                }
+                evaluator.evaluate(positions.data(), positions.size(), call.parameters,
+                                   {{call.port, heights.getRow(firstRow)}}, threads);
+                if (progress)
+                    progress(band + 1, bands);
+            }
+            return heights;
+        } catch (const std::bad_alloc&) {
+            diagnostics.error(composeText("Error: Not enough memory for ", grid.size, " x ", grid.size,
+                                          " heights\n"));
+            return nullopt;
+        }
+    };
+}
 
 /// The heights of `evaluator` at the renderer's positions, band by band.
 HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
@@ -52,10 +188,12 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
     };
 }
 
-bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
-                 DiagnosticSink& diagnostics)
+bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const ResolvedCall& call,
+                 const std::string& outputPath, DiagnosticSink& diagnostics)
 {
-    const std::unique_ptr<cpu::Evaluator> evaluator = terrain.createEvaluator(diagnostics);
+    const bool plain = isPlainRender(options);
+    const std::unique_ptr<cpu::Evaluator> evaluator =
+        plain ? terrain.createEvaluator(diagnostics) : terrain.createFullEvaluator(diagnostics);
     if (!evaluator)
         return false;
     // The threads of the widest call: a band of the grid.
@@ -63,8 +201,9 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const std
     const unsigned threads = cpu::Evaluator::getThreadCount(bandPoints, options.threads);
     diagnostics.note(composeText("Evaluator: CPU (", evaluator->getInstructionSet(), ", ", threads,
                                  threads == 1 ? " thread)\n" : " threads)\n"));
-    return writeHeightsToFile(cpuSource(*evaluator, options.threads), options.grid, options.format, outputPath,
-                              diagnostics);
+    const HeightSource source =
+        plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
+    return writeHeightsToFile(source, options.grid, options.format, outputPath, diagnostics);
 }
 
 } // namespace
@@ -97,8 +236,14 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     // Before anything is compiled: a mistyped extension costs nothing.
     if (!checkFormatAndGrid(options.grid, options.format, outputPath, diagnostics))
         return false;
+    optional<ResolvedCall> call = ResolvedCall{};
+    if (!isPlainRender(options)) {
+        call = resolveCall(terrain, options, diagnostics);
+        if (!call)
+            return false;
+    }
     if (options.device == Device::Cpu)
-        return renderOnCpu(terrain, options, outputPath, diagnostics);
+        return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
     const ModuleType& type = terrain.getType();
     const auto refuse = [&](const DriverLimitProblem& problem) {
         diagnostics.error("Error: " + problem.reason + "\n", terrain.getPointerOf(type));
@@ -114,10 +259,11 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
                 return refuse(*problem);
             diagnostics.note("Note: The shader is not given to the GPU driver (" + problem->reason +
                              "); the heights are computed on the CPU\n");
-            return renderOnCpu(terrain, options, outputPath, diagnostics);
+            return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
         }
     }
-    const optional<std::string> shader = terrain.generateGlsl(options.target, diagnostics, options.emit);
+    const glsl::Signature signature = isPlainRender(options) ? options.signature : glsl::Signature::Full;
+    const optional<std::string> shader = terrain.generateGlsl(options.target, diagnostics, options.emit, signature);
     if (!shader)
         return false;
     if (options.device == Device::Gpu) {
@@ -128,9 +274,15 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     if (!HeadlessContext::create(getShaderApi(*shader), why)) {
         diagnostics.note("Note: No OpenGL implementation could be used (" + why +
                          "); the heights are computed on the CPU\n");
-        return renderOnCpu(terrain, options, outputPath, diagnostics);
+        return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
     }
-    return renderToFile(*shader, type.getName(), options.grid, options.format, outputPath, diagnostics);
+    HeightCall wrapper;
+    if (signature == glsl::Signature::Full) {
+        if (isPlainRender(options))
+            call = resolveCall(terrain, options, diagnostics);
+        wrapper = makeHeightCall(*call, options.target);
+    }
+    return renderToFile(*shader, type.getName(), options.grid, options.format, outputPath, diagnostics, wrapper);
 }
 
 } // namespace orv::render

@@ -2,11 +2,14 @@
 
 #include "codegen/emission.h"
 #include "diagnostics.h"
+#include "glsl/functionsignature.h"
 #include "glsl/target.h"
 #include "render/heightfieldformat.h"
 #include "render/rendergrid.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv {
 class Terrain;
@@ -40,6 +43,15 @@ struct RenderOptions {
     /// The shader the GPU runs: its dialect and how its types are written.
     glsl::Target target = glsl::Target::Glsl;
     Emission emit = Emission::Inline;
+    /// The function's parameters; the full signature whenever `parameters`
+    /// or `port` are given.
+    glsl::Signature signature = glsl::Signature::Height;
+    /// Values for inputs of the type beyond the position, by name, one float
+    /// per component; the others keep their defaults.
+    std::vector<std::pair<std::string, std::vector<float>>> parameters;
+    /// The output rendered, one of one component; empty for the height (the
+    /// first output).
+    std::string port;
     /// The CPU back end's threads: 0 for one per CPU that the process may run on.
     unsigned threads = 0;
 };
@@ -51,7 +63,12 @@ struct RenderOptions {
 /// JSON pointer, the renderer's errors and warnings without a place, and what
 /// it did as notes ("Renderer: ..." or "Evaluator: CPU (INSTRUCTIONS, N
 /// threads)" with the threads it runs on, the heights' statistics, "Wrote
-/// ..."). False after an error, with no file written.
+/// ..."). A parameter that is no input of the type beyond the position, or a
+/// value of another number of components, and a port that is no output of one
+/// component, are errors with the type's JSON pointer, before anything is
+/// computed. Both devices compute the same numbers for the parameters as for
+/// the type with each such input replaced by its constant value. False after
+/// an error, with no file written.
 bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
                    DiagnosticSink& diagnostics);
 

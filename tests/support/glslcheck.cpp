@@ -18,7 +18,12 @@ namespace {
 
 std::string fragmentShader(const ShaderUnderTest& shader, const GlslTarget& target)
 {
-    return ProgramBuilder(target.versionLine).addShader(shader.text, shader.functionName).build();
+    ProgramBuilder program(target.versionLine);
+    if (shader.call.empty())
+        program.addShader(shader.text, shader.functionName);
+    else
+        program.addShaderCalledBy(shader.text, shader.call);
+    return program.build();
 }
 
 // The validator picks the shader stage from the file suffix. Under Vulkan

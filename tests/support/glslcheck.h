@@ -23,6 +23,10 @@ const GlslTarget& glsl450Vulkan();
 struct ShaderUnderTest {
     std::string text;
     std::string functionName;
+    /// When not empty, the statements of `main` that call the function and
+    /// set `float orv_id_height` (declared before them), for a function of
+    /// other parameters.
+    std::string call = {};
 };
 
 /// What the validator said of one shader; `log` holds its output (or the

@@ -17,7 +17,12 @@ ProgramBuilder& ProgramBuilder::add(const std::string& text)
 
 ProgramBuilder& ProgramBuilder::addShader(const std::string& text, const std::string& functionName)
 {
-    m_heightFunctions.push_back(functionName);
+    return addShaderCalledBy(text, functionName + "(gl_FragCoord.xy, orv_id_height);");
+}
+
+ProgramBuilder& ProgramBuilder::addShaderCalledBy(const std::string& text, const std::string& call)
+{
+    m_calls.push_back(call);
     return add(text);
 }
 
@@ -27,8 +32,8 @@ std::string ProgramBuilder::build() const
 {
     std::string main = "\nlayout(location = 0) out vec4 orv_id_fragColor;\n"
                        "void main() { float orv_id_sum = 0.0; float orv_id_height;";
-    for (const std::string& function : m_heightFunctions)
-        main += " " + function + "(gl_FragCoord.xy, orv_id_height); orv_id_sum += orv_id_height;";
+    for (const std::string& call : m_calls)
+        main += " " + call + " orv_id_sum += orv_id_height;";
     return m_text + main + " orv_id_fragColor = vec4(orv_id_sum); }\n";
 }
 

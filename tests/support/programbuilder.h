@@ -19,13 +19,17 @@ public:
     ProgramBuilder& add(const std::string& text);
     /// A shader whose height function `functionName` main calls.
     ProgramBuilder& addShader(const std::string& text, const std::string& functionName);
+    /// A shader whose function main calls with the statements `call`, which
+    /// set `float orv_id_height` (declared before them): for a function of
+    /// other parameters.
+    ProgramBuilder& addShaderCalledBy(const std::string& text, const std::string& call);
 
     /// The whole fragment shader.
     std::string build() const;
 
 private:
     std::string m_text;
-    std::vector<std::string> m_heightFunctions;
+    std::vector<std::string> m_calls;
 };
 
 } // namespace orvtest
