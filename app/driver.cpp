@@ -3,6 +3,7 @@
 #include "compilationrun.h"
 #include "decimalnumber.h"
 #include "diagnosticprinter.h"
+#include "functiondescription.h"
 #include "helpformatter.h"
 #include "rendering.h"
 #include "typelist.h"
@@ -127,6 +128,7 @@ struct Options {
     bool noVersion = false;
     std::string signature = "height";
     bool listTypes = false;
+    bool describe = false;
     bool json = false;
     std::string render;
     RenderSettings renderSettings;
@@ -137,6 +139,7 @@ constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' 
 constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
                                    "  or:  orv --library only [--target TARGET] [--prefix P] [-o FILE]\n"
+                                   "  or:  orv --describe [--json] [OPTIONS] DOCUMENT\n"
                                    "  or:  orv --list-types [--json]\n";
 
 constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
@@ -385,9 +388,13 @@ void defineOptions(CLI::App& app, Options& options)
                  "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535")
         ->needs(renderOption)
         ->excludes(gray);
-    CLI::Option* listTypes =
-        app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
-    app.add_flag("--json", options.json, "With --list-types: write the list as JSON")->needs(listTypes);
+    app.add_flag("--describe", options.describe,
+                 "Write the shader's function instead of the shader: its name, its parameters with their types "
+                 "and defaults, and the global names the shader defines (with --type, --signature, --prefix, "
+                 "--name, --emit and --library as for the shader)")
+        ->excludes(renderOption);
+    app.add_flag("--list-types", options.listTypes, "List the built-in module types with their ports");
+    app.add_flag("--json", options.json, "With --list-types or --describe: write the list as JSON");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", std::string(getVersion()), "Print the version and exit");
 }
@@ -424,9 +431,16 @@ void checkRenderOptions(const Options& options)
 #endif
 }
 
-/// The checks of --name against --prefix, and of what --library only takes.
+/// The checks of --name against --prefix, of what --library only takes, and
+/// of what --json goes with.
 void checkNamingOptions(const CLI::App& app, const Options& options)
 {
+    if (options.json && !options.listTypes && !options.describe)
+        throw CLI::ValidationError("--json", "goes with --list-types or --describe");
+    if (options.describe && !options.output.empty())
+        throw CLI::ValidationError("--describe", "writes to standard output, not to -o");
+    if (options.describe && options.library == "only")
+        throw CLI::ValidationError("--describe", "needs a DOCUMENT, which --library only takes none of");
     if (!options.prefix.empty() && !options.functionName.empty() &&
         !glsl::isUsableGlslName(options.functionName, options.prefix))
         throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},
@@ -498,6 +512,13 @@ int streamShader(const Terrain& terrain, const CompileOptions& options, Diagnost
 int compileTerrain(const Terrain& terrain, const Options& options, const CompileOptions& compileOptions,
                    DiagnosticSink& printer)
 {
+    if (options.describe) {
+        // Described only when the shader can be made, by the same checks.
+        if (!terrain.generateGlsl(compileOptions, printer))
+            return 1;
+        writeFunctionDescription(terrain.describeFunction(compileOptions), std::cout, options.json);
+        return std::cout.flush() ? 0 : 1;
+    }
     // Opened first, so that a path that cannot be written is found before the
     // heights or the shader are computed.
     std::unique_ptr<OutputFile> shaderFile;

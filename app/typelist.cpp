@@ -6,6 +6,7 @@
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 #include "model/signalvalue.h"
+#include "jsontext.h"
 #include "orv.h"
 
 #include <algorithm>
@@ -56,26 +57,6 @@ void writeText(const Types& types, std::ostream& os)
     }
 }
 
-// The catalogue's names and descriptions are plain ASCII; quotes, backslashes
-// and control bytes are escaped all the same.
-std::string jsonString(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static constexpr char kHexDigits[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += kHexDigits[static_cast<unsigned char>(c) >> 4];
-            quoted += kHexDigits[c & 0xf];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 // RapidJSON 1.1's pretty writer quotes raw numbers, and its doubles would show
 // each float's binary expansion: the few lines are written here.

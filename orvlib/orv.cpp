@@ -235,15 +235,31 @@ bool Terrain::writeGlsl(std::ostream& out, const CompileOptions& options, Diagno
 
 std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
 {
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    DiagnosticList ignored;
     std::vector<std::string> names;
-    if (ends.position == nullptr || ends.height == nullptr)
+    if (glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
         return names;
-    for (glsl::DefinedName& name : glsl::listDefinedNames(*ends.position, *ends.height, getFunctionName(options),
-                                                          shaderOptionsFor(options, nullopt, ignored)))
+    DiagnosticList ignored;
+    for (glsl::DefinedName& name :
+         glsl::listDefinedNames(*m_type, getFunctionName(options), shaderOptionsFor(options, nullopt, ignored)))
         names.push_back(std::move(name.name));
     return names;
+}
+
+FunctionDescription Terrain::describeFunction(const CompileOptions& options) const
+{
+    FunctionDescription description;
+    description.name = getFunctionName(options);
+    if (options.library == glsl::LibraryPlacement::Only)
+        description.name.clear();
+    else if (!glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+        for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
+            PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
+            (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
+                .push_back(std::move(port));
+        }
+    }
+    description.definedNames = listDefinedNames(options);
+    return description;
 }
 
 std::vector<glsl::FunctionParameter> Terrain::getFunctionParameters(glsl::Signature signature) const
@@ -379,6 +395,8 @@ CompileResult compile(std::string text, const CompileOptions& options)
             terrain->checkSignature(options.signature, diagnostics);
             result.shader = terrain->generateGlsl(options, diagnostics);
             result.functionName = terrain->getFunctionName(options);
+            if (result.shader)
+                result.function = terrain->describeFunction(options);
         }
     } catch (const std::bad_alloc&) {
         result.shader.reset();

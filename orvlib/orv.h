@@ -95,6 +95,18 @@ struct TypeDescription {
     std::vector<PortDescription> outputs;
 };
 
+/// The function a shader defines, as a host binds it: its name, its
+/// parameters in the order of its text (every `in` parameter, then every
+/// `out` parameter; with the height signature the position, named
+/// "pos_orv_id_0", and "height"), and every global name the shader defines,
+/// in the order of the text, the function's own last.
+struct FunctionDescription {
+    std::string name;
+    std::vector<PortDescription> inputs;
+    std::vector<PortDescription> outputs;
+    std::vector<std::string> definedNames;
+};
+
 /// A document read into the model, with the module type to compile chosen:
 /// what every back end starts from.
 class ORV_API Terrain {
@@ -136,6 +148,9 @@ public:
     /// none when the library is left out), the functions of
     /// Emission::Functions, then the height function.
     std::vector<std::string> listDefinedNames(const CompileOptions& options) const;
+    /// The function of the shader with `options`; without parameters when the
+    /// type cannot become one (its error comes from generateGlsl).
+    FunctionDescription describeFunction(const CompileOptions& options) const;
 
     /// The parameters of the function that generateGlsl writes with
     /// `signature`, in the order of its text (the list the text is written
@@ -186,6 +201,8 @@ struct CompileResult {
     optional<std::string> shader;
     /// The name of the shader's height function: the compiled type's.
     std::string functionName;
+    /// The function the shader defines, when there is a shader.
+    optional<FunctionDescription> function;
     /// Every message, in the order the command line writes them.
     std::vector<Diagnostic> diagnostics;
 };

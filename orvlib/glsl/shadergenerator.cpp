@@ -236,8 +236,8 @@ std::string generateNoiseLibrary(const ShaderOptions& options)
         .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix));
 }
 
-std::vector<DefinedName> listDefinedNames(const InputLink& positionInput, const OutputLink& heightOutput,
-                                          const std::string& functionName, const ShaderOptions& options)
+std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::string& functionName,
+                                          const ShaderOptions& options)
 {
     std::vector<DefinedName> names;
     if (options.library != LibraryPlacement::Omit) {
@@ -247,9 +247,22 @@ std::vector<DefinedName> listDefinedNames(const InputLink& positionInput, const 
     if (options.library == LibraryPlacement::Only)
         return names;
     if (options.emission == Emission::Functions) {
-        const TypeFunctions functions(positionInput, heightOutput, typeFunctionPrefix(options));
-        for (const UsedType& used : functions.getTypes())
-            names.push_back({*functions.findName(*used.type), DefinedName::Kind::TypeFunction, used.type});
+        // The types of the modules that the function's text computes, as
+        // writeShaderText finds them.
+        GraphFunction compiled{functionName, {}, {}};
+        for (const FunctionParameter& parameter : listFunctionParameters(type, options.signature)) {
+            if (parameter.direction == FunctionParameter::Direction::In)
+                compiled.inputs.push_back({{SignalType(parameter.components), parameter.name}, parameter.input, {}});
+            else
+                compiled.outputs.push_back({{SignalType(parameter.components), parameter.name}, {}, parameter.output});
+        }
+        optional<TypeFunctions> functions;
+        if (compiled.inputs.size() == 1 && compiled.outputs.size() == 1)
+            functions.emplace(*compiled.inputs[0].link, *compiled.outputs[0].link, typeFunctionPrefix(options));
+        else
+            functions.emplace(sortDependencies(compiled), typeFunctionPrefix(options));
+        for (const UsedType& used : functions->getTypes())
+            names.push_back({*functions->findName(*used.type), DefinedName::Kind::TypeFunction, used.type});
     }
     names.push_back({functionName, DefinedName::Kind::HeightFunction, nullptr});
     return names;

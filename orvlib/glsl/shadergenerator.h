@@ -93,10 +93,11 @@ struct DefinedName {
     const ModuleType* type = nullptr;
 };
 
-/// Every global name that generateShader with these arguments defines, in the
-/// order of the text: the library's functions (unless left out), the type
-/// functions, the height function (unless the library is alone).
-std::vector<DefinedName> listDefinedNames(const InputLink& positionInput, const OutputLink& heightOutput,
-                                          const std::string& functionName, const ShaderOptions& options);
+/// Every global name that generateShader of `type` with these arguments
+/// defines, in the order of the text: the library's functions (unless left
+/// out), the type functions, the height function (unless the library is
+/// alone). Precondition: findShaderProblem passes for the type.
+std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::string& functionName,
+                                          const ShaderOptions& options);
 
 } // namespace orv::glsl
