@@ -216,6 +216,6 @@ ORV_API CompileResult compile(std::string text, const CompileOptions& options = 
 /// compiled with glsl::LibraryPlacement::Omit; the other options do not
 /// matter. No shader, after its message, for a prefix that cannot start GLSL
 /// names.
-CompileResult compileNoiseLibrary(const CompileOptions& options);
+ORV_API CompileResult compileNoiseLibrary(const CompileOptions& options);
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 // Relative to this file, so that the installed header finds it too.
+#include "../api.h"
 #include "../optional.h"
 
 #include <string>
@@ -28,11 +29,11 @@ enum class Signature {
 };
 
 /// The signature of that name ("height", "full").
-optional<Signature> findSignature(std::string_view name);
-const char* getSignatureName(Signature signature);
+ORV_API optional<Signature> findSignature(std::string_view name);
+ORV_API const char* getSignatureName(Signature signature);
 
 /// Every signature's name, in order, separated by ", ".
-std::string listSignatureNames();
+ORV_API std::string listSignatureNames();
 
 /// One parameter of the compiled function, in the order of the function's text.
 struct FunctionParameter {

@@ -37,7 +37,7 @@ ORV_API const TargetTraits& getTraits(Target target);
 /// The target's preamble, or, without `versionLine`, what it has besides its
 /// #version line (for frameworks that write their own): es300 keeps its
 /// default precision.
-std::string_view getPreamble(Target target, bool versionLine = true);
+ORV_API std::string_view getPreamble(Target target, bool versionLine = true);
 
 /// The target of that name ("glsl", "glsl330", "glsl450", "es300").
 ORV_API optional<Target> findTarget(std::string_view name);
@@ -56,9 +56,9 @@ enum class LibraryPlacement {
 };
 
 /// The placement of that name ("include", "omit", "only").
-optional<LibraryPlacement> findLibraryPlacement(std::string_view name);
+ORV_API optional<LibraryPlacement> findLibraryPlacement(std::string_view name);
 
 /// Every placement's name, in order, separated by ", ".
-std::string listLibraryPlacementNames();
+ORV_API std::string listLibraryPlacementNames();
 
 } // namespace orv::glsl
