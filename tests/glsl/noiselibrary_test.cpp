@@ -76,7 +76,7 @@ TEST(NoiseLibrary, SimplexTextStartsWithSeedCommentAndNineLineHeader)
     ASSERT_EQ(kSimplexNoiseText.substr(0, opening.size()), opening);
 
     // Six credit lines, then the closing "//" line and an empty line before mod289.
-    const std::string_view afterDescription = kSimplexNoiseText.substr(opening.size());
+    const std::string_view afterDescription = std::string_view(kSimplexNoiseText).substr(opening.size());
     const std::size_t headerEnd = afterDescription.find("\n//\n\nvec3 mod289(vec3 x) {\n");
     ASSERT_NE(headerEnd, std::string_view::npos);
     const std::string_view credits = afterDescription.substr(0, headerEnd + 1);

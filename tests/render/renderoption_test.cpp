@@ -81,7 +81,18 @@ std::vector<float> renderGrid(const std::string& path, std::vector<std::string> 
     const std::string output = orvtest::writeTempFile("", ".f32");
     for (const std::string argument : {"--render", output.c_str(), "--size", "64", "--extent", "100", path.c_str()})
         options.push_back(argument);
+#ifdef ORV_SANITIZED
+    // LeakSanitizer 14 dies at the exit of some of these processes ("Tracer
+    // caught signal 11") on the dynamic thread-local storage that Mesa's GL ES
+    // driver leaves, whatever orv allocated; the leaks of the render path are
+    // checked in the renderer's own tests, in process.
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 " + orvtest::shellQuoted(orvtest::orvBinary());
+    for (const std::string& option : options)
+        command += " " + orvtest::shellQuoted(option);
+    const RunResult result = orvtest::runShell(command);
+#else
     const RunResult result = orvtest::runOrv(options);
+#endif
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<float> heights = readFloats(output);
     std::remove(output.c_str());
