@@ -19,13 +19,13 @@ public:
     /// The slots that a block needs: live values share slots.
     std::size_t getSlotCount() const { return m_slotCount; }
     /// Where the caller puts each point's position before the operations run.
-    std::uint32_t getPositionXSlot() const { return m_inputs[0]; }
-    std::uint32_t getPositionYSlot() const { return m_inputs[1]; }
+    std::uint32_t getPositionXSlot() const { return m_positionX; }
+    std::uint32_t getPositionYSlot() const { return m_positionY; }
     /// Where the caller puts each input component, the position's two first;
     /// a slot of an input that nothing reads is one the operations may write.
     const std::vector<std::uint32_t>& getInputSlots() const { return m_inputs; }
     /// The height: a slot after the operations have run, or a constant.
-    Operand getHeight() const { return m_results[0]; }
+    Operand getHeight() const { return m_height; }
     /// Every result component the program was built for, the height first.
     const std::vector<Operand>& getResults() const { return m_results; }
 
@@ -35,6 +35,11 @@ private:
     std::vector<Operation> m_operations;
     std::vector<float> m_constants;
     std::size_t m_slotCount = 0;
+    // The position's slots and the height are also kept apart from the lists,
+    // so that the evaluation of heights reads them from the program itself.
+    std::uint32_t m_positionX = 0;
+    std::uint32_t m_positionY = 0;
+    Operand m_height;
     std::vector<std::uint32_t> m_inputs;
     std::vector<Operand> m_results;
 };

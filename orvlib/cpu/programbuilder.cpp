@@ -122,6 +122,9 @@ Program ProgramBuilder::finish(std::vector<Operand> results)
             result.index = physical[result.index];
     }
 
+    program.m_positionX = program.m_inputs[0];
+    program.m_positionY = program.m_inputs[1];
+    program.m_height = results.at(0);
     program.m_results = std::move(results);
     program.m_slotCount = physicalCount;
     program.m_constants = std::move(m_constants);
