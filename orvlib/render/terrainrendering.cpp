@@ -12,6 +12,7 @@
 #include "render/shadersource.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -124,43 +125,14 @@ HeightCall makeHeightCall(const ResolvedCall& call, glsl::Target target)
 
 bool isPlainRender(const RenderOptions& options) { return options.parameters.empty() && options.port.empty(); }
 
-/// The rendered output of `evaluator` with the call's parameters, band by band.
-HeightSource cpuCallSource(const cpu::Evaluator& evaluator, const ResolvedCall& call, unsigned threads)
-{
-    return [&evaluator, &call, threads](const RenderGrid& grid, DiagnosticSink& diagnostics,
-                                        const RenderProgress& progress) -> optional<Heightfield> {
-        try {
-            Heightfield heights(grid.size);
-            const std::uint32_t bands = (grid.size + kRowsPerBand - 1) / kRowsPerBand;
-            std::vector<cpu::Position> positions;
-            for (std::uint32_t band = 0; band < bands; ++band) {
-                const std::uint32_t firstRow = band * kRowsPerBand;
-                const std::uint32_t rows = std::min(kRowsPerBand, grid.size - firstRow);
-                positions.clear();
-                for (std::uint32_t row = firstRow; row < firstRow + rows; ++row) {
-                    const float y = grid.getPositionY(grid.size - 1 - row);
-                    for (std::uint32_t column = 0; column < grid.size; ++column)
-                        positions.push_back({grid.getPositionX(column), y});
-                }
-                evaluator.evaluate(positions.data(), positions.size(), call.parameters,
-                                   {{call.port, heights.getRow(firstRow)}}, threads);
-                if (progress)
-                    progress(band + 1, bands);
-            }
-            return heights;
-        } catch (const std::bad_alloc&) {
-            diagnostics.error(composeText("Error: Not enough memory for ", grid.size, " x ", grid.size,
-                                          " heights\n"));
-            return nullopt;
-        }
-    };
-}
+/// Computes the values of `count` positions into `out`.
+using BandEvaluation = std::function<void(const cpu::Position* positions, std::size_t count, float* out)>;
 
-/// The heights of `evaluator` at the renderer's positions, band by band.
-HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
+/// The values that `evaluate` gives at the renderer's positions, band by band.
+HeightSource bandedSource(BandEvaluation evaluate)
 {
-    return [&evaluator, threads](const RenderGrid& grid, DiagnosticSink& diagnostics,
-                                 const RenderProgress& progress) -> optional<Heightfield> {
+    return [evaluate = std::move(evaluate)](const RenderGrid& grid, DiagnosticSink& diagnostics,
+                                            const RenderProgress& progress) -> optional<Heightfield> {
         try {
             Heightfield heights(grid.size);
             const std::uint32_t bands = (grid.size + kRowsPerBand - 1) / kRowsPerBand;
@@ -175,7 +147,7 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
                         positions.push_back({grid.getPositionX(column), y});
                 }
                 // The heightfield's rows run from the top, like the positions.
-                evaluator.heights(positions.data(), positions.size(), heights.getRow(firstRow), threads);
+                evaluate(positions.data(), positions.size(), heights.getRow(firstRow));
                 if (progress)
                     progress(band + 1, bands);
             }
@@ -186,6 +158,22 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
             return nullopt;
         }
     };
+}
+
+/// The rendered output of `evaluator` with the call's parameters.
+HeightSource cpuCallSource(const cpu::Evaluator& evaluator, const ResolvedCall& call, unsigned threads)
+{
+    return bandedSource([&evaluator, &call, threads](const cpu::Position* positions, std::size_t count, float* out) {
+        evaluator.evaluate(positions, count, call.parameters, {{call.port, out}}, threads);
+    });
+}
+
+/// The heights of `evaluator`.
+HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
+{
+    return bandedSource([&evaluator, threads](const cpu::Position* positions, std::size_t count, float* out) {
+        evaluator.heights(positions, count, out, threads);
+    });
 }
 
 bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const ResolvedCall& call,
