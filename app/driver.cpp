@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -233,6 +234,17 @@ std::string describeUnusableFunctionName(const std::string& name)
                        "shader uses, or not an ASCII identifier)");
 }
 
+// The check of a value that names one of a list: `isKnown` tells the names,
+// `kind` what they name and `names` lists them for the message.
+CLI::Validator checkNameIn(std::function<bool(const std::string&)> isKnown, std::string kind, std::string names)
+{
+    return CLI::Validator(
+        [isKnown = std::move(isKnown), kind, names](std::string& name) {
+            return isKnown(name) ? std::string() : "unknown " + kind + " " + name + "; the " + kind + "s are " + names;
+        },
+        "");
+}
+
 void defineOptions(CLI::App& app, Options& options)
 {
     app.add_option("DOCUMENT", options.document, "The terrain document to compile, or - for standard input")
@@ -247,27 +259,20 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option("--target", options.target,
                    "The GLSL dialect: " + glsl::listTargetNames() + " (default: glsl, without a #version line)")
         ->type_name("TARGET")
-        ->check([](const std::string& name) {
-            return glsl::findTarget(name) ? std::string() : "unknown target " + name + "; the targets are " +
-                                                                 glsl::listTargetNames();
-        });
+        ->check(checkNameIn([](const std::string& name) { return bool(glsl::findTarget(name)); }, "target",
+                            glsl::listTargetNames()));
     app.add_option("--emit", options.emit,
                    "How the document's own module types are written: inline (the default: each use written out "
                    "in place) or functions (one GLSL function per type, called at each use)")
         ->type_name("MODE")
-        ->check([](const std::string& name) {
-            return findEmission(name) ? std::string() : "unknown emission " + name + "; the emissions are " +
-                                                            listEmissionNames();
-        });
+        ->check(checkNameIn([](const std::string& name) { return bool(findEmission(name)); }, "emission",
+                            listEmissionNames()));
     app.add_option("--library", options.library,
                    "Where the noise library goes: include (the default: in front of the function), omit (left "
                    "out, for a program that holds it once) or only (the library alone, without a DOCUMENT)")
         ->type_name("PLACEMENT")
-        ->check([](const std::string& name) {
-            return glsl::findLibraryPlacement(name) ? std::string()
-                                                    : "unknown placement " + name + "; the placements are " +
-                                                          glsl::listLibraryPlacementNames();
-        });
+        ->check(checkNameIn([](const std::string& name) { return bool(glsl::findLibraryPlacement(name)); },
+                            "placement", glsl::listLibraryPlacementNames()));
     app.add_option("--prefix", options.prefix,
                    "Put P in front of every global name the shader defines but its function's: the noise "
                    "library's functions and those of --emit functions")
@@ -289,10 +294,8 @@ void defineOptions(CLI::App& app, Options& options)
                    "The function's parameters: height (the default: the position in, the height out) or full "
                    "(every input of the type in, every output out, named after the ports)")
         ->type_name("MODE")
-        ->check([](const std::string& name) {
-            return glsl::findSignature(name) ? std::string() : "unknown signature " + name + "; the signatures are " +
-                                                                    glsl::listSignatureNames();
-        });
+        ->check(checkNameIn([](const std::string& name) { return bool(glsl::findSignature(name)); }, "signature",
+                            glsl::listSignatureNames()));
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
