@@ -1,6 +1,6 @@
 #include "codegen/emission.h"
 
-#include <iterator>
+#include "codegen/namedchoices.h"
 
 namespace orv {
 
@@ -13,19 +13,12 @@ constexpr std::string_view kEmissionNames[] = {"inline", "functions"};
 
 optional<Emission> findEmission(std::string_view name)
 {
-    for (std::size_t index = 0; index < std::size(kEmissionNames); ++index) {
-        if (kEmissionNames[index] == name)
-            return static_cast<Emission>(index);
-    }
-    return nullopt;
+    return findNamedChoice<Emission>(kEmissionNames, name);
 }
 
 std::string listEmissionNames()
 {
-    std::string names;
-    for (const std::string_view name : kEmissionNames)
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    return names;
+    return listChoiceNames(kEmissionNames);
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "glsl/functionsignature.h"
 
+#include "codegen/namedchoices.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -42,21 +43,14 @@ FunctionParameter describeOutput(std::string name, const OutputLink& link)
 
 optional<Signature> findSignature(std::string_view name)
 {
-    for (std::size_t index = 0; index < std::size(kSignatureNames); ++index) {
-        if (kSignatureNames[index] == name)
-            return static_cast<Signature>(index);
-    }
-    return nullopt;
+    return findNamedChoice<Signature>(kSignatureNames, name);
 }
 
 const char* getSignatureName(Signature signature) { return kSignatureNames[static_cast<std::size_t>(signature)]; }
 
 std::string listSignatureNames()
 {
-    std::string names;
-    for (const char* name : kSignatureNames)
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    return names;
+    return listChoiceNames(kSignatureNames);
 }
 
 std::vector<FunctionParameter> listHeightParameters(const InputLink& position, const OutputLink& height)

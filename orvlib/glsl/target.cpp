@@ -1,5 +1,7 @@
 #include "glsl/target.h"
 
+#include "codegen/namedchoices.h"
+
 #include <iterator>
 
 namespace orv::glsl {
@@ -58,19 +60,12 @@ std::string listTargetNames()
 
 optional<LibraryPlacement> findLibraryPlacement(std::string_view name)
 {
-    for (std::size_t index = 0; index < std::size(kLibraryPlacementNames); ++index) {
-        if (kLibraryPlacementNames[index] == name)
-            return static_cast<LibraryPlacement>(index);
-    }
-    return nullopt;
+    return findNamedChoice<LibraryPlacement>(kLibraryPlacementNames, name);
 }
 
 std::string listLibraryPlacementNames()
 {
-    std::string names;
-    for (const std::string_view name : kLibraryPlacementNames)
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    return names;
+    return listChoiceNames(kLibraryPlacementNames);
 }
 
 } // namespace orv::glsl
