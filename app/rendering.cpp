@@ -7,30 +7,8 @@
 #include "render/terrainrendering.h"
 #endif
 
-#include <utility>
 
 namespace orv {
-
-namespace {
-
-/// Places the errors and warnings that name no place at the whole document;
-/// notes stay as they are.
-class DocumentProblemSink : public DiagnosticSink {
-public:
-    explicit DocumentProblemSink(DiagnosticSink& target) : m_target(target) {}
-
-    void report(Diagnostic diagnostic) override
-    {
-        if (diagnostic.severity != Severity::Note && !diagnostic.jsonPointer && !diagnostic.position)
-            diagnostic.jsonPointer = std::string();
-        m_target.report(std::move(diagnostic));
-    }
-
-private:
-    DiagnosticSink& m_target;
-};
-
-} // namespace
 
 #ifdef ORV_HAS_RENDER
 
@@ -51,7 +29,8 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     for (const auto& [name, value] : settings.parameters)
         options.parameters.emplace_back(name, std::vector<float>(value.begin(), value.end()));
     options.port = settings.port;
-    DocumentProblemSink placed(diagnostics);
+    // Their errors and warnings are about the whole document.
+    PlacingSink placed(diagnostics, "");
     return render::renderTerrain(terrain, options, path, placed);
 }
 
@@ -60,7 +39,8 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
 bool renderTerrain(const Terrain&, const CompileOptions&, RenderSettings, const std::string& path,
                    DiagnosticSink& diagnostics)
 {
-    DocumentProblemSink placed(diagnostics);
+    // Their errors and warnings are about the whole document.
+    PlacingSink placed(diagnostics, "");
     placed.error("Error: This orv was built without the renderer; cannot write " + path + "\n");
     return false;
 }

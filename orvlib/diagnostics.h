@@ -81,8 +81,10 @@ private:
     std::vector<Diagnostic> m_diagnostics;
 };
 
-/// Forwards every message to another sink, placing those that name no place
-/// of their own at `jsonPointer`: for a part that knows no document.
+/// Forwards every message to another sink, placing the errors and warnings
+/// that name no place of their own at `jsonPointer`: for a part that knows no
+/// document. Notes, which tell of the run rather than of the document, stay
+/// as they are.
 class ORV_API PlacingSink : public DiagnosticSink {
 public:
     PlacingSink(DiagnosticSink& target, std::string jsonPointer)
@@ -92,7 +94,7 @@ public:
 
     void report(Diagnostic diagnostic) override
     {
-        if (!diagnostic.jsonPointer && !diagnostic.position)
+        if (diagnostic.severity != Severity::Note && !diagnostic.jsonPointer && !diagnostic.position)
             diagnostic.jsonPointer = m_jsonPointer;
         m_target.report(std::move(diagnostic));
     }
