@@ -7,7 +7,6 @@
 #include "render/terrainrendering.h"
 #endif
 
-
 namespace orv {
 
 #ifdef ORV_HAS_RENDER
