@@ -11,7 +11,11 @@ namespace orv::cpu {
 /// Step(edge, x), Smoothstep(edge0, edge1, x), Mix(x, y, a), Clamp(x, lo, hi),
 /// Noise(x, y, seed), Fbm(x, y, octaves, lacunarity, gain, seed),
 /// RidgedMultifractal(x, y, octaves, lacunarity, h, offset, gain, seed),
-/// HybridMultifractal(x, y, octaves, lacunarity, h, offset, seed).
+/// HybridMultifractal(x, y, octaves, lacunarity, h, offset, seed),
+/// Noise3(x, y, z, seed), CellularF1 and CellularF2(x, y, jitter, seed) (the
+/// components of one cellular2d call), Billow and Turbulence(x, y, octaves,
+/// lacunarity, gain, seed), WarpX and WarpY(x, y, octaves, lacunarity, gain,
+/// amount, seed) (the components of one warp2d call).
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -28,6 +32,13 @@ enum class OpCode : std::uint8_t {
     Fbm,
     RidgedMultifractal,
     HybridMultifractal,
+    Noise3,
+    CellularF1,
+    CellularF2,
+    Billow,
+    Turbulence,
+    WarpX,
+    WarpY,
 };
 
 constexpr std::size_t kMaxArguments = 8;
