@@ -1,6 +1,7 @@
 #include "glsl/glslgenerator.h"
 
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/usedtypes.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/textwriter.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
@@ -10,6 +11,7 @@
 #include "optional.h"
 
 #include <iterator>
+#include <unordered_set>
 #include <ostream>
 #include <string_view>
 
@@ -88,6 +90,28 @@ optional<std::size_t> searchBodies(std::string_view typeName)
     return nullopt;
 }
 
+struct PartCall {
+    std::string_view typeName;
+    LibraryPart part;
+};
+
+constexpr PartCall kPartCalls[] = {
+    {"noise3", LibraryPart::Simplex3d},       {"cellular2", LibraryPart::Cellular2d},
+    {"billow2", LibraryPart::Billow2d},       {"turbulence2", LibraryPart::Turbulence2d},
+    {"warp2", LibraryPart::Warp2d},
+};
+
+optional<LibraryPart> findCalledPart(const ModuleType& type)
+{
+    if (type.getKind() != ModuleType::Kind::Primitive)
+        return nullopt;
+    for (const PartCall& call : kPartCalls) {
+        if (call.typeName == type.getName())
+            return call.part;
+    }
+    return nullopt;
+}
+
 } // namespace
 
 GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
@@ -138,6 +162,30 @@ const std::string_view* GlslGenerator::findBody(const ModuleType& type)
         found = {true, index ? &m_bodyTexts[*index] : nullptr};
     }
     return found.text;
+}
+
+LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
+{
+    LibraryParts parts;
+    // Without recursion: types may nest many thousands deep.
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<LibraryPart> part = findCalledPart(type))
+                parts.add(*part);
+            else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return parts;
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

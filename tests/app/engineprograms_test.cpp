@@ -195,7 +195,19 @@ TEST(EnginePrograms, LibraryPlacementsSplitTheIncludedText)
             std::string omitted = shaderOf(omit);
             if (target == "es300")
                 omitted.erase(0, std::string("precision highp float;\n").size());
-            EXPECT_EQ(shaderOf(only) + omitted, shaderOf(include));
+            // The whole library: the parts that every shader has, as the
+            // included text has them, then those that only the shaders
+            // calling them have.
+            const std::string whole = shaderOf(only);
+            const std::string included = shaderOf(include);
+            ASSERT_GE(included.size(), omitted.size());
+            const std::string sharedParts = included.substr(0, included.size() - omitted.size());
+            EXPECT_EQ(sharedParts + omitted, included);
+            EXPECT_EQ(whole.substr(0, sharedParts.size()), sharedParts);
+            for (const char* name : {"snoise3d", "cellular2d", "billow2d", "turbulence2d", "warp2d"}) {
+                EXPECT_EQ(sharedParts.find(prefix + name + "("), std::string::npos) << name;
+                EXPECT_NE(whole.find(prefix + name + "(", sharedParts.size()), std::string::npos) << name;
+            }
         }
     }
     const orvtest::TempDirectory folder;
