@@ -29,29 +29,26 @@ ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float
 }
 
 // One corner's term of snoise3d: its gradient from the corner's hash `p`
-// (7x7 points over a square, mapped onto an octahedron), normalised, times
-// the falloff m^4 at the offset (dx, dy, dz) from the corner.
+// (7x7 points over a square, in sevenths, folded onto an octahedron),
+// normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner.
 ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
 {
     constexpr float n_ = 0.142857142857f; // 1.0/7.0
-    // ns = n_ * D.wyz - D.xzx with D = (0, 0.5, 1, 2).
-    constexpr float nsx = n_ * 2.0f - 0.0f;
-    constexpr float nsy = n_ * 0.5f - 1.0f;
-    constexpr float nsz = n_ * 1.0f - 0.0f;
-    const float j = p - 49.0f * glsl::floor(p * nsz * nsz);
-    const float xs = glsl::floor(j * nsz);
+    const float j = p - 49.0f * glsl::floor(p * n_ * n_);
+    const float xs = glsl::floor(j * n_);
     const float ys = glsl::floor(j - 7.0f * xs);
-    const float x = xs * nsx + nsy;
-    const float y = ys * nsx + nsy;
-    const float h = 1.0f - std::fabs(x) - std::fabs(y);
-    // b = (x, y), s = floor(b) * 2 + 1, sh = -step(h, 0): a = b + s * sh.
+    const float x = xs * 2.0f - 6.5f;
+    const float y = ys * 2.0f - 6.5f;
+    const float h = 7.0f - std::fabs(x) - std::fabs(y);
+    // b = (x, y), s = step(0, b) * 2 - 1, sh = -step(h, 0): a = b + 7 * s * sh.
     const float sh = -glsl::step(h, 0.0f);
-    const float ax = x + (glsl::floor(x) * 2.0f + 1.0f) * sh;
-    const float ay = y + (glsl::floor(y) * 2.0f + 1.0f) * sh;
-    const float norm = 1.79284291400159f - 0.85373472095314f * ((ax * ax + ay * ay) + h * h);
+    const float ax = (x + 7.0f * (glsl::step(0.0f, x) * 2.0f - 1.0f) * sh) * n_;
+    const float ay = (y + 7.0f * (glsl::step(0.0f, y) * 2.0f - 1.0f) * sh) * n_;
+    const float az = h * n_;
+    const float norm = 1.79284291400159f - 0.85373472095314f * ((ax * ax + ay * ay) + az * az);
     const float gx = ax * norm;
     const float gy = ay * norm;
-    const float gz = h * norm;
+    const float gz = az * norm;
     float m = glsl::max(0.6f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
     m = m * m;
     return (m * m) * ((gx * dx + gy * dy) + gz * dz);

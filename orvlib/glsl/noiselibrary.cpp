@@ -204,7 +204,6 @@ vec4 $permute(vec4 x) {
 float $snoise3d(vec3 v, float seed)
   {
   const vec2 C = vec2(1.0/6.0, 1.0/3.0);
-  const vec4 D = vec4(0.0, 0.5, 1.0, 2.0);
 
   // First corner
   vec3 i = floor(v + dot(v, C.yyy));
@@ -217,7 +216,7 @@ float $snoise3d(vec3 v, float seed)
   vec3 i2 = max(g.xyz, l.zxy);
   vec3 x1 = x0 - i1 + C.xxx;
   vec3 x2 = x0 - i2 + C.yyy; // 2.0*C.x = 1/3 = C.y
-  vec3 x3 = x0 - D.yyy;      // -1.0+3.0*C.x = -0.5 = -D.y
+  vec3 x3 = x0 - 0.5;        // -1.0+3.0*C.x = -0.5
 
   // Permutations
   i = $mod289(i);
@@ -230,31 +229,32 @@ float $snoise3d(vec3 v, float seed)
   // Gradients: 7x7 points over a square, mapped onto an octahedron.
   // The ring size 17*17 = 289 is close to a multiple of 49 (49*6 = 294)
   float n_ = 0.142857142857; // 1.0/7.0
-  vec3 ns = n_ * D.wyz - D.xzx;
 
-  vec4 j = p - 49.0 * floor(p * ns.z * ns.z); // mod(p,7*7)
+  vec4 j = p - 49.0 * floor(p * n_ * n_); // mod(p,7*7)
 
-  vec4 x_ = floor(j * ns.z);
+  vec4 x_ = floor(j * n_);
   vec4 y_ = floor(j - 7.0 * x_); // mod(j,N)
 
-  vec4 x = x_ *ns.x + ns.yyyy;
-  vec4 y = y_ *ns.x + ns.yyyy;
-  vec4 h = 1.0 - abs(x) - abs(y);
+  // In sevenths, which are exact: whether a point folds over onto the lower
+  // half (h <= 0) does not depend on how the GPU rounds.
+  vec4 x = x_ * 2.0 - 6.5;
+  vec4 y = y_ * 2.0 - 6.5;
+  vec4 h = 7.0 - abs(x) - abs(y);
 
   vec4 b0 = vec4(x.xy, y.xy);
   vec4 b1 = vec4(x.zw, y.zw);
 
-  vec4 s0 = floor(b0)*2.0 + 1.0;
-  vec4 s1 = floor(b1)*2.0 + 1.0;
+  vec4 s0 = step(0.0, b0)*2.0 - 1.0;
+  vec4 s1 = step(0.0, b1)*2.0 - 1.0;
   vec4 sh = -step(h, vec4(0.0));
 
-  vec4 a0 = b0.xzyw + s0.xzyw*sh.xxyy;
-  vec4 a1 = b1.xzyw + s1.xzyw*sh.zzww;
+  vec4 a0 = b0.xzyw + 7.0*s0.xzyw*sh.xxyy;
+  vec4 a1 = b1.xzyw + 7.0*s1.xzyw*sh.zzww;
 
-  vec3 p0 = vec3(a0.xy,h.x);
-  vec3 p1 = vec3(a0.zw,h.y);
-  vec3 p2 = vec3(a1.xy,h.z);
-  vec3 p3 = vec3(a1.zw,h.w);
+  vec3 p0 = vec3(a0.xy,h.x) * n_;
+  vec3 p1 = vec3(a0.zw,h.y) * n_;
+  vec3 p2 = vec3(a1.xy,h.z) * n_;
+  vec3 p3 = vec3(a1.zw,h.w) * n_;
 
   // Normalise gradients
   vec4 norm = 1.79284291400159 - 0.85373472095314 * vec4(dot(p0,p0), dot(p1,p1), dot(p2,p2), dot(p3,p3));
