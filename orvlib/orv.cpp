@@ -95,6 +95,24 @@ std::string describeValue(const SignalValue& value)
     return text + "]";
 }
 
+/// One note per type of the document that hides a later built-in type of its
+/// name, in the order of "moduleTypes": the document's modules mean its own.
+void noteHiddenBuiltinTypes(const TypeManager& types, const std::unordered_map<const ModuleType*, int>& positions,
+                            DiagnosticSink& diagnostics)
+{
+    std::vector<std::pair<int, const ModuleType*>> hiding;
+    for (const auto& type : types.getUserTypes()) {
+        const auto position = positions.find(type.get());
+        if (position != positions.end() && types.getBuiltinType(type->getName()) != nullptr)
+            hiding.emplace_back(position->second, type.get());
+    }
+    std::sort(hiding.begin(), hiding.end());
+    for (const auto& [position, type] : hiding)
+        diagnostics.note(composeText("Note: Module type \"", PrintableName{type->getName()},
+                                     "\" of the document hides the built-in type of that name\n"),
+                         composeText("/moduleTypes/", position));
+}
+
 } // namespace
 
 std::string_view getVersion()
@@ -129,6 +147,8 @@ std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& o
         if (const optional<int> position = parser.getTypePosition(*type))
             terrain->m_positions.emplace(type.get(), *position);
     }
+    if (options.notes)
+        noteHiddenBuiltinTypes(*terrain->m_types, terrain->m_positions, diagnostics);
     if (!options.typeName.empty()) {
         terrain->m_type = terrain->m_types->getUserType(options.typeName);
         if (terrain->m_type == nullptr) {

@@ -3,6 +3,7 @@
 #include "codegen/floatliteral.h"
 #include "codegen/usedtypes.h"
 #include "diagnostics.h"
+#include "model/builtintype.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
@@ -22,10 +23,9 @@ namespace {
 // refuses anyway) count as unknown values.
 constexpr int kLongestConstantChain = 64;
 
-bool isBuiltin(const Module& module, std::string_view name)
+bool isBuiltin(const Module& module, BuiltinType builtin)
 {
-    const ModuleType& type = module.getType();
-    return type.getKind() == ModuleType::Kind::Primitive && type.getName() == name;
+    return module.getType().getBuiltin() == builtin;
 }
 
 /// The value an input always has, and the constant1 module it comes from
@@ -46,7 +46,7 @@ optional<KnownValue> findKnownValue(const Module& module, std::string_view input
         if (link == nullptr)
             return KnownValue{input->getUnlinkedValue()[0], source};
         source = &link->getOwner();
-        if (!isBuiltin(*source, "constant1"))
+        if (!isBuiltin(*source, BuiltinType::Constant1))
             return nullopt;
         input = source->getInput(0u);
         if (input == nullptr)
@@ -151,18 +151,27 @@ void checkModules(const ModuleType& owner, const std::vector<const Module*>& mod
 {
     RiskList list(owner, risks);
     for (const Module* module : modules) {
-        if (module->getType().getKind() != ModuleType::Kind::Primitive)
+        const optional<BuiltinType> builtin = module->getType().getBuiltin();
+        if (!builtin)
             continue;
-        const std::string& name = module->getType().getName();
-        if (name == "noise2" || name == "fbm2") {
+        switch (*builtin) {
+        case BuiltinType::Noise2:
+        case BuiltinType::Fbm2:
             checkSeed(*module, list);
-        } else if (name == "ridgedmultifractal" || name == "hybridmultifractal") {
+            break;
+        case BuiltinType::RidgedMultifractal:
+        case BuiltinType::HybridMultifractal:
             checkSeed(*module, list);
             checkPowers(*module, list);
-        } else if (name == "mod") {
+            break;
+        case BuiltinType::Mod:
             checkMod(*module, list);
-        } else if (name == "smoothstep") {
+            break;
+        case BuiltinType::Smoothstep:
             checkSmoothstep(*module, list);
+            break;
+        default:
+            break;
         }
     }
 }

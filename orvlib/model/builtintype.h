@@ -118,5 +118,8 @@ const std::array<BuiltinDefinition, kBuiltinTypeCount>& getBuiltinDefinitions();
 const BuiltinDefinition& getBuiltinDefinition(BuiltinType type);
 /// The built-in of that name, or null.
 const BuiltinDefinition* findBuiltinDefinition(std::string_view name);
+/// Whether a user type (a document's own) of the built-in's name takes
+/// precedence over it: true for the later built-ins.
+bool yieldsToUserType(BuiltinType type);
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "parser/documentparser.h"
 
 #include "diagnostics.h"
+#include "model/builtintype.h"
 #include "model/moduletype.h"
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
@@ -115,7 +116,13 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, st
                 continue;
             }
             const auto found = positionsByName.find(*type);
-            if (const ModuleType* builtin = typeManager.getBuiltinType(*type)) {
+            const ModuleType* builtin = typeManager.getBuiltinType(*type);
+            // A document type hides a later built-in of its name.
+            if (builtin != nullptr && found != positionsByName.end() && builtin->getBuiltin() &&
+                yieldsToUserType(*builtin->getBuiltin())) {
+                builtin = nullptr;
+            }
+            if (builtin != nullptr) {
                 links += builtin->getInputs().size() + builtin->getOutputs().size();
             } else if (found != positionsByName.end()) {
                 // A document type named "inputs" or "outputs" too: modules
