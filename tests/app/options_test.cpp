@@ -342,8 +342,9 @@ TEST(Options, ListTypes)
     EXPECT_NE(json.out.find(R"({"name": "gain", "components": 1, "default": [0.5]})"), std::string::npos) << json.out;
     // The later built-ins are listed after the original ones.
     EXPECT_NE(text.out.find("scale4: "), std::string::npos);
-    EXPECT_GT(text.out.find("add3: result = lhs + rhs\n    input  lhs     3f  default [0, 0, 0]\n"), text.out.find("scale4: "))
-        << text.out;
+    const std::size_t add3 = text.out.find("add3: result = lhs + rhs\n    input  lhs     3f  default [0, 0, 0]\n");
+    EXPECT_NE(add3, std::string::npos) << text.out;
+    EXPECT_GT(add3, text.out.find("scale4: ")) << text.out;
 }
 
 // Every target's text passes glslang for the version it declares itself, in
