@@ -26,6 +26,7 @@ int compileDocument(const std::string& path, std::string content)
 {
     CompileOptions options;
     options.documentName = path;
+    options.notes = false;
     // The messages as they come: the texts and their order are those that
     // compile() would list.
     DiagnosticSink& diagnostics = stderrSink();

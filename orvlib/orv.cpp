@@ -82,17 +82,22 @@ private:
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
-// "0.5" for a scalar, "[0, 1]" for a vector (as --list-types writes defaults): the components as the shader
-// writes its literals.
-std::string describeValue(const SignalValue& value)
+/// One note per type of the document that hides a later built-in type of its
+/// name, in the order of "moduleTypes": the document's modules mean its own.
+void noteHiddenBuiltinTypes(const TypeManager& types, const std::unordered_map<const ModuleType*, int>& positions,
+                            DiagnosticSink& diagnostics)
 {
-    const std::vector<float>& components = value.getComponents();
-    if (components.size() == 1)
-        return std::string(FloatLiteral(components[0]).getText());
-    std::string text = "[";
-    for (std::size_t index = 0; index < components.size(); ++index)
-        text += composeText(index == 0 ? "" : ", ", FloatLiteral(components[index]).getText());
-    return text + "]";
+    std::vector<std::pair<int, const ModuleType*>> hiding;
+    for (const auto& type : types.getUserTypes()) {
+        const auto position = positions.find(type.get());
+        if (position != positions.end() && types.getBuiltinType(type->getName()) != nullptr)
+            hiding.emplace_back(position->second, type.get());
+    }
+    std::sort(hiding.begin(), hiding.end());
+    for (const auto& [position, type] : hiding)
+        diagnostics.note(composeText("Note: Module type \"", PrintableName{type->getName()},
+                                     "\" of the document hides the built-in type of that name\n"),
+                         composeText("/moduleTypes/", position));
 }
 
 } // namespace
@@ -129,6 +134,8 @@ std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& o
         if (const optional<int> position = parser.getTypePosition(*type))
             terrain->m_positions.emplace(type.get(), *position);
     }
+    if (options.notes)
+        noteHiddenBuiltinTypes(*terrain->m_types, terrain->m_positions, diagnostics);
     if (!options.typeName.empty()) {
         terrain->m_type = terrain->m_types->getUserType(options.typeName);
         if (terrain->m_type == nullptr) {

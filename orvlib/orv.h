@@ -74,6 +74,10 @@ struct CompileOptions {
     /// reader's limit of links stops it, while a text without end (a pipe,
     /// /dev/zero) costs no more memory than that before it is refused.
     std::size_t maxDocumentSize = std::size_t(512) << 20;
+    /// Whether reading adds its notes about the document (a type of the
+    /// document that hides a later built-in type of its name). The
+    /// one-argument command leaves them out, its messages as they always were.
+    bool notes = true;
 };
 
 /// A port of the compiled type, as a program that binds it sees it.

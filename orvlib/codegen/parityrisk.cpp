@@ -3,15 +3,19 @@
 #include "codegen/floatliteral.h"
 #include "codegen/usedtypes.h"
 #include "diagnostics.h"
+#include "model/builtintype.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "model/signalvalue.h"
 #include "optional.h"
 #include "printablename.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace orv {
@@ -22,10 +26,9 @@ namespace {
 // refuses anyway) count as unknown values.
 constexpr int kLongestConstantChain = 64;
 
-bool isBuiltin(const Module& module, std::string_view name)
+bool isBuiltin(const Module& module, BuiltinType builtin)
 {
-    const ModuleType& type = module.getType();
-    return type.getKind() == ModuleType::Kind::Primitive && type.getName() == name;
+    return module.getType().getBuiltin() == builtin;
 }
 
 /// The value an input always has, and the constant1 module it comes from
@@ -46,7 +49,7 @@ optional<KnownValue> findKnownValue(const Module& module, std::string_view input
         if (link == nullptr)
             return KnownValue{input->getUnlinkedValue()[0], source};
         source = &link->getOwner();
-        if (!isBuiltin(*source, "constant1"))
+        if (!isBuiltin(*source, BuiltinType::Constant1))
             return nullopt;
         input = source->getInput(0u);
         if (input == nullptr)
@@ -147,22 +150,90 @@ void checkPowers(const Module& module, RiskList& risks)
                                       ": pow of 0 by an exponent of 0 or less is undefined on the GPU"));
 }
 
+// The highest frequency of a fractal's octaves, lacunarity^(n - 1) for n
+// octaves (never more than the CPU's 1024), when both are known constants.
+optional<double> findTopFrequency(const Module& module)
+{
+    const optional<KnownValue> octaves = findKnownValue(module, "octaves");
+    const optional<KnownValue> lacunarity = findKnownValue(module, "lacunarity");
+    if (!octaves || !lacunarity || !(octaves->value > 1.0f))
+        return nullopt;
+    const double count = std::min(std::ceil(static_cast<double>(octaves->value)), 1024.0);
+    return std::pow(std::fabs(static_cast<double>(lacunarity->value)), count - 1.0);
+}
+
+void checkFrequencyOverflow(const Module& module, RiskList& risks)
+{
+    const optional<double> top = findTopFrequency(module);
+    if (top && *top > std::numeric_limits<float>::max())
+        risks.addForInput(module, "lacunarity", *findKnownValue(module, "lacunarity"),
+                          ": the octaves' frequency overflows, which is undefined on the GPU");
+}
+
+// The noise's hash and corner fractions come from the position's digits: far
+// from the origin, a GPU that fuses a multiply and an add (or rounds a
+// fraction otherwise) finds other corners than the CPU.
+constexpr double kLargestMatchingPosition = 65536.0;
+
+void checkPosition(const Module& module, RiskList& risks)
+{
+    const InputLink* input = module.getInput("pos");
+    if (input == nullptr || input->getOutputLink() != nullptr)
+        return;
+    const SignalValue& value = input->getUnlinkedValue();
+    double largest = 0.0;
+    for (const float component : value.getComponents())
+        largest = std::max(largest, std::fabs(static_cast<double>(component)));
+    const optional<double> top = findTopFrequency(module);
+    if (top && *top > 1.0)
+        largest *= *top;
+    if (!(largest > kLargestMatchingPosition))
+        return;
+    risks.add(module, "pos",
+              composeText("Warning: Input \"pos\" of module \"", PrintableName{module.getName()}, "\" is ",
+                          describeValue(value), ": the noise reaches positions beyond 65536, where the GPU may give "
+                          "other heights than the CPU's\n"));
+}
+
 void checkModules(const ModuleType& owner, const std::vector<const Module*>& modules, std::vector<ParityRisk>& risks)
 {
     RiskList list(owner, risks);
     for (const Module* module : modules) {
-        if (module->getType().getKind() != ModuleType::Kind::Primitive)
+        const optional<BuiltinType> builtin = module->getType().getBuiltin();
+        if (!builtin)
             continue;
-        const std::string& name = module->getType().getName();
-        if (name == "noise2" || name == "fbm2") {
+        switch (*builtin) {
+        case BuiltinType::Cellular2:
             checkSeed(*module, list);
-        } else if (name == "ridgedmultifractal" || name == "hybridmultifractal") {
+            break;
+        case BuiltinType::Noise2:
+        case BuiltinType::Noise3:
+            checkSeed(*module, list);
+            checkPosition(*module, list);
+            break;
+        case BuiltinType::Fbm2:
+        case BuiltinType::Billow2:
+        case BuiltinType::Turbulence2:
+        case BuiltinType::Warp2:
+            checkSeed(*module, list);
+            checkFrequencyOverflow(*module, list);
+            checkPosition(*module, list);
+            break;
+        case BuiltinType::RidgedMultifractal:
+        case BuiltinType::HybridMultifractal:
             checkSeed(*module, list);
             checkPowers(*module, list);
-        } else if (name == "mod") {
+            checkFrequencyOverflow(*module, list);
+            checkPosition(*module, list);
+            break;
+        case BuiltinType::Mod:
             checkMod(*module, list);
-        } else if (name == "smoothstep") {
+            break;
+        case BuiltinType::Smoothstep:
             checkSmoothstep(*module, list);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "cpu/programbuilder.h"
 
+#include <array>
 #include <cstddef>
 
 namespace orv::cpu {
@@ -31,120 +32,142 @@ Value scaled(ProgramBuilder& b, const Value& scalar, const Value& v)
 
 Value single(Operand operand) { return {operand}; }
 
-// The argument orders are those of the GLSL body texts; several differ from
-// the catalogue's port order (step and smoothstep take the value last, the
-// fractals take the seed last).
-const std::vector<BuiltinImplementation>& table()
+using B = BuiltinType;
+
+// One row per built-in, at the built-in's index; the ports are the
+// catalogue's, in its order. The argument orders are those of the GLSL body
+// texts; several differ from the catalogue's port order (step and smoothstep
+// take the value last, the fractals take the seed last).
+constexpr std::array<BuiltinImplementation, kBuiltinTypeCount> kImplementations = {{
+    // Scalar types.
+    {B::Constant1, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
+    {B::Add1, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
+    {B::Sub1, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
+    {B::Mul1, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
+    {B::Mod, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mod, in[0], in[1]); }},
+    {B::Abs,
+     [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = single(b.addOperation(OpCode::Abs, {in[0][0]})); }},
+    {B::Min, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Min, in[0], in[1]); }},
+    {B::Max, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Max, in[0], in[1]); }},
+    {B::Clamp,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Clamp, {in[0][0], in[1][0], in[2][0]}));
+     }},
+    {B::Step,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Step, {in[1][0], in[0][0]}));
+     }},
+    {B::Smoothstep,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Smoothstep, {in[1][0], in[2][0], in[0][0]}));
+     }},
+    {B::Mix,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Mix, {in[0][0], in[1][0], in[2][0]}));
+     }},
+
+    // Two-dimensional types and the noise generators.
+    {B::Constant2, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
+    {B::Add2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
+    {B::Sub2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
+    {B::Mul2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
+    {B::Scale2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
+    {B::Demux2,
+     [](ProgramBuilder&, Inputs in, Outputs out) {
+         out[0] = single(in[0][0]);
+         out[1] = single(in[0][1]);
+     }},
+    {B::Mux2, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0]}; }},
+    {B::Noise2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Noise, {in[0][0], in[0][1], in[1][0]}));
+     }},
+    {B::Fbm2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Fbm, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
+     }},
+    {B::RidgedMultifractal,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::RidgedMultifractal, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0],
+                                                                     in[5][0], in[6][0], in[1][0]}));
+     }},
+    {B::HybridMultifractal,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::HybridMultifractal,
+                                        {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[5][0], in[1][0]}));
+     }},
+
+    // Three- and four-dimensional types.
+    {B::Constant3, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
+    {B::Demux3,
+     [](ProgramBuilder&, Inputs in, Outputs out) {
+         for (std::size_t k = 0; k < 3; ++k)
+             out[k] = single(in[0][k]);
+     }},
+    {B::Mux3, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0], in[2][0]}; }},
+    {B::Scale3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
+    {B::Constant4, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
+    {B::Demux4,
+     [](ProgramBuilder&, Inputs in, Outputs out) {
+         for (std::size_t k = 0; k < 4; ++k)
+             out[k] = single(in[0][k]);
+     }},
+    {B::Mux4, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0], in[2][0], in[3][0]}; }},
+    {B::Scale4, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
+
+    // Later built-ins.
+    {B::Add3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
+    {B::Sub3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
+    {B::Mul3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
+    // Both distances of one cellular2d call, and both components of one
+    // warp2d call, are operations of their own.
+    {B::Cellular2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::CellularF1, {in[0][0], in[0][1], in[2][0], in[1][0]}));
+         out[1] = single(b.addOperation(OpCode::CellularF2, {in[0][0], in[0][1], in[2][0], in[1][0]}));
+     }},
+    {B::Noise3,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Noise3, {in[0][0], in[0][1], in[0][2], in[1][0]}));
+     }},
+    {B::Billow2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] =
+             single(b.addOperation(OpCode::Billow, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
+     }},
+    {B::Turbulence2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(
+             b.addOperation(OpCode::Turbulence, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
+     }},
+    {B::Warp2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = {b.addOperation(OpCode::WarpX, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]}),
+                   b.addOperation(OpCode::WarpY, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]})};
+     }},
+}};
+
+constexpr bool hasEveryBuiltinAtItsIndex()
 {
-    static const std::vector<BuiltinImplementation> implementations = {
-        // Scalar types.
-        {"constant1", {{"value", 1}}, {{"value", 1}}, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
-        {"add1", {{"lhs", 1}, {"rhs", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
-        {"sub1", {{"lhs", 1}, {"rhs", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
-        {"mul1", {{"lhs", 1}, {"rhs", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
-        {"mod", {{"dividend", 1}, {"divisor", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mod, in[0], in[1]); }},
-        {"abs", {{"source", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = single(b.addOperation(OpCode::Abs, {in[0][0]})); }},
-        {"min", {{"a", 1}, {"b", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Min, in[0], in[1]); }},
-        {"max", {{"a", 1}, {"b", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Max, in[0], in[1]); }},
-        {"clamp", {{"x", 1}, {"min", 1}, {"max", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Clamp, {in[0][0], in[1][0], in[2][0]}));
-         }},
-        {"step", {{"value", 1}, {"edge", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Step, {in[1][0], in[0][0]}));
-         }},
-        {"smoothstep", {{"value", 1}, {"minedge", 1}, {"maxedge", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Smoothstep, {in[1][0], in[2][0], in[0][0]}));
-         }},
-        {"mix", {{"x", 1}, {"y", 1}, {"a", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Mix, {in[0][0], in[1][0], in[2][0]}));
-         }},
-
-        // Two-dimensional types and the noise generators.
-        {"constant2", {{"value", 2}}, {{"value", 2}}, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
-        {"add2", {{"lhs", 2}, {"rhs", 2}}, {{"result", 2}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
-        {"sub2", {{"lhs", 2}, {"rhs", 2}}, {{"result", 2}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
-        {"mul2", {{"lhs", 2}, {"rhs", 2}}, {{"result", 2}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
-        {"scale2", {{"v", 2}, {"scalar", 1}}, {{"result", 2}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
-        {"demux2", {{"m", 2}}, {{"x", 1}, {"y", 1}},
-         [](ProgramBuilder&, Inputs in, Outputs out) {
-             out[0] = single(in[0][0]);
-             out[1] = single(in[0][1]);
-         }},
-        {"mux2", {{"x", 1}, {"y", 1}}, {{"m", 2}},
-         [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0]}; }},
-        {"noise2", {{"pos", 2}, {"seed", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Noise, {in[0][0], in[0][1], in[1][0]}));
-         }},
-        {"fbm2", {{"pos", 2}, {"seed", 1}, {"octaves", 1}, {"lacunarity", 1}, {"gain", 1}}, {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::Fbm, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
-         }},
-        {"ridgedmultifractal",
-         {{"pos", 2}, {"seed", 1}, {"octaves", 1}, {"lacunarity", 1}, {"h", 1}, {"offset", 1}, {"gain", 1}},
-         {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::RidgedMultifractal, {in[0][0], in[0][1], in[2][0], in[3][0],
-                                                                         in[4][0], in[5][0], in[6][0], in[1][0]}));
-         }},
-        {"hybridmultifractal", {{"pos", 2}, {"seed", 1}, {"octaves", 1}, {"lacunarity", 1}, {"h", 1}, {"offset", 1}},
-         {{"result", 1}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) {
-             out[0] = single(b.addOperation(OpCode::HybridMultifractal,
-                                            {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[5][0], in[1][0]}));
-         }},
-
-        // Three- and four-dimensional types.
-        {"constant3", {{"value", 3}}, {{"value", 3}}, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
-        {"demux3", {{"m", 3}}, {{"x", 1}, {"y", 1}, {"z", 1}},
-         [](ProgramBuilder&, Inputs in, Outputs out) {
-             for (std::size_t k = 0; k < 3; ++k)
-                 out[k] = single(in[0][k]);
-         }},
-        {"mux3", {{"x", 1}, {"y", 1}, {"z", 1}}, {{"m", 3}},
-         [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0], in[2][0]}; }},
-        {"scale3", {{"v", 3}, {"scalar", 1}}, {{"result", 3}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
-        {"constant4", {{"value", 4}}, {{"value", 4}}, [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = in[0]; }},
-        {"demux4", {{"m", 4}}, {{"x", 1}, {"y", 1}, {"z", 1}, {"w", 1}},
-         [](ProgramBuilder&, Inputs in, Outputs out) {
-             for (std::size_t k = 0; k < 4; ++k)
-                 out[k] = single(in[0][k]);
-         }},
-        {"mux4", {{"x", 1}, {"y", 1}, {"z", 1}, {"w", 1}}, {{"m", 4}},
-         [](ProgramBuilder&, Inputs in, Outputs out) { out[0] = {in[0][0], in[1][0], in[2][0], in[3][0]}; }},
-        {"scale4", {{"v", 4}, {"scalar", 1}}, {{"result", 4}},
-         [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, in[1], in[0]); }},
-    };
-    return implementations;
+    for (std::size_t index = 0; index < kImplementations.size(); ++index) {
+        if (builtinIndex(kImplementations[index].identity) != index || kImplementations[index].build == nullptr)
+            return false;
+    }
+    return true;
 }
+
+static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its CPU row, row i for the built-in of index i");
 
 } // namespace
 
-const std::vector<BuiltinImplementation>& getBuiltinImplementations() { return table(); }
-
-const BuiltinImplementation* findBuiltinImplementation(const std::string& typeName)
+const std::array<BuiltinImplementation, kBuiltinTypeCount>& getBuiltinImplementations()
 {
-    for (const BuiltinImplementation& implementation : table()) {
-        if (typeName == implementation.typeName)
-            return &implementation;
-    }
-    return nullptr;
+    return kImplementations;
+}
+
+const BuiltinImplementation& getBuiltinImplementation(BuiltinType type)
+{
+    return kImplementations[builtinIndex(type)];
 }
 
 } // namespace orv::cpu

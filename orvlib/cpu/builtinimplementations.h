@@ -1,8 +1,9 @@
 #pragma once
 
 #include "cpu/operation.h"
+#include "model/builtintype.h"
 
-#include <string>
+#include <array>
 #include <vector>
 
 namespace orv::cpu {
@@ -13,26 +14,18 @@ class ProgramBuilder;
 using Value = std::vector<Operand>;
 
 /// How a program computes one built-in module type. Its ports are those of
-/// the catalogue, in catalogue order, so that a module's links line up with
-/// them by index.
+/// the built-in's catalogue row, in that order, so that a module's links line
+/// up with them by index.
 struct BuiltinImplementation {
-    struct Port {
-        const char* name;
-        unsigned dimension;
-    };
     using Build = void (*)(ProgramBuilder& builder, const std::vector<Value>& inputs, std::vector<Value>& outputs);
 
-    const char* typeName;
-    std::vector<Port> inputs;
-    std::vector<Port> outputs;
+    BuiltinType identity;
     /// Given one value per input, sets one value per output.
     Build build;
 };
 
-/// One entry per built-in type, each type once.
-const std::vector<BuiltinImplementation>& getBuiltinImplementations();
-
-/// The entry of the built-in type of that name, or null.
-const BuiltinImplementation* findBuiltinImplementation(const std::string& typeName);
+/// One row per built-in, row i for the built-in of index i.
+const std::array<BuiltinImplementation, kBuiltinTypeCount>& getBuiltinImplementations();
+const BuiltinImplementation& getBuiltinImplementation(BuiltinType type);
 
 } // namespace orv::cpu

@@ -3,6 +3,7 @@
 #include "codegen/graphwalk.h"
 #include "cpu/builtinimplementations.h"
 #include "cpu/programbuilder.h"
+#include "model/builtintype.h"
 #include "model/inputlink.h"
 #include "model/module.h"
 #include "model/moduleinput.h"
@@ -158,27 +159,29 @@ private:
     ORV_OFF_THE_NESTING_PATH void compileBuiltin(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results)
     {
         const ModuleType& type = module.getType();
-        const BuiltinImplementation* implementation = findBuiltinImplementation(type.getName());
-        if (!implementation)
+        const optional<BuiltinType> builtin = type.getBuiltin();
+        if (!builtin)
             throw CompileError("No CPU implementation for " + describe(module));
-        if (!matchesPorts(type, *implementation))
+        if (!matchesPorts(type, getBuiltinDefinition(*builtin)))
             throw CompileError("The ports of " + describe(module) + " are not those of the built-in type");
-        implementation->build(m_builder, inputs, results);
+        getBuiltinImplementation(*builtin).build(m_builder, inputs, results);
     }
 
-    static bool matchesPorts(const ModuleType& type, const BuiltinImplementation& implementation)
+    // The table's builds index the catalogue's ports: a built-in type whose
+    // ports were changed since it was made is refused.
+    static bool matchesPorts(const ModuleType& type, const BuiltinDefinition& definition)
     {
-        const auto same = [](const auto& ports, const std::vector<BuiltinImplementation::Port>& expected) {
+        const auto same = [](const auto& ports, const auto& expected) {
             if (ports.size() != expected.size())
                 return false;
             for (std::size_t k = 0; k < ports.size(); ++k) {
                 if (ports[k]->getName() != expected[k].name ||
-                    ports[k]->getSignalType().getDimensionality() != expected[k].dimension)
+                    ports[k]->getSignalType().getDimensionality() != expected[k].width)
                     return false;
             }
             return true;
         };
-        return same(type.getInputs(), implementation.inputs) && same(type.getOutputs(), implementation.outputs);
+        return same(type.getInputs(), definition.inputs) && same(type.getOutputs(), definition.outputs);
     }
 
     // The graph of the type, one level deeper, its boundary bound to the

@@ -5,111 +5,138 @@
 #include "codegen/simplebodygenerator.h"
 #include "codegen/textwriter.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "model/builtintype.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/signaltype.h"
 #include "optional.h"
 
-#include <iterator>
-#include <unordered_set>
+#include <array>
+#include <cstddef>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace orv::glsl {
 
 namespace {
 
 struct Body {
-    std::string_view typeName;
+    BuiltinType identity;
     std::string_view text;
-    /// Whether the text is kLibraryCall followed by a noise library function's
-    /// name, which a prefix goes in front of.
+    /// The text for es300 where it differs; empty for the same text.
+    std::string_view es300Text = {};
+    /// Whether the text's first line assigns the result of a noise library
+    /// function: a prefix goes in front of its name, after kLibraryCall.
     bool callsLibrary = false;
+    /// The part of the library that the text calls, when only the shaders
+    /// that call it have it.
+    optional<LibraryPart> part = nullopt;
 };
 
-constexpr std::string_view kLibraryCall = "float result = ";
+constexpr std::string_view kLibraryCall = " = ";
+constexpr bool kCallsLibrary = true;
 
-// Searched in this order. A body reads its inputs and writes its outputs as
-// local variables named after the ports.
-constexpr Body kBodies[] = {
-    {"constant1", "//empty body\n"},
-    {"add1", "float result = lhs + rhs;\n"},
-    {"sub1", "float result = lhs - rhs;\n"},
-    {"mul1", "float result = lhs * rhs;\n"},
-    {"mod", "float result = mod(dividend, divisor);\n"},
-    {"abs", "float result = abs(source);\n"},
-    {"min", "float result = min(a, b);\n"},
-    {"max", "float result = max(a, b);\n"},
-    {"clamp", "float result = clamp(x, min, max);\n"},
-    {"step", "float result = step(edge, value);\n"},
-    {"smoothstep", "float result = smoothstep(minedge, maxedge, value);\n"},
-    {"mix", "float result = mix(x, y, a);\n"},
-    {"constant2", "//empty body\n"},
-    {"add2", "vec2 result = lhs + rhs;\n"},
-    {"sub2", "vec2 result = lhs - rhs;\n"},
-    {"mul2", "vec2 result = lhs * rhs;\n"},
-    {"scale2", "vec2 result = scalar * v;\n"},
-    {"demux2", "float x = m.x;\nfloat y = m.y;\n"},
-    {"mux2", "vec2 m = vec2(x, y);\n"},
-    {"noise2", "float result = snoise(pos, seed);\n", true},
-    {"fbm2", "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n", true},
-    {"ridgedmultifractal", "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n", true},
-    {"hybridmultifractal", "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n", true},
-    {"constant3", "//empty body\n"},
-    {"add3", "vec3 result = lhs + rhs;\n"},
-    {"sub3", "vec3 result = lhs - rhs;\n"},
-    {"mul3", "vec3 result = lhs * rhs;\n"},
-    {"scale3", "vec3 result = scalar * v;\n"},
-    {"demux3", "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n"},
-    {"mux3", "vec3 m = vec3(x, y, z);\n"},
-    {"constant4", "//empty body\n"},
-    {"demux4", "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\nfloat w = m.w;\n"},
-    {"mux4", "vec4 m = vec4(x, y, z, w);\n"},
-    {"scale4", "vec4 result = scalar * v;\n"},
-};
+using B = BuiltinType;
 
-constexpr bool startsWithLibraryCalls()
+// One row per built-in, at the built-in's index. A body reads its inputs and
+// writes its outputs as local variables named after the ports.
+constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
+    {B::Constant1, "//empty body\n"},
+    {B::Add1, "float result = lhs + rhs;\n"},
+    {B::Sub1, "float result = lhs - rhs;\n"},
+    {B::Mul1, "float result = lhs * rhs;\n"},
+    {B::Mod, "float result = mod(dividend, divisor);\n"},
+    {B::Abs, "float result = abs(source);\n"},
+    {B::Min, "float result = min(a, b);\n"},
+    {B::Max, "float result = max(a, b);\n"},
+    {B::Clamp, "float result = clamp(x, min, max);\n"},
+    {B::Step, "float result = step(edge, value);\n"},
+    {B::Smoothstep, "float result = smoothstep(minedge, maxedge, value);\n"},
+    {B::Mix, "float result = mix(x, y, a);\n"},
+    {B::Constant2, "//empty body\n"},
+    {B::Add2, "vec2 result = lhs + rhs;\n"},
+    {B::Sub2, "vec2 result = lhs - rhs;\n"},
+    {B::Mul2, "vec2 result = lhs * rhs;\n"},
+    {B::Scale2, "vec2 result = scalar * v;\n"},
+    {B::Demux2, "float x = m.x;\nfloat y = m.y;\n"},
+    {B::Mux2, "vec2 m = vec2(x, y);\n"},
+    {B::Noise2, "float result = snoise(pos, seed);\n", {}, kCallsLibrary},
+    {B::Fbm2, "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n", {}, kCallsLibrary},
+    {B::RidgedMultifractal, "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n", {},
+     kCallsLibrary},
+    {B::HybridMultifractal, "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n", {},
+     kCallsLibrary},
+    {B::Constant3, "//empty body\n"},
+    {B::Demux3, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n"},
+    {B::Mux3, "vec3 m = vec3(x, y, z);\n"},
+    {B::Scale3, "vec3 result = scalar * v;\n"},
+    {B::Constant4, "//empty body\n"},
+    {B::Demux4, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\nfloat w = m.w;\n"},
+    {B::Mux4, "vec4 m = vec4(x, y, z, w);\n"},
+    {B::Scale4, "vec4 result = scalar * v;\n"},
+    {B::Add3, "vec3 result = lhs + rhs;\n"},
+    {B::Sub3, "vec3 result = lhs - rhs;\n"},
+    {B::Mul3, "vec3 result = lhs * rhs;\n"},
+    {B::Cellular2, "vec2 distances = cellular2d(pos, jitter, seed);\nfloat f1 = distances.x;\nfloat f2 = distances.y;\n",
+     {}, kCallsLibrary, LibraryPart::Cellular2d},
+    {B::Noise3, "float result = snoise3d(pos, seed);\n", {}, kCallsLibrary, LibraryPart::Simplex3d},
+    {B::Billow2, "float result = billow2d(pos, octaves, lacunarity, gain, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Billow2d},
+    {B::Turbulence2, "float result = turbulence2d(pos, octaves, lacunarity, gain, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Turbulence2d},
+    {B::Warp2, "vec2 result = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Warp2d},
+}};
+
+constexpr bool hasEveryBuiltinAtItsIndex()
 {
-    for (const Body& body : kBodies) {
-        if (body.callsLibrary && body.text.substr(0, kLibraryCall.size()) != kLibraryCall)
+    for (std::size_t index = 0; index < kBodies.size(); ++index) {
+        if (builtinIndex(kBodies[index].identity) != index || kBodies[index].text.empty())
             return false;
     }
     return true;
 }
 
-static_assert(startsWithLibraryCalls(), "the prefix goes after kLibraryCall");
+static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its GLSL body, row i for the built-in of index i");
 
-constexpr std::size_t kBodyCount = std::size(kBodies);
-
-optional<std::size_t> searchBodies(std::string_view typeName)
+// Where the prefix goes in a text that calls the library: after the first
+// kLibraryCall of its first line; the text's size when there is none.
+constexpr std::size_t findLibraryName(std::string_view text)
 {
-    for (std::size_t index = 0; index < kBodyCount; ++index) {
-        if (kBodies[index].typeName == typeName)
-            return index;
-    }
-    return nullopt;
+    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
+    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
 }
 
-struct PartCall {
-    std::string_view typeName;
-    LibraryPart part;
-};
+constexpr bool callsLibraryInFirstLine(std::string_view text)
+{
+    return text.empty() || findLibraryName(text) < text.size();
+}
 
-constexpr PartCall kPartCalls[] = {
-    {"noise3", LibraryPart::Simplex3d},       {"cellular2", LibraryPart::Cellular2d},
-    {"billow2", LibraryPart::Billow2d},       {"turbulence2", LibraryPart::Turbulence2d},
-    {"warp2", LibraryPart::Warp2d},
-};
+// The parts written only into some shaders are called only through the table.
+constexpr bool hasLibraryCallsWhereTheyCall()
+{
+    for (const Body& body : kBodies) {
+        if (body.callsLibrary && !(callsLibraryInFirstLine(body.text) && callsLibraryInFirstLine(body.es300Text)))
+            return false;
+        if (body.part && !body.callsLibrary)
+            return false;
+    }
+    return true;
+}
+
+static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
+
+std::string_view textFor(const Body& body, Target target)
+{
+    return target == Target::Es300 && !body.es300Text.empty() ? body.es300Text : body.text;
+}
 
 optional<LibraryPart> findCalledPart(const ModuleType& type)
 {
-    if (type.getKind() != ModuleType::Kind::Primitive)
-        return nullopt;
-    for (const PartCall& call : kPartCalls) {
-        if (call.typeName == type.getName())
-            return call.part;
-    }
-    return nullopt;
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
 }
 
 } // namespace
@@ -118,20 +145,20 @@ GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat
                                                                      : FloatLiteral::Style::Shortest)
 {
-    m_bodyTexts.reserve(kBodyCount);
+    m_bodyTexts.reserve(kBodies.size());
     for (const Body& body : kBodies)
-        m_bodyTexts.push_back(body.text);
+        m_bodyTexts.push_back(textFor(body, target));
     if (libraryPrefix.empty())
         return;
     // Made once for the shader; the module generators refer to them.
-    m_prefixedTexts.reserve(kBodyCount);
-    for (std::size_t index = 0; index < kBodyCount; ++index) {
-        const Body& body = kBodies[index];
-        if (!body.callsLibrary)
+    m_prefixedTexts.reserve(kBodies.size());
+    for (std::size_t index = 0; index < kBodies.size(); ++index) {
+        if (!kBodies[index].callsLibrary)
             continue;
-        m_prefixedTexts.push_back(std::string(kLibraryCall)
-                                      .append(libraryPrefix)
-                                      .append(body.text.substr(kLibraryCall.size())));
+        const std::string_view text = m_bodyTexts[index];
+        const std::size_t name = findLibraryName(text);
+        m_prefixedTexts.push_back(
+            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
         m_bodyTexts[index] = m_prefixedTexts.back();
     }
 }
@@ -150,18 +177,12 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
 }
 
-const std::string_view* GlslGenerator::findBody(const ModuleType& type)
+const std::string_view* GlslGenerator::findBody(const ModuleType& type) const
 {
-    // Only a built-in type takes its body from the table: a document's own type
-    // of a table name ("add3") means what its graph says.
-    if (type.getKind() != ModuleType::Kind::Primitive)
-        return nullptr;
-    FoundBody& found = m_bodies.insert(&type);
-    if (!found.searched) {
-        const optional<std::size_t> index = searchBodies(type.getName());
-        found = {true, index ? &m_bodyTexts[*index] : nullptr};
-    }
-    return found.text;
+    // Keyed by identity: a document's own type of a built-in's name ("add3")
+    // means what its graph says.
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? &m_bodyTexts[builtinIndex(*builtin)] : nullptr;
 }
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)

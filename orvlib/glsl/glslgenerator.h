@@ -3,7 +3,6 @@
 #include "codegen/inlinegenerator.h"
 #include "glsl/noiselibrary.h"
 #include "glsl/target.h"
-#include "model/pointertable.h"
 
 #include <string>
 #include <string_view>
@@ -26,7 +25,7 @@ public:
     GlslGenerator(const GlslGenerator&) = delete;
     GlslGenerator& operator=(const GlslGenerator&) = delete;
 
-    /// A body from the table for a built-in type named in it; an empty body for
+    /// A body from the table for a built-in type (by its identity); an empty body for
     /// the internal "inputs" and "outputs" types; otherwise (a document's own
     /// type, whatever its name) the base's choice.
     std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module) override;
@@ -34,15 +33,10 @@ public:
     void genTypeKeyword(const SignalType& type, std::ostream& os) override;
 
 private:
-    /// The table's body of a built-in type, or null: searched once per type.
-    const std::string_view* findBody(const ModuleType& type);
+    /// The table's body of a built-in type, or null.
+    const std::string_view* findBody(const ModuleType& type) const;
 
-    struct FoundBody {
-        bool searched = false;
-        const std::string_view* text = nullptr;
-    };
-    PointerTable<ModuleType, FoundBody> m_bodies;
-    /// The table's bodies in its order: its own texts, or those of
+    /// The table's bodies for the target, by built-in index: its own texts, or those of
     /// m_prefixedTexts, which are never moved.
     std::vector<std::string_view> m_bodyTexts;
     std::vector<std::string> m_prefixedTexts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/builtintype.h"
+
 #include <memory>
 #include <vector>
 
@@ -7,7 +9,8 @@ namespace orv {
 
 class ModuleType;
 
-/// The 31 primitive types of the catalogue, freshly built, in catalogue order.
+/// Every built-in type of the catalogue, freshly built, in catalogue order;
+/// each knows its identity (ModuleType::getBuiltin).
 std::vector<std::unique_ptr<ModuleType>> createBuiltinTypes();
 
 } // namespace orv

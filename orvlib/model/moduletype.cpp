@@ -67,6 +67,12 @@ ModuleType::ModuleType(std::string name, Kind kind, std::string description)
     m_graph->createModule(*m_outputsType, "outputs");
 }
 
+ModuleType::ModuleType(std::string name, BuiltinType builtin, std::string description)
+    : ModuleType(std::move(name), Kind::Primitive, std::move(description))
+{
+    m_builtin = builtin;
+}
+
 ModuleType::ModuleType(std::string name, std::string description)
     : ModuleType(std::move(name), Kind::Composite, std::move(description))
 {

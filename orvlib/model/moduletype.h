@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/builtintype.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
 #include "model/noncopyable.h"
@@ -8,6 +9,7 @@
 #include "model/signalvalue.h"
 #include "model/typeinstances.h"
 #include "model/userdataprovider.h"
+#include "optional.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     enum class Kind : std::uint32_t { Primitive = 0, Composite = 1, GraphInputs = 2, GraphOutputs = 3 };
 
     ModuleType(std::string name, Kind kind, std::string description = "");
+    /// A primitive type that is the built-in `builtin`: back ends implement it
+    /// by that identity, whatever its name.
+    ModuleType(std::string name, BuiltinType builtin, std::string description);
     /// A composite type.
     ModuleType(std::string name, std::string description);
     /// Fires `destroying`, then destroys (for a composite) the internal type
@@ -55,6 +60,9 @@ public:
     const std::string& getDescription() const { return m_description; }
     Kind getKind() const { return m_kind; }
     bool isComposite() const { return m_kind == Kind::Composite; }
+    /// Which built-in the type is; unset for every other type, a document's
+    /// own type of a built-in's name included.
+    optional<BuiltinType> getBuiltin() const { return m_builtin; }
 
     const std::vector<std::unique_ptr<ModuleInput>>& getInputs() const { return m_inputs; }
     const std::vector<std::unique_ptr<ModuleOutput>>& getOutputs() const { return m_outputs; }
@@ -105,6 +113,7 @@ private:
     std::string m_name;
     std::string m_description;
     Kind m_kind;
+    optional<BuiltinType> m_builtin;
     std::vector<std::unique_ptr<ModuleInput>> m_inputs;
     std::vector<std::unique_ptr<ModuleOutput>> m_outputs;
     std::unique_ptr<Graph> m_graph;

@@ -1,5 +1,6 @@
 #include "model/typemanager.h"
 
+#include "model/builtintype.h"
 #include "model/builtintypes.h"
 #include "model/moduletype.h"
 #include "diagnostics.h"
@@ -103,10 +104,28 @@ ModuleType* TypeManager::getUserType(std::string name) const
     return m_userIndex->find(name);
 }
 
+namespace {
+
+bool isHideable(const ModuleType* builtin)
+{
+    return builtin != nullptr && builtin->getBuiltin() && yieldsToUserType(*builtin->getBuiltin());
+}
+
+} // namespace
+
 ModuleType* TypeManager::getType(std::string name) const
 {
     ModuleType* builtin = getBuiltinType(name);
-    return builtin ? builtin : getUserType(name);
+    if (builtin != nullptr && !isHideable(builtin))
+        return builtin;
+    ModuleType* user = getUserType(name);
+    return user != nullptr ? user : builtin;
+}
+
+bool TypeManager::isNameTaken(const std::string& name) const
+{
+    const ModuleType* builtin = getBuiltinType(name);
+    return getUserType(name) != nullptr || (builtin != nullptr && !isHideable(builtin));
 }
 
 bool TypeManager::addUserType(std::unique_ptr<ModuleType>&& type)
@@ -133,7 +152,7 @@ bool TypeManager::addUserTypeReporting(std::unique_ptr<ModuleType>&& type, Diagn
 {
     if (!type)
         return false;
-    if (getType(type->getName())) {
+    if (isNameTaken(type->getName())) {
         if (diagnostics)
             diagnostics->error("Type already exists\n");
         return false;

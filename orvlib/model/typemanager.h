@@ -15,7 +15,10 @@ class DiagnosticSink;
 class ModuleType;
 
 /// Owns every module type of one document: the built-in catalogue and the
-/// document's composite types, under distinct names.
+/// document's composite types. A user type never takes the name of one of
+/// the original built-ins; it may take that of a later one, which it then
+/// hides (see yieldsToUserType), so that documents written before that
+/// built-in keep their meaning.
 class TypeManager : public UserDataProvider {
 public:
     /// The one-argument addUserType and createUserType report nowhere: their
@@ -39,10 +42,12 @@ public:
 
     ModuleType* getBuiltinType(std::string name) const;
     ModuleType* getUserType(std::string name) const;
-    /// Built-in types first, then user types.
+    /// The user type of that name where it hides a built-in, else built-in
+    /// types first, then user types.
     ModuleType* getType(std::string name) const;
 
-    /// Takes the type unless its name is taken ("Type already exists\n" to
+    /// Takes the type unless its name is taken by a user type or by a built-in
+    /// that no user type hides ("Type already exists\n" to
     /// `diagnostics`, or to the manager's sink); on refusal the caller keeps
     /// it. False for a null type.
     bool addUserType(std::unique_ptr<ModuleType>&& type);
@@ -58,6 +63,7 @@ public:
 private:
     class NameIndex;
 
+    bool isNameTaken(const std::string& name) const;
     bool addUserTypeReporting(std::unique_ptr<ModuleType>&& type, DiagnosticSink* diagnostics);
     ModuleType* createUserTypeReporting(std::string name, DiagnosticSink* diagnostics);
 

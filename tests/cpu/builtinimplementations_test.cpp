@@ -1,48 +1,35 @@
 #include "cputestdocuments.h"
 
 #include "cpu/builtinimplementations.h"
-#include "model/builtintypes.h"
-#include "model/moduletype.h"
+#include "cpu/programbuilder.h"
+#include "model/builtintype.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <set>
 #include <string>
 
 namespace {
 
 using namespace orv;
 
-TEST(BuiltinImplementations, EveryBuiltinTypeHasOneWithItsPorts)
+// The table's completeness is checked where it is written; what only a run
+// shows is that each row fills exactly the catalogue's outputs, each with
+// the catalogue's width, from values of the catalogue's input widths.
+TEST(BuiltinImplementations, EachBuildFillsTheCatalogueOutputs)
 {
-    for (const auto& type : createBuiltinTypes()) {
-        SCOPED_TRACE(type->getName());
-        const cpu::BuiltinImplementation* implementation = cpu::findBuiltinImplementation(type->getName());
-        ASSERT_NE(implementation, nullptr) << "no CPU implementation";
-        ASSERT_EQ(implementation->inputs.size(), type->getInputs().size());
-        for (std::size_t k = 0; k < type->getInputs().size(); ++k) {
-            EXPECT_EQ(implementation->inputs[k].name, type->getInputs()[k]->getName());
-            EXPECT_EQ(implementation->inputs[k].dimension, type->getInputs()[k]->getSignalType().getDimensionality());
-        }
-        ASSERT_EQ(implementation->outputs.size(), type->getOutputs().size());
-        for (std::size_t k = 0; k < type->getOutputs().size(); ++k) {
-            EXPECT_EQ(implementation->outputs[k].name, type->getOutputs()[k]->getName());
-            EXPECT_EQ(implementation->outputs[k].dimension,
-                      type->getOutputs()[k]->getSignalType().getDimensionality());
-        }
-    }
-}
-
-TEST(BuiltinImplementations, TheTableHoldsOnlyBuiltinTypesEachOnce)
-{
-    std::set<std::string> builtin;
-    for (const auto& type : createBuiltinTypes())
-        builtin.insert(type->getName());
-    std::set<std::string> seen;
-    for (const cpu::BuiltinImplementation& implementation : cpu::getBuiltinImplementations()) {
-        EXPECT_TRUE(builtin.count(implementation.typeName)) << implementation.typeName;
-        EXPECT_TRUE(seen.insert(implementation.typeName).second) << implementation.typeName;
+    for (const BuiltinDefinition& definition : getBuiltinDefinitions()) {
+        SCOPED_TRACE(definition.name);
+        const cpu::BuiltinImplementation& implementation = cpu::getBuiltinImplementation(definition.identity);
+        EXPECT_EQ(implementation.identity, definition.identity);
+        cpu::ProgramBuilder builder;
+        std::vector<cpu::Value> inputs;
+        for (const BuiltinInput& input : definition.inputs)
+            inputs.emplace_back(input.width, builder.getPositionX());
+        std::vector<cpu::Value> outputs(definition.outputs.size());
+        implementation.build(builder, inputs, outputs);
+        for (std::size_t k = 0; k < outputs.size(); ++k)
+            EXPECT_EQ(outputs[k].size(), definition.outputs[k].width) << definition.outputs[k].name;
     }
 }
 
@@ -128,6 +115,15 @@ const ValueCase kValueCases[] = {
     {"scale4", R"({"name": "m", "type": "mux4", "inputs": {"x": "d.x", "y": "d.y", "w": 6}},
      {"name": "s", "type": "scale4", "inputs": {"v": "m.m", "scalar": 3}},
      {"name": "r", "type": "demux4", "inputs": {"m": "s.result"}})", "r.y", 1, 2, 6},
+    {"add3", R"({"name": "m", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 5}},
+     {"name": "s", "type": "add3", "inputs": {"lhs": "m.m", "rhs": "m.m"}},
+     {"name": "r", "type": "demux3", "inputs": {"m": "s.result"}})", "r.z", 1, 2, 10},
+    {"sub3", R"({"name": "m", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 5}},
+     {"name": "s", "type": "sub3", "inputs": {"lhs": "m.m"}},
+     {"name": "r", "type": "demux3", "inputs": {"m": "s.result"}})", "r.y", 1, 2, 2},
+    {"mul3", R"({"name": "m", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 5}},
+     {"name": "s", "type": "mul3", "inputs": {"lhs": "m.m", "rhs": "m.m"}},
+     {"name": "r", "type": "demux3", "inputs": {"m": "s.result"}})", "r.x", 3, 2, 9},
     // The noise types at the origin, where every corner of simplex noise is
     // either at distance 0 (no gradient) or beyond the falloff: exactly 0.
     {"noise2", R"({"name": "m", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": 17}})", "m.result", 0, 0,

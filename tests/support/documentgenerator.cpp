@@ -1,10 +1,6 @@
 #include "support/documentgenerator.h"
 
-#include "model/builtintypes.h"
-#include "model/moduleinput.h"
-#include "model/moduleoutput.h"
-#include "model/moduletype.h"
-#include "model/signaltype.h"
+#include "model/builtintype.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,13 +16,13 @@ using TypeShape = DocumentGenerator::TypeShape;
 std::vector<TypeShape> builtinShapes()
 {
     std::vector<TypeShape> shapes;
-    for (const std::unique_ptr<orv::ModuleType>& type : orv::createBuiltinTypes()) {
-        TypeShape shape{type->getName(), {}, {}};
-        for (const auto& input : type->getInputs()) {
-            shape.inputs.push_back({input->getName(), input->getSignalType().getDimensionality()});
+    for (const orv::BuiltinDefinition& definition : orv::getBuiltinDefinitions()) {
+        TypeShape shape{definition.name, {}, {}};
+        for (const orv::BuiltinInput& input : definition.inputs) {
+            shape.inputs.push_back({input.name, input.width});
         }
-        for (const auto& output : type->getOutputs()) {
-            shape.outputs.push_back({output->getName(), output->getSignalType().getDimensionality()});
+        for (const orv::BuiltinOutput& output : definition.outputs) {
+            shape.outputs.push_back({output.name, output.width});
         }
         shapes.push_back(std::move(shape));
     }
@@ -159,9 +155,9 @@ bool DocumentGenerator::fault(unsigned chance)
 
 std::string DocumentGenerator::genTypeName(unsigned position)
 {
-    // The body table's entries without a built-in type and the boundary
-    // modules' types stand out: a name of theirs once chose the wrong body or
-    // escaped a limit.
+    // The later built-ins, which a document's own type of their name hides,
+    // and the boundary modules' types stand out: a name of theirs once chose
+    // the wrong body or escaped a limit.
     static const std::vector<std::string> special = {"add3", "sub3", "mul3", "inputs", "outputs"};
     if (percent(12)) {
         return pick(special);
@@ -278,8 +274,8 @@ std::string DocumentGenerator::genModuleType(unsigned position, const std::vecto
         members.push_back(member("description", jsonString("generated type " + std::to_string(position))));
     }
 
-    // A type named like a body-table entry gets the entry's ports half the
-    // time, so that the table's text would compile.
+    // A type named like a later built-in gets the built-in's ports half the
+    // time, so that the built-in's text would compile.
     const bool tableShaped = (shape.name == "add3" || shape.name == "sub3" || shape.name == "mul3") && percent(70);
     std::vector<Port> declared;
     if (tableShaped) {
