@@ -62,11 +62,15 @@ struct CellularRow {
     float cellY, inCellY, jitter, seed;
 };
 
-// Keeps the two smallest squared distances of cellular2d, nearest first.
+// Keeps the two smallest squared distances of cellular2d, nearest first:
+// f2 = min(f2, max(f1, d)), f1 = min(f1, d), as one compare each (the
+// vectoriser takes no mixed masks of the NaN-aware min and max; what min and
+// max give for NaN, GLSL leaves undefined).
 ORV_CPU_INLINE void keepNearest(float d, float& f1, float& f2)
 {
-    f2 = glsl::min(f2, glsl::max(f1, d));
-    f1 = glsl::min(f1, d);
+    const float farther = d < f1 ? f1 : d;
+    f2 = farther < f2 ? farther : f2;
+    f1 = d < f1 ? d : f1;
 }
 
 ORV_CPU_INLINE void searchCellularCell(const CellularRow& row, float column, float dx, float j, float dy, float& f1,
