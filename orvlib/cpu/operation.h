@@ -11,7 +11,10 @@ namespace orv::cpu {
 /// Step(edge, x), Smoothstep(edge0, edge1, x), Mix(x, y, a), Clamp(x, lo, hi),
 /// Noise(x, y, seed), Fbm(x, y, octaves, lacunarity, gain, seed),
 /// RidgedMultifractal(x, y, octaves, lacunarity, h, offset, gain, seed),
-/// HybridMultifractal(x, y, octaves, lacunarity, h, offset, seed).
+/// HybridMultifractal(x, y, octaves, lacunarity, h, offset, seed); those that
+/// follow a GLSL text instead (cpu::defined): Div(lhs, rhs), Pow(base,
+/// exponent), UnitComponent(component, lengthSquared), Terrace(value, steps,
+/// smoothness), Bias(value, bias), Gain(value, gain).
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -28,6 +31,20 @@ enum class OpCode : std::uint8_t {
     Fbm,
     RidgedMultifractal,
     HybridMultifractal,
+    Div,
+    Pow,
+    Sqrt,
+    Exp,
+    Log,
+    Sin,
+    Cos,
+    Floor,
+    Ceil,
+    Sign,
+    UnitComponent,
+    Terrace,
+    Bias,
+    Gain,
 };
 
 constexpr std::size_t kMaxArguments = 8;

@@ -2,6 +2,7 @@
 
 #include "codegen/inliningestimate.h"
 #include "glsl/functionsignature.h"
+#include "glsl/glslgenerator.h"
 #include "glsl/glslnames.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
@@ -15,6 +16,7 @@
 
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -70,6 +72,58 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string
         if (optional<std::string> port = findUnusablePortOf(used, prefix))
             return problem(*port, used);
         path.emplace_back(&used, 0u);
+    }
+    return nullopt;
+}
+
+/// The first port name of `type` and of the composite types it uses that is
+/// the name of a function called by the body of a built-in that one of their
+/// graphs uses: declared around that body, the port's variable would hide the
+/// function. (The bodies of the first built-ins call only names that no
+/// document may take; those of later ones call GLSL functions such as sin,
+/// which documents written before them may use as port names.)
+optional<ShaderProblem> findPortHidingACalledFunction(const ModuleType& type)
+{
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    std::vector<const ModuleType*> callers(kBuiltinTypeCount, nullptr);
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        const Graph* graph = types[next]->getGraph();
+        if (graph == nullptr)
+            continue;
+        for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+            const ModuleType& used = graph->getModule(index)->getType();
+            if (const optional<BuiltinType> builtin = used.getBuiltin())
+                callers[builtinIndex(*builtin)] = &used;
+            else if (used.isComposite() && seen.insert(&used).second)
+                types.push_back(&used);
+        }
+    }
+    std::unordered_map<std::string_view, const ModuleType*> called;
+    for (std::size_t index = 0; index < kBuiltinTypeCount; ++index) {
+        if (callers[index] == nullptr)
+            continue;
+        for (const std::string_view name : getCalledFunctions(static_cast<BuiltinType>(index)))
+            called.emplace(name, callers[index]);
+    }
+    const auto hiding = [&called](const std::string& name) -> const ModuleType* {
+        const auto found = called.find(name);
+        return found == called.end() ? nullptr : found->second;
+    };
+    for (const ModuleType* owner : types) {
+        std::vector<const std::string*> names;
+        for (const auto& input : owner->getInputs())
+            names.push_back(&input->getName());
+        for (const auto& output : owner->getOutputs())
+            names.push_back(&output->getName());
+        for (const std::string* name : names) {
+            if (const ModuleType* caller = hiding(*name))
+                return ShaderProblem{composeText("Error: Port name \"", PrintableName{*name}, "\" of module type \"",
+                                                 PrintableName{owner->getName()},
+                                                 "\" hides the GLSL function that module type \"",
+                                                 PrintableName{caller->getName()}, "\" calls\n"),
+                                     owner};
+        }
     }
     return nullopt;
 }
@@ -176,6 +230,8 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix))
         return unusable;
+    if (optional<ShaderProblem> hiding = findPortHidingACalledFunction(type))
+        return hiding;
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = sortFunctionModules(type, signature);
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
