@@ -50,6 +50,9 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         SCOPED_TRACE(document.name);
         CompileOptions options;
         options.documentName = document.name + ".orv.json";
+        // The other difference, the reading's notes, is left out as the
+        // one-argument command leaves it out.
+        options.notes = false;
         const std::string text = orvtest::readText(document.documentPath());
         CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
@@ -80,6 +83,40 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
     std::cout.rdbuf(out);
     EXPECT_EQ(caughtErr.str(), "");
     EXPECT_EQ(caughtOut.str(), "");
+}
+
+// A document's own types named like later built-ins mean what their graphs
+// say, as they did before those built-ins came: the same shader, and a note
+// at each such type unless the caller asks for none.
+TEST(Compile, NotesTheDocumentTypesThatHideBuiltins)
+{
+    const orvtest::DocumentCase document{"user_type_named_sub3", ORV_TEST_DATA "/documents",
+                                         ORV_TEST_DATA "/documents"};
+    const std::string text = orvtest::readText(document.documentPath());
+    const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
+    // The command's standard output: its progress line, the shader, a line end.
+    const std::size_t shaderStart = expectedOut.find('\n') + 1;
+    const std::string shader = expectedOut.substr(shaderStart, expectedOut.size() - shaderStart - 1);
+
+    const CompileResult noted = compile(text);
+    ASSERT_TRUE(noted.shader);
+    EXPECT_EQ(*noted.shader, shader);
+    ASSERT_EQ(noted.diagnostics.size(), 2u) << joinedTexts(noted.diagnostics);
+    const char* const names[] = {"sub3", "add3"};
+    for (std::size_t index = 0; index < 2; ++index) {
+        const Diagnostic& note = noted.diagnostics[index];
+        EXPECT_EQ(note.severity, Severity::Note);
+        EXPECT_EQ(note.text, std::string("Note: Module type \"") + names[index] +
+                                 "\" of the document hides the built-in type of that name\n");
+        EXPECT_EQ(note.jsonPointer, "/moduleTypes/" + std::to_string(index + 1));
+    }
+
+    CompileOptions quiet;
+    quiet.notes = false;
+    const CompileResult unnoted = compile(text, quiet);
+    ASSERT_TRUE(unnoted.shader);
+    EXPECT_EQ(*unnoted.shader, shader);
+    EXPECT_EQ(joinedTexts(unnoted.diagnostics), "");
 }
 
 // What the process writes to a standard stream's file descriptor while it

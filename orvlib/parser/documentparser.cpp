@@ -91,9 +91,10 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action, Diag
 /// Fills each node's dependencies from the "type" members of its modules.
 /// False, after its message, when a module names a type that is neither
 /// built-in, nor a boundary type, nor a type of the document, or when the
-/// modules would have too many links.
-bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, std::vector<Node>& nodes,
-                      DiagnosticSink& diagnostics)
+/// modules would have too many links. Tells `lookup` of each later built-in
+/// that a type of the document hides.
+bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, ModuleTypeLookup& lookup,
+                      std::vector<Node>& nodes, DiagnosticSink& diagnostics)
 {
     // A later type of the same name replaces the earlier one.
     std::unordered_map<std::string, int> positionsByName;
@@ -120,6 +121,7 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, st
             // A document type hides a later built-in of its name.
             if (builtin != nullptr && found != positionsByName.end() && builtin->getBuiltin() &&
                 yieldsToUserType(*builtin->getBuiltin())) {
+                lookup.hideBuiltin(*type);
                 builtin = nullptr;
             }
             if (builtin != nullptr) {
@@ -161,7 +163,7 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
         return false;
     }
     std::vector<Node> nodes(array.Size());
-    if (!scanDependencies(array, context.typeManager, nodes, context.diagnostics)) {
+    if (!scanDependencies(array, context.typeManager, context.types, nodes, context.diagnostics)) {
         return false;
     }
     const NodeAction action = [&](Node& node) {

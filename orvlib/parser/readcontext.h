@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace orv {
 
@@ -18,11 +20,15 @@ class ModuleTypeLookup {
 public:
     explicit ModuleTypeLookup(const TypeManager& types) : m_types(types) {}
 
-    /// As TypeManager::getType.
+    /// As TypeManager::getType, but a hidden built-in is never found.
     const ModuleType* find(std::string_view name);
+    /// The document declares a type of that name: its modules mean that type
+    /// even when it could not be read, never the built-in it hides.
+    void hideBuiltin(std::string name) { m_hidden.insert(std::move(name)); }
 
 private:
     const TypeManager& m_types;
+    std::unordered_set<std::string> m_hidden;
     std::string m_lastName;
     const ModuleType* m_last = nullptr;
 };

@@ -314,6 +314,22 @@ TEST(Options, EmissionOfTheDocumentsTypes)
     EXPECT_EQ(runOrv({"--emit", "functions", kTerrain}).out, legacyShader(kTerrain));
 }
 
+// The option form tells where a document's own type hides a later built-in
+// of its name; the one-argument form keeps its messages (its expected
+// standard error is empty) and both write the same shader.
+TEST(Options, NoteTheDocumentTypesThatHideBuiltins)
+{
+    const std::string document = ORV_TEST_DATA "/documents/user_type_named_sub3.orv.json";
+    const RunResult result = runOrv({"--target", "glsl", document});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, legacyShader(document));
+    EXPECT_EQ(result.err, document + ": at /moduleTypes/1: Note: Module type \"sub3\" of the document hides the "
+                                     "built-in type of that name\n" +
+                              document + ": at /moduleTypes/2: Note: Module type \"add3\" of the document hides "
+                                         "the built-in type of that name\n");
+    EXPECT_EQ(runOrv({document}).err, "");
+}
+
 TEST(Options, ListTypes)
 {
     const RunResult text = runOrv({"--list-types"});
@@ -324,6 +340,11 @@ TEST(Options, ListTypes)
     const RunResult json = runOrv({"--list-types", "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find(R"({"name": "gain", "components": 1, "default": [0.5]})"), std::string::npos) << json.out;
+    // The later built-ins are listed after the original ones.
+    EXPECT_NE(text.out.find("scale4: "), std::string::npos);
+    const std::size_t add3 = text.out.find("add3: result = lhs + rhs\n    input  lhs     3f  default [0, 0, 0]\n");
+    EXPECT_NE(add3, std::string::npos) << text.out;
+    EXPECT_GT(add3, text.out.find("scale4: ")) << text.out;
 }
 
 // Every target's text passes glslang for the version it declares itself, in

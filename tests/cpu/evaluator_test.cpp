@@ -351,9 +351,9 @@ TEST(Evaluator, RefusesWhatItCannotCompileWithTheReason)
     }
 }
 
-TEST(Evaluator, RefusesABuiltinNameWithOtherPorts)
+TEST(Evaluator, RefusesABuiltinWithOtherPorts)
 {
-    ModuleType impostor("add1", ModuleType::Kind::Primitive);
+    ModuleType impostor("add1", BuiltinType::Add1, "");
     impostor.addInput("lhs", SignalType(2));
     impostor.addInput("rhs", SignalType(1));
     impostor.addOutput("result", SignalType(1));
@@ -363,6 +363,17 @@ TEST(Evaluator, RefusesABuiltinNameWithOtherPorts)
     ASSERT_EQ(diagnostics.get().size(), 1u);
     EXPECT_NE(diagnostics.get()[0].text.find("are not those of the built-in type"), std::string::npos)
         << diagnostics.get()[0].text;
+
+    // The implementation follows the identity, not the name.
+    ModuleType namesake("noise2", ModuleType::Kind::Primitive);
+    namesake.addInput("pos", SignalType(2));
+    namesake.addInput("seed", SignalType(1));
+    namesake.addOutput("result", SignalType(1));
+    Module other(namesake, "n");
+    DiagnosticList refused;
+    EXPECT_FALSE(cpu::Evaluator::create(*other.getInput(0u), *other.getOutput(0u), refused));
+    ASSERT_EQ(refused.get().size(), 1u);
+    EXPECT_NE(refused.get()[0].text.find("No CPU implementation"), std::string::npos) << refused.get()[0].text;
 }
 
 } // namespace

@@ -53,14 +53,14 @@ Generated generate(const Module& module)
 
 TEST(GlslGenerator, BuiltinTypesGetTheirTextAndUnlinkedValueDefaults)
 {
-    ModuleType fbm2("fbm2", ModuleType::Kind::Primitive);
+    ModuleType fbm2("fbm2", BuiltinType::Fbm2, "");
     fbm2.addInput("pos", SignalType(2));
     fbm2.addInput("octaves", SignalValue(4.0f));
     fbm2.addInput("lacunarity", SignalValue(2.0f));
     fbm2.addInput("gain", SignalValue(0.5f));
     fbm2.addInput("seed", SignalType(1));
-    ModuleType constant2("constant2", ModuleType::Kind::Primitive);
-    ModuleType demux3("demux3", ModuleType::Kind::Primitive);
+    ModuleType constant2("constant2", BuiltinType::Constant2, "");
+    ModuleType demux3("demux3", BuiltinType::Demux3, "");
 
     const Generated noise = generate(Module(fbm2, "n"));
     EXPECT_EQ(noise.body, "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n");
@@ -71,8 +71,8 @@ TEST(GlslGenerator, BuiltinTypesGetTheirTextAndUnlinkedValueDefaults)
 
 TEST(GlslGenerator, CompositeTypesAreInlinedWhateverTheirName)
 {
-    // Table names without a built-in type, and an ordinary name.
-    for (const char* name : {"terrain", "add3", "sub3", "mul3"}) {
+    // Built-in names, and an ordinary name.
+    for (const char* name : {"terrain", "add3", "sub3", "mul1"}) {
         ModuleType type(name, "");
         type.addInput("a", SignalType(3));
         const Generated generated = generate(Module(type, "m"));
@@ -82,12 +82,19 @@ TEST(GlslGenerator, CompositeTypesAreInlinedWhateverTheirName)
     }
 }
 
-TEST(GlslGenerator, PrimitivesNamedInTheTableGetItsText)
+// The body follows the identity: a primitive of a built-in's name without
+// it has none, and the built-in's text goes with it whatever the name.
+TEST(GlslGenerator, BuiltinsGetTheirTextByIdentityNotByName)
 {
-    ModuleType add3("add3", ModuleType::Kind::Primitive);
-    add3.addInput("lhs", SignalType(3));
-    const Generated generated = generate(Module(add3, "a"));
+    ModuleType named("add3", ModuleType::Kind::Primitive);
+    const Generated unknown = generate(Module(named, "n"));
+    EXPECT_EQ(unknown.errors, "ERROR: No policy for module of type: add3\n");
+
+    ModuleType renamed("sum", BuiltinType::Add3, "");
+    renamed.addInput("lhs", SignalType(3));
+    const Generated generated = generate(Module(renamed, "a"));
     EXPECT_FALSE(generated.inlines);
+    EXPECT_EQ(generated.errors, "");
     EXPECT_EQ(generated.body, "vec3 result = lhs + rhs;\n");
 }
 

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(Terrain, NoiseOfThePosition)
 {
-    ModuleType noise2("noise2", ModuleType::Kind::Primitive);
+    ModuleType noise2("noise2", BuiltinType::Noise2, "");
     noise2.addInput("pos", SignalType(2));
     noise2.addInput("seed", SignalType(1));
     noise2.addOutput("result", SignalType(1));
@@ -120,7 +120,7 @@ TEST_F(Terrain, UnlinkedHeightNeedsOnlyTheOutputsModule)
 TEST_F(Terrain, LaterInputsAreNoParametersAndKeepTheirUnlinkedValues)
 {
     m_terrain.addInput("amp", SignalValue(0.5f));
-    ModuleType mul1("mul1", ModuleType::Kind::Primitive);
+    ModuleType mul1("mul1", BuiltinType::Mul1, "");
     mul1.addInput("lhs", SignalType(1));
     mul1.addInput("rhs", SignalValue(2.0f));
     mul1.addOutput("result", SignalType(1));
@@ -172,11 +172,11 @@ protected:
 
 TEST_F(Terrain, GlobalLocaleDoesNotReachTheText)
 {
-    ModuleType mul2("mul2", ModuleType::Kind::Primitive);
+    ModuleType mul2("mul2", BuiltinType::Mul2, "");
     mul2.addInput("lhs", SignalType(2));
     mul2.addInput("rhs", SignalValue({1234567.0f, 0.25f}));
     mul2.addOutput("result", SignalType(2));
-    ModuleType demux2("demux2", ModuleType::Kind::Primitive);
+    ModuleType demux2("demux2", BuiltinType::Demux2, "");
     demux2.addInput("m", SignalType(2));
     demux2.addOutput("x", SignalType(1));
     Graph& graph = *m_terrain.getGraph();

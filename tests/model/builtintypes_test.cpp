@@ -78,7 +78,14 @@ const std::vector<std::string> expectedCatalogue = {
     "demux4 \"demultiplexes a 4D vector to four 1D vectors\" (m:4=0 0 0 0) -> (x:1, y:1, z:1, w:1)",
     "mux4 \"multiplexes four 1D vectors into a 4D vector\" (x:1=0, y:1=0, z:1=0, w:1=0) -> (m:4)",
     "scale4 \"multiplies a 4D vector by a scalar. result = scalar * v\" (v:4=0 0 0 0, scalar:1=1) -> (result:4)",
+    "add3 \"result = lhs + rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
+    "sub3 \"result = lhs - rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
+    "mul3 \"result = lhs * rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
 };
+
+// The 31 built-ins of the first catalogue, whose names no document type may
+// take; those after them yield their names to a document's own types.
+constexpr std::size_t kOriginalBuiltins = 31;
 
 TEST(BuiltinTypes, CatalogueHasExactlyTheTypesPortsAndDefaultsInOrder)
 {
@@ -88,6 +95,27 @@ TEST(BuiltinTypes, CatalogueHasExactlyTheTypesPortsAndDefaultsInOrder)
         described.push_back(describe(*type));
     }
     EXPECT_EQ(described, expectedCatalogue);
+}
+
+TEST(BuiltinTypes, EachTypeKnowsItsIdentityAndItsRow)
+{
+    const auto types = createBuiltinTypes();
+    ASSERT_EQ(types.size(), kBuiltinTypeCount);
+    for (std::size_t index = 0; index < types.size(); ++index) {
+        const ModuleType& type = *types[index];
+        SCOPED_TRACE(type.getName());
+        ASSERT_TRUE(type.getBuiltin());
+        EXPECT_EQ(builtinIndex(*type.getBuiltin()), index);
+        const BuiltinDefinition& definition = getBuiltinDefinition(*type.getBuiltin());
+        EXPECT_EQ(type.getName(), definition.name);
+        EXPECT_EQ(findBuiltinDefinition(type.getName()), &definition);
+        EXPECT_EQ(yieldsToUserType(definition.identity), index >= kOriginalBuiltins);
+    }
+    EXPECT_EQ(findBuiltinDefinition("add4"), nullptr);
+    EXPECT_EQ(findBuiltinDefinition("Add3"), nullptr);
+    // Other types have no identity, whatever their name.
+    EXPECT_FALSE(ModuleType("add1", ModuleType::Kind::Primitive).getBuiltin());
+    EXPECT_FALSE(ModuleType("add3", "").getBuiltin());
 }
 
 TEST(BuiltinTypes, EveryTypeIsPrimitiveWithConsistentDefaults)
@@ -118,8 +146,8 @@ TEST(BuiltinTypes, EachCallBuildsFreshTypes)
 {
     const auto first = createBuiltinTypes();
     const auto second = createBuiltinTypes();
-    ASSERT_EQ(first.size(), 31u);
-    ASSERT_EQ(second.size(), 31u);
+    ASSERT_EQ(first.size(), kBuiltinTypeCount);
+    ASSERT_EQ(second.size(), kBuiltinTypeCount);
     EXPECT_NE(first[0].get(), second[0].get());
 }
 

@@ -41,10 +41,38 @@ TEST(TypeManager, LookupsFindBuiltinsOnlyAfterInitialisationAndMatchExactly)
     EXPECT_EQ(manager.getBuiltinType("add1")->getName(), "add1");
     EXPECT_EQ(manager.getType("scale4"), manager.getBuiltinType("scale4"));
     EXPECT_EQ(manager.getType("Add1"), nullptr);
-    EXPECT_EQ(manager.getType("add3"), nullptr);
+    EXPECT_EQ(manager.getType("add4"), nullptr);
     EXPECT_EQ(manager.getType("add1 "), nullptr);
     EXPECT_EQ(manager.getUserType("add1"), nullptr);
     EXPECT_TRUE(manager.getUserTypes().empty());
+}
+
+// A later built-in yields its name to a user type, so that a document that
+// had a type of that name before the built-in came keeps its meaning; an
+// original built-in never does.
+TEST(TypeManager, AUserTypeHidesALaterBuiltinOfItsNameOnly)
+{
+    orvtest::ReportText reports;
+    TypeManager manager(reports);
+    manager.initBuiltinTypes();
+    ModuleType* builtin = manager.getBuiltinType("add3");
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(builtin->getBuiltin(), BuiltinType::Add3);
+    EXPECT_EQ(manager.getType("add3"), builtin);
+
+    auto mine = composite("add3");
+    ModuleType* user = mine.get();
+    EXPECT_TRUE(manager.addUserType(std::move(mine)));
+    EXPECT_EQ(manager.getType("add3"), user);
+    EXPECT_EQ(manager.getUserType("add3"), user);
+    EXPECT_EQ(manager.getBuiltinType("add3"), builtin);
+    EXPECT_EQ(reports.text(), "");
+
+    // The name is now the user type's; an original built-in's never is.
+    EXPECT_FALSE(manager.addUserType(composite("add3")));
+    EXPECT_FALSE(manager.addUserType(composite("scale3")));
+    EXPECT_EQ(reports.text(), "Type already exists\nType already exists\n");
+    EXPECT_EQ(manager.getType("scale3"), manager.getBuiltinType("scale3"));
 }
 
 TEST(TypeManager, UserTypeAddedBeforeTheCatalogueIsHiddenByTheBuiltin)

@@ -227,6 +227,13 @@ TEST(DocumentParser, FailedTypeDoesNotStopTheOthers)
          "a"},
         {{"5", typeUsing("good", {})}, {"good"}, "Module missing required field \"name\"\nError parsing module type 0\n",
          "-"},
+        // A failed type of the document still hides the later built-in of
+        // its name: the modules meant the document's type.
+        {{typeUsing("user", {"add3"}), R"({"name":"add3","inputs":[{"name":"p","type":"x"}]})", typeUsing("good", {})},
+         {"good"},
+         "Couldn't parse signal type\nError parsing signal typeError parsing module type 1\n"
+         "Unknown type: add3\nCouldn't parse Module\nError parsing module type 0\n",
+         "-"},
     };
     for (const Case& c : cases) {
         const std::string text = document(c.types);
@@ -237,6 +244,29 @@ TEST(DocumentParser, FailedTypeDoesNotStopTheOthers)
         EXPECT_EQ(userTypeNames(**result.manager), c.order);
         EXPECT_EQ(result.primary, c.primary);
     }
+}
+
+// A later built-in yields its name to a type of the document, which the
+// modules then use and which is read before them; without one, modules get
+// the built-in.
+TEST(DocumentParser, ADocumentTypeHidesALaterBuiltinOfItsName)
+{
+    const Result hidden = parse(document({typeUsing("a", {"add3"}), typeUsing("add3", {})}));
+    ASSERT_TRUE(hidden.manager);
+    EXPECT_EQ(hidden.err, "");
+    const TypeManager& types = **hidden.manager;
+    EXPECT_EQ(userTypeNames(types), (std::vector<std::string>{"add3", "a"}));
+    const Module* module = types.getUserType("a")->getGraph()->getModule("m0");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(&module->getType(), types.getUserType("add3"));
+    EXPECT_FALSE(module->getType().getBuiltin());
+
+    const Result builtin = parse(document({typeUsing("a", {"add3"})}));
+    ASSERT_TRUE(builtin.manager);
+    EXPECT_EQ(builtin.err, "");
+    const Module* plain = (*builtin.manager)->getUserType("a")->getGraph()->getModule("m0");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getType().getBuiltin(), BuiltinType::Add3);
 }
 
 TEST(DocumentParser, PrimaryTypeIsTheOneFromPositionZero)
