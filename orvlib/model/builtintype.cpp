@@ -116,7 +116,7 @@ constexpr std::array<BuiltinDefinition, kBuiltinTypeCount> kCatalogue = {{
     {B::Normalize2, "normalize2", "v scaled to length 1, and (0, 0) for the zero vector", {{"v", 2, 0}},
      {{"result", 2}}, kLater, R"(v [3, 4] gives [0.6, 0.8]; v [0, 0] gives [0, 0])"},
     {B::Rotate2, "rotate2", "v rotated counter-clockwise by angle, in radians", {{"v", 2, 0}, {"angle", 1, 0}},
-     {{"result", 2}}, kLater, R"(v [1, 0] and angle 1.5707964 (pi / 2) give [0, 1])"},
+     {{"result", 2}}, kLater, R"(v [1, 0] and angle 1.5707964 (pi / 2) give [0, 1], to float rounding)"},
     {B::Length3, "length3", "the length of a 3D vector", {{"v", 3, 0}}, {{"result", 1}}, kLater,
      R"(v [2, 3, 6] gives 7)"},
     {B::Dot3, "dot3", "dot product of two 3D vectors", {{"a", 3, 0}, {"b", 3, 0}}, {{"result", 1}}, kLater,
