@@ -63,7 +63,8 @@ optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const Shader
 /// position and an output for the height, their numbers of components (2 and
 /// 1), the names (the prefix, the function's name, the port names of every
 /// type it uses, each a GLSL name that no other global name of the shader
-/// takes), then the nesting of the inlined types and the size of the text.
+/// takes, nor a function that the body of a built-in used there calls), then
+/// the nesting of the inlined types and the size of the text.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission = Emission::Inline);
 
 /// The same; when the checks reach the size of the text, `walkOrder` is the
