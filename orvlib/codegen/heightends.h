@@ -39,8 +39,9 @@ enum class HeightEndsProblem {
 /// are looked for before either's components), or nothing.
 optional<HeightEndsProblem> findHeightEndsProblem(const HeightEnds& ends);
 
-/// The message ("Error: ...", with its line end) of `problem` with the ends of
-/// `type`, told about the type and its ports.
+/// The message ("Error: ...", with its line end) of `problem`, which
+/// findHeightEndsProblem found for the ends of `type`, told about the type and
+/// its ports.
 std::string describeHeightEndsProblem(const ModuleType& type, HeightEndsProblem problem);
 
 } // namespace orv
