@@ -1,6 +1,7 @@
 #include "orv.h"
 
 #include "codegen/floatliteral.h"
+#include "codegen/heightends.h"
 #include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
 #include "glsl/glslnames.h"
@@ -284,8 +285,8 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
 
 std::vector<glsl::FunctionParameter> Terrain::getFunctionParameters(glsl::Signature signature) const
 {
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    if (ends.position == nullptr || ends.height == nullptr)
+    const optional<HeightEndsProblem> problem = findHeightEndsProblem(getHeightEnds(*m_type));
+    if (problem == HeightEndsProblem::NoPosition || problem == HeightEndsProblem::NoHeight)
         return {};
     return glsl::listFunctionParameters(*m_type, signature);
 }
@@ -362,19 +363,15 @@ std::unique_ptr<cpu::Evaluator> Terrain::createFullEvaluator(DiagnosticSink& dia
 std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink& diagnostics) const
 {
     const optional<std::string> pointer = getPointerOf(*m_type);
-    const PrintableName name{m_type->getName()};
-    const InputLink* position = m_type->getInputModule()->getInput(0u);
-    const OutputLink* height = m_type->getOutputModule()->getOutput(0u);
-    if (position == nullptr) {
-        diagnostics.error(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"),
-                          pointer);
+    const HeightEnds ends = getHeightEnds(*m_type);
+    // Ends of other components are the evaluator's to refuse, in its words.
+    const optional<HeightEndsProblem> problem = findHeightEndsProblem(ends);
+    if (problem == HeightEndsProblem::NoPosition || problem == HeightEndsProblem::NoHeight) {
+        diagnostics.error(describeHeightEndsProblem(*m_type, *problem), pointer);
         return nullptr;
     }
-    if (height == nullptr) {
-        diagnostics.error(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"),
-                          pointer);
-        return nullptr;
-    }
+    const InputLink* position = ends.position;
+    const OutputLink* height = ends.height;
     std::vector<const InputLink*> inputs{position};
     std::vector<const OutputLink*> outputs{height};
     if (full) {

@@ -357,6 +357,37 @@ TEST(Compile, TerrainGivesTheCpuEvaluatorOfItsType)
     EXPECT_EQ(diagnostics.get()[0].jsonPointer, "/moduleTypes/0");
 }
 
+// Both back ends expand types in place and stop at one limit: types nested
+// exactly at it compile to a shader and to an evaluator, one level more is
+// refused by both, with the same message at the same place.
+TEST(Compile, BothBackEndsNestTypesToTheSameLimit)
+{
+    struct Case {
+        int types;
+        const char* error;
+    };
+    const Case cases[] = {{1001, nullptr}, {1002, "Error: Module types nest deeper than 1000 levels\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types);
+        DiagnosticList read;
+        const std::unique_ptr<Terrain> terrain = Terrain::read(orvtest::typeChainDocument(c.types, 1), {}, read);
+        ASSERT_TRUE(terrain);
+        DiagnosticList gpu;
+        DiagnosticList cpu;
+        const bool shader = terrain->generateGlsl(glsl::Target::Glsl, gpu).has_value();
+        const bool evaluator = terrain->createEvaluator(cpu) != nullptr;
+        EXPECT_EQ(shader, c.error == nullptr) << joinedTexts(gpu.get());
+        EXPECT_EQ(evaluator, c.error == nullptr) << joinedTexts(cpu.get());
+        if (c.error == nullptr)
+            continue;
+        ASSERT_EQ(gpu.get().size(), 1u);
+        ASSERT_EQ(cpu.get().size(), 1u);
+        EXPECT_EQ(gpu.get()[0].text, c.error);
+        EXPECT_EQ(cpu.get()[0].text, c.error);
+        EXPECT_EQ(gpu.get()[0].jsonPointer, cpu.get()[0].jsonPointer);
+    }
+}
+
 } // namespace
 
 namespace {

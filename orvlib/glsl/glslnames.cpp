@@ -108,18 +108,6 @@ bool isAsciiDigit(char c)
 // applies it to desktop GLSL too).
 constexpr std::size_t kMaxIdentifierLength = 1024;
 
-bool isIdentifier(std::string_view name)
-{
-    if (name.empty() || name.size() > kMaxIdentifierLength) {
-        return false;
-    }
-    if (!(isAsciiLetter(name.front()) || name.front() == '_')) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
-}
-
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -144,9 +132,21 @@ bool isTakenByGeneratedText(std::string_view name)
 
 } // namespace
 
+bool isGlslIdentifier(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxIdentifierLength) {
+        return false;
+    }
+    if (!(isAsciiLetter(name.front()) || name.front() == '_')) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+}
+
 bool isUsableGlslName(const std::string& name)
 {
-    return isIdentifier(name) && !isReservedByGlsl(name) && !isTakenByGeneratedText(name);
+    return isGlslIdentifier(name) && !isReservedByGlsl(name) && !isTakenByGeneratedText(name);
 }
 
 bool isUsableNamePrefix(std::string_view prefix)
@@ -155,7 +155,7 @@ bool isUsableNamePrefix(std::string_view prefix)
         return false;
     const auto makesName = [prefix](std::string_view name) {
         const std::string prefixed = std::string(prefix).append(name);
-        return isIdentifier(prefixed) && !isReservedByGlsl(prefixed);
+        return isGlslIdentifier(prefixed) && !isReservedByGlsl(prefixed);
     };
     // A type function's name continues with digits, which change nothing.
     return std::all_of(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames), makesName)

@@ -1,6 +1,7 @@
 #include "glsl/shadervalidation.h"
 
 #include "codegen/inliningestimate.h"
+#include "codegen/nestinglimit.h"
 #include "glsl/functionsignature.h"
 #include "glsl/glslgenerator.h"
 #include "glsl/glslnames.h"
@@ -151,12 +152,6 @@ std::string describeShaderTooLarge(Emission emission)
                                                     : "the document has too many modules");
 }
 
-ShaderEnds getShaderEnds(const ModuleType& type)
-{
-    const Graph& graph = *type.getGraph();
-    return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
-}
-
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
 {
     optional<std::vector<const Module*>> walkOrder;
@@ -193,20 +188,9 @@ optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const Shader
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     const PrintableName name{type.getName()};
-    const ShaderEnds ends = getShaderEnds(type);
-    if (ends.position == nullptr)
-        return problem(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"));
-    if (ends.height == nullptr)
-        return problem(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"));
     // The function's parameters are "in vec2" and "out float".
-    const ModuleInput& position = ends.position->getModuleInput();
-    if (position.getSignalType().getDimensionality() != 2)
-        return problem(composeText("Error: Input \"", PrintableName{position.getName()}, "\" of module type \"", name,
-                       "\" must have 2 components to take the position\n"));
-    const ModuleOutput& height = ends.height->getModuleOutput();
-    if (height.getSignalType().getDimensionality() != 1)
-        return problem(composeText("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
-                       "\" must have 1 component to give the height\n"));
+    if (const optional<HeightEndsProblem> ends = findHeightEndsProblem(getHeightEnds(type)))
+        return problem(describeHeightEndsProblem(type, *ends));
     if (!naming.prefix.empty() && !isUsableNamePrefix(naming.prefix))
         return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
     if (!naming.functionName.empty()) {
@@ -235,8 +219,8 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = sortFunctionModules(type, signature);
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
-    if (estimate.nestingDepth > kMaxNestingDepth)
-        return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
+    if (nestsTooDeep(estimate.nestingDepth))
+        return problem("Error: " + describeTooDeepNesting() + "\n");
     if (estimate.textSize > kMaxShaderBytes)
         return problem("Error: " + describeShaderTooLarge(emission) + "\n");
     return nullopt;

@@ -52,6 +52,9 @@ TEST(Options, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("orv compiles a procedural terrain document", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+    // The page that the help sends its reader to is there.
+    EXPECT_NE(help.out.find(" docs/format.md "), std::string::npos) << help.out;
+    EXPECT_TRUE(std::filesystem::exists(ORV_EXAMPLES "/../docs/format.md"));
     const RunResult version = runOrv({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "orv 0.2.0\n");
