@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -174,12 +175,24 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
     return true;
 }
 
-/// Where in `text` the byte at `offset` is.
+/// The UTF-8 byte-order mark that some editors write at the start of a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// The length of the byte-order mark that `text` starts with: 3 or 0.
+std::size_t byteOrderMarkLength(const std::string& text)
+{
+    return std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
+/// Where in `text` the byte at `offset` is. A byte-order mark is no part of
+/// the first line: its columns count from the byte after it, as an editor
+/// shows them, while the offset is still that of the whole text.
 TextPosition positionAt(const std::string& text, std::size_t offset)
 {
+    const std::size_t start = byteOrderMarkLength(text);
     TextPosition position;
     position.offset = offset;
-    for (std::size_t index = 0; index < offset && index < text.size(); ++index) {
+    for (std::size_t index = start; index < offset && index < text.size(); ++index) {
         if (text[index] == '\n') {
             ++position.line;
             position.column = 1;
@@ -201,13 +214,14 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
     JsonDocument document;
-    rapidjson::StringStream stream(text.c_str());
+    const std::size_t start = byteOrderMarkLength(text);
+    rapidjson::StringStream stream(text.c_str() + start);
     document.ParseStream<rapidjson::kParseIterativeFlag>(stream);
     // RapidJSON takes a NUL byte for the end of the text, and would ignore
     // whatever follows one: the value must end where the text does.
-    const bool wholeText = !document.HasParseError() && stream.Tell() == text.size();
+    const bool wholeText = !document.HasParseError() && start + stream.Tell() == text.size();
     if (!wholeText) {
-        const std::size_t offset = document.HasParseError() ? document.GetErrorOffset() : stream.Tell();
+        const std::size_t offset = start + (document.HasParseError() ? document.GetErrorOffset() : stream.Tell());
         m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt, positionAt(text, offset)});
         return nullopt;
     }
