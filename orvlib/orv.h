@@ -74,6 +74,12 @@ struct CompileOptions {
     /// reader's limit of links stops it, while a text without end (a pipe,
     /// /dev/zero) costs no more memory than that before it is refused.
     std::size_t maxDocumentSize = std::size_t(512) << 20;
+    /// Whether the reader's messages tell what may have been meant (`No
+    /// module type named ... (did you mean "fbm2"?)`, the form a value takes)
+    /// and warn of members that no document element has and of module names
+    /// used twice. The command's one-argument form, which keeps its texts,
+    /// turns it off.
+    bool hints = true;
 };
 
 /// A port of the compiled type, as a program that binds it sees it.
@@ -194,6 +200,9 @@ private:
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;
     std::unordered_map<const ModuleType*, int> m_positions;
+    /// Per type whose graph does not hold its modules in the document's order,
+    /// their positions in "modules" in the graph's order.
+    std::unordered_map<const ModuleType*, std::vector<unsigned>> m_moduleOrders;
 };
 
 struct CompileResult {

@@ -50,6 +50,8 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         SCOPED_TRACE(document.name);
         CompileOptions options;
         options.documentName = document.name + ".orv.json";
+        // The one-argument form's texts, without the hints of the others.
+        options.hints = false;
         const std::string text = orvtest::readText(document.documentPath());
         CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
@@ -178,8 +180,8 @@ TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)
     EXPECT_EQ(error.jsonPointer, "/moduleTypes/0/modules/2/inputs/rhs");
     EXPECT_EQ(result.diagnostics[2].jsonPointer, "/moduleTypes/0/modules/2");
     EXPECT_EQ(result.diagnostics[3].jsonPointer, "/moduleTypes/0");
-    EXPECT_EQ(result.diagnostics[4].text, "Error: Empty document\n");
-    EXPECT_FALSE(result.diagnostics[4].jsonPointer);
+    EXPECT_EQ(result.diagnostics[4].text, "Error: The document's only module type could not be read\n");
+    EXPECT_EQ(result.diagnostics[4].jsonPointer, "/moduleTypes");
 }
 
 TEST(Compile, JsonSyntaxErrorsCarryTheirPositionInTheText)

@@ -146,7 +146,8 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, st
 /// Parses and registers the types of "moduleTypes", each after the document
 /// types it uses, and notes where each registered type stands in the array.
 bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
-                          std::unordered_map<const ModuleType*, int>& positions)
+                          std::unordered_map<const ModuleType*, int>& positions,
+                          std::unordered_map<const ModuleType*, std::vector<unsigned>>& moduleOrders)
 {
     const JsonLocation root;
     const JsonLocation arrayPlace(root, "moduleTypes");
@@ -163,8 +164,13 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
         const auto position = static_cast<rapidjson::SizeType>(node.index);
         parseModuleType(array[position], JsonLocation(arrayPlace, position), node.index, context);
         if (context.typeManager.getUserTypes().size() > registered) {
-            positions[context.typeManager.getUserTypes().back().get()] = node.index;
+            const ModuleType* type = context.typeManager.getUserTypes().back().get();
+            positions[type] = node.index;
+            if (!context.moduleOrder.empty()) {
+                moduleOrders[type] = std::move(context.moduleOrder);
+            }
         }
+        context.moduleOrder.clear();
     };
     for (Node& node : nodes) {
         if (!visit(nodes, node, action, context.diagnostics)) {
@@ -205,12 +211,14 @@ TextPosition positionAt(const std::string& text, std::size_t offset)
 
 } // namespace
 
-DocumentParser::DocumentParser(DiagnosticSink& diagnostics) : m_diagnostics(diagnostics) {}
+DocumentParser::DocumentParser(DiagnosticSink& diagnostics, bool hints) : m_diagnostics(diagnostics), m_hints(hints) {}
 
 optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string text)
 {
     m_typePositions.clear();
+    m_moduleOrders.clear();
     m_primaryType = nullptr;
+    m_typeCount = 0;
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
     JsonDocument document;
@@ -241,8 +249,13 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
     auto typeManager = std::make_unique<TypeManager>();
     typeManager->initBuiltinTypes();
     ReadContext context{*typeManager, m_diagnostics};
-    if (!parseModuleTypeArray(*moduleTypes, context, m_typePositions)) {
+    context.hints = m_hints;
+    if (moduleTypes->IsArray()) {
+        m_typeCount = moduleTypes->Size();
+    }
+    if (!parseModuleTypeArray(*moduleTypes, context, m_typePositions, m_moduleOrders)) {
         m_typePositions.clear();
+        m_moduleOrders.clear();
         return nullopt;
     }
     for (const auto& [type, position] : m_typePositions) {
@@ -250,6 +263,12 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
             m_primaryType = type;
     }
     return optional<std::unique_ptr<TypeManager>>(std::move(typeManager));
+}
+
+const std::vector<unsigned>* DocumentParser::getModuleOrder(const ModuleType& type) const
+{
+    const auto found = m_moduleOrders.find(&type);
+    return found == m_moduleOrders.end() ? nullptr : &found->second;
 }
 
 optional<int> DocumentParser::getTypePosition(const ModuleType& type) const

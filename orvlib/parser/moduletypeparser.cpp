@@ -7,6 +7,7 @@
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
+#include "parser/modulelinks.h"
 #include "parser/moduleparser.h"
 #include "parser/readcontext.h"
 #include "parser/sourcestring.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -169,6 +171,51 @@ bool parseEach(const JsonValue& object, const JsonLocation& where, const char* n
     return true;
 }
 
+/// Builds the modules of the optional "modules" array into the graph of
+/// `type`, each after the modules it links to, and keeps their order in the
+/// context when it is not the array's.
+bool buildModules(const JsonValue& object, const JsonLocation& where, ReadContext& context, ModuleType& type)
+{
+    DiagnosticSink& diagnostics = context.diagnostics;
+    context.moduleOrder.clear();
+    const JsonValue* array = findMember(object, "modules");
+    if (isMissing(array)) {
+        return true;
+    }
+    const JsonLocation arrayPlace(where, "modules");
+    if (!array->IsArray()) {
+        diagnostics.error("modules is not an array\n", arrayPlace.getPointer());
+        return false;
+    }
+    Graph& graph = *type.getGraph();
+    const ModuleLinks links(*array, graph);
+    if (context.hints) {
+        links.warnOfTakenNames(arrayPlace, type.getName(), diagnostics);
+    }
+    const optional<std::vector<rapidjson::SizeType>> order = links.order(arrayPlace, diagnostics);
+    if (!order) {
+        return false;
+    }
+    const ModuleLinks* outer = std::exchange(context.modules, &links);
+    bool built = true;
+    for (const rapidjson::SizeType position : *order) {
+        const JsonLocation place(arrayPlace, position);
+        if (!parseModule((*array)[position], place, context, graph)) {
+            diagnostics.error("Couldn't parse Module\n", place.getPointer());
+            built = false;
+            break;
+        }
+    }
+    context.modules = outer;
+    for (std::size_t index = 0; built && index < order->size(); ++index) {
+        if ((*order)[index] != index) {
+            context.moduleOrder.assign(order->begin(), order->end());
+            break;
+        }
+    }
+    return built;
+}
+
 /// Declares the inputs, builds the graph and exports the outputs of `type`.
 bool buildModuleType(const JsonValue& object, const JsonLocation& where, ReadContext& context,
                      ModuleType& type)
@@ -179,14 +226,7 @@ bool buildModuleType(const JsonValue& object, const JsonLocation& where, ReadCon
                      [&](const JsonValue& input, Place place) {
                          return declareInput(input, place, type, diagnostics);
                      }) &&
-           parseEach(object, where, "modules", "modules is not an array\n", diagnostics,
-                     [&](const JsonValue& module, Place place) {
-                         if (!parseModule(module, place, context, *type.getGraph())) {
-                             diagnostics.error("Couldn't parse Module\n", place.getPointer());
-                             return false;
-                         }
-                         return true;
-                     }) &&
+           buildModules(object, where, context, type) &&
            parseEach(object, where, "outputs", "outputs is not an array\n", diagnostics,
                      [&](const JsonValue& output, Place place) {
                          return declareOutput(output, place, type, diagnostics);

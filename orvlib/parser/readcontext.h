@@ -4,10 +4,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
 class DiagnosticSink;
+class ModuleLinks;
 class ModuleType;
 class TypeManager;
 
@@ -31,7 +33,16 @@ private:
 struct ReadContext {
     TypeManager& typeManager;
     DiagnosticSink& diagnostics;
+    /// Whether messages tell what may have been meant, and warn of what is
+    /// read but likely a slip (unknown members, names used twice).
+    bool hints = false;
     ModuleTypeLookup types{typeManager};
+    /// The modules of the type being built, while its modules are.
+    const ModuleLinks* modules = nullptr;
+    /// The positions in "modules" of the last type built, in the order its
+    /// graph holds them after its boundary modules; empty when that is the
+    /// array's order.
+    std::vector<unsigned> moduleOrder{};
 };
 
 } // namespace orv

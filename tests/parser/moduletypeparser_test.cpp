@@ -113,11 +113,20 @@ TEST(ModuleTypeParser, WorkedExampleVariations)
 {
     const std::string head = R"({"name":"terrain","inputs":[{"name":"pos","type":"2f"}],"modules":[)";
     {
+        // A module may link to one listed after it: the graph holds each
+        // module after those it links to.
         const Parsed swapped(head + R"({"name":"ridges","type":"ridgedmultifractal"},
             {"name":"sum","type":"add1","inputs":{"rhs":"scaled.result"}},
             {"name":"scaled","type":"mul1","inputs":{"lhs":"ridges.result"}}]})");
-        EXPECT_EQ(swapped.err, "No module named \"scaled\" in graph\nCouldn't parse Module\nError parsing module type 0\n");
-        EXPECT_EQ(swapped.type("terrain"), nullptr);
+        EXPECT_EQ(swapped.err, "");
+        ASSERT_NE(swapped.type("terrain"), nullptr);
+        const Graph& graph = *swapped.type("terrain")->getGraph();
+        ASSERT_EQ(graph.getModuleCount(), 5u);
+        EXPECT_EQ(graph.getModule(2u)->getName(), "ridges");
+        EXPECT_EQ(graph.getModule(3u)->getName(), "scaled");
+        EXPECT_EQ(graph.getModule(4u)->getName(), "sum");
+        EXPECT_EQ(sourceOf(*graph.getModule("sum"), "rhs"), graph.getModule("scaled")->getOutput("result"));
+        EXPECT_EQ(sourceOf(*graph.getModule("scaled"), "lhs"), graph.getModule("ridges")->getOutput("result"));
     }
     {
         const Parsed number(head + R"({"name":"hills","type":"fbm2","inputs":{"octaves":6,"pos":[0,0.5]}}]})");
@@ -179,7 +188,7 @@ TEST(ModuleTypeParser, FailuresWriteTheirMessagesAndDropTheType)
         {add + R"({"x":1}}]})", "ModuleType \"m\" has no input named \"x\"\n" + module},
         {add + R"({"lhs":1,"result":1}}]})", "ModuleType \"m\" has no input named \"result\"\n" + module},
         {add + R"({"lhs":"inputs"}}]})", "Couldn't parse input string\n" + module},
-        {add + R"({"lhs":"m.result"}}]})", "No module named \"m\" in graph\n" + module},
+        {add + R"({"lhs":"m.result"}}]})", "Error: Module \"m\" forms a cycle: it links to itself\n" + closing},
         {add + R"({"lhs":"later.result"}}]})", "No module named \"later\" in graph\n" + module},
         {add + R"({"lhs":"inputs.q"}}]})", "No output named \"q\" in module \"inputs\"\n" + module},
         {add + R"({"lhs":[1,2]}}]})", "Wrong dimensionality for input lhs\n" + module},
