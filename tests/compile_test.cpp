@@ -176,7 +176,7 @@ TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)
     EXPECT_EQ(warning.jsonPointer, "/moduleTypes/0/modules/1/inputs/lhs");
     const Diagnostic& error = result.diagnostics[1];
     EXPECT_EQ(error.severity, Severity::Error);
-    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs\n");
+    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs: it takes 1 number, not 2\n");
     EXPECT_EQ(error.jsonPointer, "/moduleTypes/0/modules/2/inputs/rhs");
     EXPECT_EQ(result.diagnostics[2].jsonPointer, "/moduleTypes/0/modules/2");
     EXPECT_EQ(result.diagnostics[3].jsonPointer, "/moduleTypes/0");

@@ -5,6 +5,7 @@
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
 #include "parser/moduletypeparser.h"
+#include "parser/namesuggestion.h"
 #include "parser/readcontext.h"
 #include "printablename.h"
 
@@ -88,13 +89,30 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action, Diag
     return true;
 }
 
+/// The hint for a module type name that no type bears: the closest name of
+/// the catalogue or of the document's types.
+std::string suggestType(const std::string& written, const JsonValue& array, const TypeManager& typeManager)
+{
+    NameSuggestion suggestion(written);
+    for (const auto& builtin : typeManager.getBuiltinTypes()) {
+        suggestion.offer(builtin->getName());
+    }
+    for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
+        if (const optional<std::string_view> name = findStringView(array[position], "name")) {
+            suggestion.offer(*name);
+        }
+    }
+    return suggestion.getHint();
+}
+
 /// Fills each node's dependencies from the "type" members of its modules.
 /// False, after its message, when a module names a type that is neither
 /// built-in, nor a boundary type, nor a type of the document, or when the
 /// modules would have too many links.
-bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, std::vector<Node>& nodes,
-                      DiagnosticSink& diagnostics)
+bool scanDependencies(const JsonValue& array, const ReadContext& context, std::vector<Node>& nodes)
 {
+    const TypeManager& typeManager = context.typeManager;
+    DiagnosticSink& diagnostics = context.diagnostics;
     // A later type of the same name replaces the earlier one.
     std::unordered_map<std::string, int> positionsByName;
     for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
@@ -128,7 +146,8 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, st
             } else if (*type != "inputs" && *type != "outputs") {
                 // The boundary types are no registered types: the module's own
                 // parse reports them.
-                diagnostics.error(composeText("Unknown module type: ", PrintableName{*type}, "\n"),
+                const std::string hint = context.hints ? suggestType(*type, array, typeManager) : "";
+                diagnostics.error(withHint(composeText("Unknown module type: ", PrintableName{*type}, "\n"), hint),
                                   composeText("/moduleTypes/", position, "/modules/", module, "/type"));
                 return false;
             }
@@ -156,7 +175,7 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
         return false;
     }
     std::vector<Node> nodes(array.Size());
-    if (!scanDependencies(array, context.typeManager, nodes, context.diagnostics)) {
+    if (!scanDependencies(array, context, nodes)) {
         return false;
     }
     const NodeAction action = [&](Node& node) {
