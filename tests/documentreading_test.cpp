@@ -228,4 +228,170 @@ TEST(DocumentReading, LongCyclesAndChainsOfLinks)
     EXPECT_TRUE(diagnostics.get().empty());
 }
 
+/// A document of one type "t", as typeDocument, with the height from
+/// `heightSource` and `members` added to the type object.
+std::string typeDocumentWith(const std::string& modules, const std::string& heightSource,
+                             const std::string& members = "")
+{
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "h", "source": ")" +
+           heightSource + R"("}],)" + members + R"( "modules": [)" + modules + "]}]}";
+}
+
+const std::string kHills = R"({"name": "hills", "type": "fbm2", "inputs": {"pos": "inputs.pos"}})";
+
+/// The modules of kOrderedModules but "sum", which takes `sumInputs`.
+std::string withSum(const std::string& sumInputs)
+{
+    return kHills + R"(, {"name": "sum", "type": "add1", "inputs": {)" + sumInputs + "}}";
+}
+
+struct HintCase {
+    const char* label;
+    std::string document;
+    Severity severity;
+    /// The message of the option forms and the library.
+    std::string message;
+    std::string pointer;
+};
+
+std::vector<HintCase> hintCases()
+{
+    const Severity error = Severity::Error;
+    const Severity warning = Severity::Warning;
+    const std::string atSum = "/moduleTypes/0/modules/1/inputs/";
+    const auto document = [](const std::string& modules) { return typeDocumentWith(modules, "sum.result"); };
+    return {
+        {"unknown type", document(R"({"name": "sum", "type": "fbm", "inputs": {"pos": "inputs.pos"}})"), error,
+         "Unknown module type: fbm (did you mean \"fbm2\"?)\n", "/moduleTypes/0/modules/0/type"},
+        {"type in other case", document(R"({"name": "sum", "type": "Add1"})"), error,
+         "Unknown module type: Add1 (did you mean \"add1\"?)\n", "/moduleTypes/0/modules/0/type"},
+        {"type of the document",
+         R"({"moduleTypes": [{"name": "t", "modules": [{"name": "m", "type": "hil"}]}, {"name": "hill"}]})", error,
+         "Unknown module type: hil (did you mean \"hill\"?)\n", "/moduleTypes/0/modules/0/type"},
+        {"type like none", document(R"({"name": "sum", "type": "quux"})"), error, "Unknown module type: quux\n",
+         "/moduleTypes/0/modules/0/type"},
+        {"input port", document(R"({"name": "sum", "type": "fbm2", "inputs": {"octave": 3}})"), error,
+         "ModuleType \"sum\" has no input named \"octave\" (did you mean \"octaves\"?)\n",
+         "/moduleTypes/0/modules/0/inputs/octave"},
+        {"module of a link", document(withSum(R"("lhs": "hils.result")")), error,
+         "No module named \"hils\" in graph (did you mean \"hills\"?)\n", atSum + "lhs"},
+        {"module listed later",
+         document(R"({"name": "sum", "type": "add1", "inputs": {"lhs": "hill.result"}}, )" + kHills), error,
+         "No module named \"hill\" in graph (did you mean \"hills\"?)\n", "/moduleTypes/0/modules/0/inputs/lhs"},
+        {"boundary module", document(R"({"name": "sum", "type": "fbm2", "inputs": {"pos": "input.pos"}})"), error,
+         "No module named \"input\" in graph (did you mean \"inputs\"?)\n", "/moduleTypes/0/modules/0/inputs/pos"},
+        {"output port of a link", document(withSum(R"("lhs": "hills.reslt")")), error,
+         "No output named \"reslt\" in module \"hills\" (did you mean \"result\"?)\n", atSum + "lhs"},
+        {"boundary port", document(R"({"name": "sum", "type": "fbm2", "inputs": {"pos": "inputs.poss"}})"), error,
+         "No output named \"poss\" in module \"inputs\" (did you mean \"pos\"?)\n",
+         "/moduleTypes/0/modules/0/inputs/pos"},
+        {"link without its port", document(withSum(R"("lhs": "hills")")), error,
+         "Couldn't parse input string \"hills\": expected \"MODULE.PORT\" or a number\n", atSum + "lhs"},
+        {"number in quotes", document(withSum(R"("lhs": "0.5")")), error,
+         "No module named \"0\" in graph: a number is written without quotes\n", atSum + "lhs"},
+        {"integer in quotes", document(withSum(R"("lhs": "5")")), error,
+         "Couldn't parse input string \"5\": a number is written without quotes\n", atSum + "lhs"},
+        {"array too long", document(R"({"name": "sum", "type": "fbm2", "inputs": {"pos": [1, 2, 3]}})"), error,
+         "Wrong dimensionality for input pos: it takes 2 numbers, not 3\n", "/moduleTypes/0/modules/0/inputs/pos"},
+        {"array for one number", document(withSum(R"("lhs": [1, 2])")), error,
+         "Wrong dimensionality for input lhs: it takes 1 number, not 2\n", atSum + "lhs"},
+        {"number for a vector", document(R"({"name": "sum", "type": "fbm2", "inputs": {"pos": 0.5}})"), error,
+         "Unexpected type value for input value pos: it takes an array of 2 numbers or a link \"MODULE.PORT\"\n",
+         "/moduleTypes/0/modules/0/inputs/pos"},
+        {"true for a number", document(withSum(R"("lhs": true)")), error,
+         "Unexpected type value for input value lhs: it takes a number or a link \"MODULE.PORT\"\n", atSum + "lhs"},
+        {"exported module", typeDocumentWith(withSum(""), "sun.result"), error,
+         "Couldn't find the output node for: sun.result (did you mean \"sum\"?)\n", "/moduleTypes/0/outputs/0/source"},
+        {"exported port", typeDocumentWith(withSum(""), "sum.reslt"), error,
+         "Couldn't find an output named: reslt (did you mean \"result\"?)\n", "/moduleTypes/0/outputs/0/source"},
+        {"exported without its port", typeDocumentWith(withSum(""), "sum"), error,
+         "Couldn't parse source string: sum: expected \"MODULE.PORT\"\n", "/moduleTypes/0/outputs/0/source"},
+        {"key of a type", typeDocumentWith(withSum(""), "sum.result", R"( "descripton": "hills",)"), warning,
+         "Warning: Unknown key \"descripton\" in module type \"t\", which is not read (did you mean "
+         "\"description\"?)\n",
+         "/moduleTypes/0/descripton"},
+        {"key of a module", document(R"({"name": "sum", "type": "fbm2", "input": {"pos": "inputs.pos"}})"), warning,
+         "Warning: Unknown key \"input\" in module \"sum\", which is not read (did you mean \"inputs\"?)\n",
+         "/moduleTypes/0/modules/0/input"},
+        {"key of an input",
+         R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f", "defualt": [0, 0]}],
+             "outputs": [{"name": "h", "source": "sum.result"}], "modules": [)" +
+             withSum("") + "]}]}",
+         warning, "Warning: Unknown key \"defualt\" in input \"pos\" of module type \"t\", which is not read\n",
+         "/moduleTypes/0/inputs/0/defualt"},
+        {"key of an output",
+         R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+             "outputs": [{"name": "h", "source": "sum.result", "sources": []}], "modules": [)" +
+             withSum("") + "]}]}",
+         warning,
+         "Warning: Unknown key \"sources\" in output \"h\" of module type \"t\", which is not read (did you mean "
+         "\"source\"?)\n",
+         "/moduleTypes/0/outputs/0/sources"},
+        {"module name used twice", document(withSum(R"("lhs": "hills.result")") + ", " + kHills), warning,
+         "Warning: Module name \"hills\" is used twice in module type \"t\": links reach the first module of that "
+         "name\n",
+         "/moduleTypes/0/modules/2/name"},
+        {"module named like a boundary module", document(withSum("") + R"(, {"name": "inputs", "type": "add1"})"),
+         warning,
+         "Warning: Module name \"inputs\" of module type \"t\" is taken by its boundary module: links to "
+         "\"inputs.PORT\" reach that one\n",
+         "/moduleTypes/0/modules/2/name"},
+    };
+}
+
+TEST(DocumentReading, LibraryMessagesTellWhatWasMeant)
+{
+    for (const HintCase& c : hintCases()) {
+        SCOPED_TRACE(c.label);
+        const CompileResult result = compile(c.document);
+        EXPECT_EQ(result.shader.has_value(), c.severity == Severity::Warning) << allText(result.diagnostics);
+        ASSERT_FALSE(result.diagnostics.empty());
+        const Diagnostic& first = result.diagnostics.front();
+        EXPECT_EQ(first.severity, c.severity);
+        EXPECT_EQ(first.text, c.message);
+        EXPECT_EQ(first.jsonPointer, c.pointer);
+        // A warning comes alone; an error leads the messages it always had.
+        CompileOptions plain;
+        plain.hints = false;
+        const CompileResult withoutHints = compile(c.document, plain);
+        if (c.severity == Severity::Warning) {
+            EXPECT_EQ(result.diagnostics.size(), 1u) << allText(result.diagnostics);
+            EXPECT_TRUE(withoutHints.diagnostics.empty()) << allText(withoutHints.diagnostics);
+            continue;
+        }
+        ASSERT_EQ(result.diagnostics.size(), withoutHints.diagnostics.size());
+        EXPECT_EQ(first.text.find(withoutHints.diagnostics.front().text.substr(0, first.text.find(' '))), 0u);
+        EXPECT_EQ(first.jsonPointer, withoutHints.diagnostics.front().jsonPointer);
+    }
+}
+
+TEST(DocumentReading, OnlyTheOptionFormsTellWhatWasMeant)
+{
+    std::vector<std::string> documents;
+    for (const HintCase& c : hintCases())
+        documents.push_back(c.document);
+    const std::vector<orvtest::DocumentRun> options = orvtest::runOrvOnDocuments(documents, {"-o", "-"});
+    const std::vector<orvtest::DocumentRun> oneArgument = orvtest::runOrvOnDocuments(documents);
+    ASSERT_EQ(options.size(), documents.size());
+    ASSERT_EQ(oneArgument.size(), documents.size());
+    const std::vector<HintCase> cases = hintCases();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const HintCase& c = cases[index];
+        SCOPED_TRACE(c.label);
+        const orvtest::RunResult& run = options[index].result;
+        EXPECT_EQ(run.status, c.severity == Severity::Warning ? 0 : 1);
+        EXPECT_EQ(run.err.find(options[index].path + ": at " + c.pointer + ": " + c.message), 0u) << run.err;
+        // The one-argument form writes what compile() without hints lists.
+        CompileOptions plain;
+        plain.hints = false;
+        plain.documentName = oneArgument[index].path;
+        const orvtest::RunResult& legacy = oneArgument[index].result;
+        EXPECT_EQ(legacy.status, run.status);
+        EXPECT_EQ(legacy.err, allText(compile(c.document, plain).diagnostics));
+        EXPECT_EQ(legacy.err.find("did you mean"), std::string::npos);
+        EXPECT_EQ(legacy.err.find("Warning: Unknown key"), std::string::npos);
+    }
+}
+
 } // namespace
