@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace orv {
@@ -22,6 +23,8 @@ const JsonValue* findInputs(const JsonValue& module)
     const JsonValue* inputs = findMember(module, "inputs");
     return inputs && inputs->IsObject() ? inputs : nullptr;
 }
+
+constexpr rapidjson::SizeType kNoPosition = ~rapidjson::SizeType(0);
 
 // A longer cycle is named by its first links only: the message stays a line.
 constexpr std::size_t kNamedCycleLinks = 8;
@@ -54,14 +57,70 @@ std::string describeCycle(const std::vector<std::string_view>& names)
 
 } // namespace
 
-ModuleLinks::ModuleLinks(const JsonValue& modules, const Graph& boundary) : m_modules(modules), m_boundary(boundary), m_boundaryModules(static_cast<unsigned>(boundary.getModuleCount()))
+ModuleLinks::ModuleLinks(const JsonValue& modules, const Graph& boundary)
+    : m_modules(modules), m_names(modules.Size())
 {
-    m_firstPositions.reserve(m_modules.Size());
+    for (unsigned index = 0; index < boundary.getModuleCount(); ++index)
+        m_boundaryNames.push_back(boundary.getModule(index)->getName());
+    std::size_t slots = 2;
+    while (slots < 2 * std::size_t(m_modules.Size()))
+        slots *= 2;
+    m_firstPositions.assign(slots, kNoPosition);
+    // A link to a name that no module before it bears goes to a later module
+    // or to none: which, the table knows only at the end.
+    std::vector<std::string_view> unresolved;
     for (rapidjson::SizeType position = 0; position < m_modules.Size(); ++position) {
-        const optional<std::string_view> name = findStringView(m_modules[position], "name");
-        if (name && !m_boundary.getModule(*name))
-            m_firstPositions.emplace(*name, position);
+        const JsonValue& module = m_modules[position];
+        if (const JsonValue* inputs = findInputs(module)) {
+            for (auto member = inputs->MemberBegin(); member != inputs->MemberEnd(); ++member) {
+                if (!member->value.IsString())
+                    continue;
+                const auto parts = parseSourceString(toStringView(member->value));
+                if (parts && !isBoundaryName(parts->first) && !findFirst(parts->first))
+                    unresolved.push_back(parts->first);
+            }
+        }
+        // After its links, so that a link to itself is a link forward.
+        if (const optional<std::string_view> name = findStringView(module, "name"))
+            enterName(*name, position);
     }
+    m_linksForward = std::any_of(unresolved.begin(), unresolved.end(),
+                                 [this](std::string_view name) { return findFirst(name).has_value(); });
+}
+
+bool ModuleLinks::isBoundaryName(std::string_view name) const
+{
+    return std::find(m_boundaryNames.begin(), m_boundaryNames.end(), name) != m_boundaryNames.end();
+}
+
+void ModuleLinks::enterName(std::string_view name, rapidjson::SizeType position)
+{
+    if (isBoundaryName(name)) {
+        m_takenNames.push_back(position);
+        return;
+    }
+    m_names[position] = name;
+    const std::size_t mask = m_firstPositions.size() - 1;
+    std::size_t slot = std::hash<std::string_view>()(name) & mask;
+    while (m_firstPositions[slot] != kNoPosition) {
+        if (m_names[m_firstPositions[slot]] == name) {
+            m_takenNames.push_back(position);
+            return;
+        }
+        slot = (slot + 1) & mask;
+    }
+    m_firstPositions[slot] = position;
+}
+
+optional<rapidjson::SizeType> ModuleLinks::findFirst(std::string_view name) const
+{
+    const std::size_t mask = m_firstPositions.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>()(name) & mask; m_firstPositions[slot] != kNoPosition;
+         slot = (slot + 1) & mask) {
+        if (m_names[m_firstPositions[slot]] == name)
+            return m_firstPositions[slot];
+    }
+    return nullopt;
 }
 
 optional<rapidjson::SizeType> ModuleLinks::findLinked(const JsonValue& source) const
@@ -69,25 +128,7 @@ optional<rapidjson::SizeType> ModuleLinks::findLinked(const JsonValue& source) c
     if (!source.IsString())
         return nullopt;
     const auto parts = parseSourceString(toStringView(source));
-    if (!parts)
-        return nullopt;
-    const auto found = m_firstPositions.find(parts->first);
-    return found == m_firstPositions.end() ? nullopt : optional<rapidjson::SizeType>(found->second);
-}
-
-bool ModuleLinks::linksForward() const
-{
-    for (rapidjson::SizeType position = 0; position < m_modules.Size(); ++position) {
-        const JsonValue* inputs = findInputs(m_modules[position]);
-        if (!inputs)
-            continue;
-        for (auto member = inputs->MemberBegin(); member != inputs->MemberEnd(); ++member) {
-            const optional<rapidjson::SizeType> linked = findLinked(member->value);
-            if (linked && *linked >= position)
-                return true;
-        }
-    }
-    return false;
+    return parts ? findFirst(parts->first) : nullopt;
 }
 
 optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation& where,
@@ -95,7 +136,7 @@ optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation
 {
     std::vector<rapidjson::SizeType> order;
     order.reserve(m_modules.Size());
-    if (!linksForward()) {
+    if (!m_linksForward) {
         for (rapidjson::SizeType position = 0; position < m_modules.Size(); ++position)
             order.push_back(position);
         return order;
@@ -138,7 +179,7 @@ optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation
                 std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
                 std::vector<std::string_view> names;
                 for (const rapidjson::SizeType module : cycle)
-                    names.push_back(*findStringView(m_modules[module], "name"));
+                    names.push_back(m_names[module]);
                 diagnostics.error(describeCycle(names), JsonLocation(where, cycle.front()).getPointer());
                 return nullopt;
             }
@@ -152,19 +193,17 @@ optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation
 void ModuleLinks::warnOfTakenNames(const JsonLocation& where, std::string_view typeName,
                                    DiagnosticSink& diagnostics) const
 {
-    for (rapidjson::SizeType position = 0; position < m_modules.Size(); ++position) {
-        const optional<std::string_view> name = findStringView(m_modules[position], "name");
-        if (!name)
-            continue;
+    for (const rapidjson::SizeType position : m_takenNames) {
+        const std::string_view name = *findStringView(m_modules[position], "name");
         const JsonLocation modulePlace(where, position);
         const JsonLocation namePlace(modulePlace, "name");
-        if (m_boundary.getModule(*name)) {
-            diagnostics.warning(composeText("Warning: Module name \"", PrintableName{*name}, "\" of module type \"",
+        if (isBoundaryName(name)) {
+            diagnostics.warning(composeText("Warning: Module name \"", PrintableName{name}, "\" of module type \"",
                                             PrintableName{typeName}, "\" is taken by its boundary module: links to \"",
-                                            PrintableName{*name}, ".PORT\" reach that one\n"),
+                                            PrintableName{name}, ".PORT\" reach that one\n"),
                                 namePlace.getPointer());
-        } else if (m_firstPositions.at(*name) != position) {
-            diagnostics.warning(composeText("Warning: Module name \"", PrintableName{*name},
+        } else {
+            diagnostics.warning(composeText("Warning: Module name \"", PrintableName{name},
                                             "\" is used twice in module type \"", PrintableName{typeName},
                                             "\": links reach the first module of that name\n"),
                                 namePlace.getPointer());
@@ -174,8 +213,8 @@ void ModuleLinks::warnOfTakenNames(const JsonLocation& where, std::string_view t
 
 void ModuleLinks::forEachName(const std::function<void(std::string_view)>& visit) const
 {
-    for (unsigned index = 0; index < m_boundaryModules; ++index)
-        visit(m_boundary.getModule(index)->getName());
+    for (const std::string_view name : m_boundaryNames)
+        visit(name);
     for (rapidjson::SizeType position = 0; position < m_modules.Size(); ++position) {
         if (const optional<std::string_view> name = findStringView(m_modules[position], "name"))
             visit(*name);

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -24,6 +23,7 @@ class ModuleLinks {
 public:
     /// `modules` is the array; `boundary` is the type's graph while it holds
     /// only its boundary modules, whose names links reach before any module's.
+    /// One pass over the modules and their inputs.
     ModuleLinks(const JsonValue& modules, const Graph& boundary);
 
     /// The positions of the modules in the order they are built: each after
@@ -34,8 +34,7 @@ public:
     optional<std::vector<rapidjson::SizeType>> order(const JsonLocation& where, DiagnosticSink& diagnostics) const;
 
     /// Warns of each module whose name an earlier module or a boundary module
-    /// bears already, at its "name": links reach the first. Before any module
-    /// is built.
+    /// bears already, at its "name": links reach the first.
     void warnOfTakenNames(const JsonLocation& where, std::string_view typeName, DiagnosticSink& diagnostics) const;
 
     /// Calls `visit` with the name of every module, the boundary modules'
@@ -43,18 +42,31 @@ public:
     void forEachName(const std::function<void(std::string_view)>& visit) const;
 
 private:
+    /// The position of the first module bearing `name`, boundary names left
+    /// out.
+    optional<rapidjson::SizeType> findFirst(std::string_view name) const;
     /// The position of the module that a link to `source` ("MODULE.PORT")
     /// reaches, when it is one of the array's.
     optional<rapidjson::SizeType> findLinked(const JsonValue& source) const;
-    /// Whether some module links to itself or to one after it.
-    bool linksForward() const;
+    bool isBoundaryName(std::string_view name) const;
+    /// Enters the module at `position` under `name`, unless an earlier one
+    /// bears it.
+    void enterName(std::string_view name, rapidjson::SizeType position);
 
     const JsonValue& m_modules;
-    const Graph& m_boundary;
-    /// The graph's modules when this was made: the boundary modules.
-    unsigned m_boundaryModules;
-    /// Per name, the first module that bears it; boundary names left out.
-    std::unordered_map<std::string_view, rapidjson::SizeType> m_firstPositions;
+    /// The names of the boundary modules.
+    std::vector<std::string_view> m_boundaryNames;
+    /// Per module, its name; empty for a module without one.
+    std::vector<std::string_view> m_names;
+    /// Per name, the position of the first module that bears it, in an open
+    /// table (linear probing, a power of two in size, at most half full):
+    /// a few bytes per module, as a document may have millions of them.
+    std::vector<rapidjson::SizeType> m_firstPositions;
+    /// The modules whose names a boundary module or an earlier module bears,
+    /// in the array's order.
+    std::vector<rapidjson::SizeType> m_takenNames;
+    /// Whether some module links to itself or to one after it.
+    bool m_linksForward = false;
 };
 
 } // namespace orv

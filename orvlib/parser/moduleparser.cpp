@@ -62,7 +62,7 @@ bool isNumberText(std::string_view text)
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return !text.empty() && error == std::errc() && stop == end;
+    return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
 }
 
 /// What a value for `input` may be, for a message: "a number", "an array of

@@ -129,8 +129,10 @@ bool exportOutput(const std::string& name, const std::string& source, const std:
     Module* module = type.getGraph()->getModule(parts->first);
     if (!module) {
         NameSuggestion suggestion(parts->first);
-        for (unsigned index = 0; context.hints && index < graph.getModuleCount(); ++index) {
-            suggestion.offer(graph.getModule(index)->getName());
+        if (context.hints) {
+            for (unsigned index = 0; index < graph.getModuleCount(); ++index) {
+                suggestion.offer(graph.getModule(index)->getName());
+            }
         }
         diagnostics.error(withHint(composeText("Couldn't find the output node for: ", PrintableName{source}, "\n"),
                                    suggestion.getHint()),
@@ -140,8 +142,8 @@ bool exportOutput(const std::string& name, const std::string& source, const std:
     OutputLink* link = module->getOutput(parts->second);
     if (!link) {
         NameSuggestion suggestion(parts->second);
-        for (const auto& output : module->getType().getOutputs()) {
-            if (context.hints) {
+        if (context.hints) {
+            for (const auto& output : module->getType().getOutputs()) {
                 suggestion.offer(output->getName());
             }
         }
