@@ -148,17 +148,19 @@ optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation
     std::vector<State> states(m_modules.Size(), State::Unseen);
     struct Frame {
         rapidjson::SizeType module;
+        // Found once: a module object may have any number of members.
+        const JsonValue* inputs;
         rapidjson::SizeType nextInput;
     };
     std::vector<Frame> path;
     for (rapidjson::SizeType root = 0; root < m_modules.Size(); ++root) {
         if (states[root] != State::Unseen)
             continue;
-        path.push_back({root, 0});
+        path.push_back({root, findInputs(m_modules[root]), 0});
         states[root] = State::OnPath;
         while (!path.empty()) {
             Frame& frame = path.back();
-            const JsonValue* inputs = findInputs(m_modules[frame.module]);
+            const JsonValue* inputs = frame.inputs;
             if (!inputs || frame.nextInput == inputs->MemberCount()) {
                 states[frame.module] = State::Placed;
                 order.push_back(frame.module);
@@ -184,7 +186,7 @@ optional<std::vector<rapidjson::SizeType>> ModuleLinks::order(const JsonLocation
                 return nullopt;
             }
             states[*linked] = State::OnPath;
-            path.push_back({*linked, 0});
+            path.push_back({*linked, findInputs(m_modules[*linked]), 0});
         }
     }
     return order;
