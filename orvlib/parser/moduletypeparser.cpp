@@ -15,6 +15,7 @@
 #include "parser/unknownmembers.h"
 #include "printablename.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -246,11 +247,9 @@ bool buildModules(const JsonValue& object, const JsonLocation& where, ReadContex
         }
     }
     context.modules = outer;
-    for (std::size_t index = 0; built && index < order->size(); ++index) {
-        if ((*order)[index] != index) {
-            context.moduleOrder.assign(order->begin(), order->end());
-            break;
-        }
+    // A permutation of the positions: the array's order when sorted.
+    if (built && !std::is_sorted(order->begin(), order->end())) {
+        context.moduleOrder.assign(order->begin(), order->end());
     }
     return built;
 }
