@@ -150,6 +150,34 @@ TEST(ModuleTypeParser, WorkedExampleVariations)
     }
 }
 
+TEST(ModuleTypeParser, ModulesAreBuiltAfterTheModulesTheyLinkTo)
+{
+    const std::string head = R"({"name":"t","inputs":[{"name":"pos","type":"2f"}],"modules":[)";
+    // Of two modules of one name, a link reaches the first listed, even
+    // when both come after it; "inputs" is the boundary module's.
+    const Parsed parsed(head + R"({"name":"x","type":"add1","inputs":{"lhs":"a.result","rhs":"inputs.pos"}},
+        {"name":"a","type":"mul1","inputs":{"lhs":"b.result"}},
+        {"name":"inputs","type":"add1"},
+        {"name":"a","type":"add1"},
+        {"name":"b","type":"add1"}]})");
+    EXPECT_EQ(parsed.err, "Warning: Input \"rhs\" of module \"x\" is not linked to \"inputs.pos\": their numbers "
+                          "of components differ\n");
+    ASSERT_NE(parsed.type("t"), nullptr);
+    const Graph& graph = *parsed.type("t")->getGraph();
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (unsigned index = 2; index < graph.getModuleCount(); ++index) {
+        names.push_back(graph.getModule(index)->getName());
+        types.push_back(graph.getModule(index)->getType().getName());
+    }
+    // Depth first from each module in the array's order.
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "x", "inputs", "a"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"add1", "mul1", "add1", "add1", "add1"}));
+    const Module& x = *graph.getModule(4u);
+    EXPECT_EQ(sourceOf(x, "lhs"), graph.getModule(3u)->getOutput("result"));
+    EXPECT_EQ(sourceOf(*graph.getModule(3u), "lhs"), graph.getModule(2u)->getOutput("result"));
+}
+
 TEST(ModuleTypeParser, FailuresWriteTheirMessagesAndDropTheType)
 {
     struct Case {
