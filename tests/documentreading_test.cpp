@@ -361,8 +361,9 @@ TEST(DocumentReading, LibraryMessagesTellWhatWasMeant)
             continue;
         }
         ASSERT_EQ(result.diagnostics.size(), withoutHints.diagnostics.size());
-        EXPECT_EQ(first.text.find(withoutHints.diagnostics.front().text.substr(0, first.text.find(' '))), 0u);
-        EXPECT_EQ(first.jsonPointer, withoutHints.diagnostics.front().jsonPointer);
+        const Diagnostic& legacy = withoutHints.diagnostics.front();
+        EXPECT_EQ(first.text.rfind(legacy.text.substr(0, legacy.text.size() - 1), 0), 0u) << legacy.text;
+        EXPECT_EQ(first.jsonPointer, legacy.jsonPointer);
     }
 }
 
