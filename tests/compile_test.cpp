@@ -50,9 +50,9 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         SCOPED_TRACE(document.name);
         CompileOptions options;
         options.documentName = document.name + ".orv.json";
-        // The other difference, the reading's notes, is left out as the
-        // one-argument command leaves it out.
-        options.notes = false;
+        // The one-argument form's texts, without the hints and notes of the
+        // others.
+        options.hints = false;
         const std::string text = orvtest::readText(document.documentPath());
         CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
@@ -112,7 +112,7 @@ TEST(Compile, NotesTheDocumentTypesThatHideBuiltins)
     }
 
     CompileOptions quiet;
-    quiet.notes = false;
+    quiet.hints = false;
     const CompileResult unnoted = compile(text, quiet);
     ASSERT_TRUE(unnoted.shader);
     EXPECT_EQ(*unnoted.shader, shader);
@@ -211,12 +211,12 @@ TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)
     EXPECT_EQ(warning.jsonPointer, "/moduleTypes/0/modules/1/inputs/lhs");
     const Diagnostic& error = result.diagnostics[1];
     EXPECT_EQ(error.severity, Severity::Error);
-    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs\n");
+    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs: it takes 1 number, not 2\n");
     EXPECT_EQ(error.jsonPointer, "/moduleTypes/0/modules/2/inputs/rhs");
     EXPECT_EQ(result.diagnostics[2].jsonPointer, "/moduleTypes/0/modules/2");
     EXPECT_EQ(result.diagnostics[3].jsonPointer, "/moduleTypes/0");
-    EXPECT_EQ(result.diagnostics[4].text, "Error: Empty document\n");
-    EXPECT_FALSE(result.diagnostics[4].jsonPointer);
+    EXPECT_EQ(result.diagnostics[4].text, "Error: The document's only module type could not be read\n");
+    EXPECT_EQ(result.diagnostics[4].jsonPointer, "/moduleTypes");
 }
 
 TEST(Compile, JsonSyntaxErrorsCarryTheirPositionInTheText)

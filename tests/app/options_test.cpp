@@ -283,8 +283,8 @@ TEST(Options, MessagesShowTheirPlaces)
     EXPECT_EQ(result.status, 1);
     // A message without a line end runs on: the next one gets no place.
     EXPECT_EQ(result.err, document + ": at /moduleTypes/0/inputs/0/type: Couldn't parse signal type\n" + document +
-                              ": at /moduleTypes/0/inputs/0/type: Error parsing signal typeError parsing module type 0\n"
-                              "Error: Empty document\n");
+                              ": at /moduleTypes/0/inputs/0/type: Error parsing signal typeError parsing module type 0\n" +
+                              document + ": at /moduleTypes: Error: The document's only module type could not be read\n");
     std::remove(document.c_str());
 }
 
