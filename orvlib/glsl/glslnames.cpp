@@ -61,8 +61,11 @@ constexpr std::string_view kReservedWords[] = {
     "while", "writeonly",
 };
 
-// Functions and types that the noise library and the module bodies call or
-// declare; a document name equal to one of them would shadow or redefine it.
+// Functions and types that the noise library and the first built-ins' bodies
+// call or declare; a document name equal to one of them would shadow or
+// redefine it. (The functions that later bodies call, such as sin, were free
+// for documents before: a port of their name is refused only in a shader that
+// holds such a body, by findShaderProblem.)
 constexpr std::string_view kGeneratedTextNames[] = {
     "abs", "clamp", "dot", "fbm2d", "float", "floor", "fract", "hybridmultifractal", "max", "min",
     "mix", "mod", "mod289", "permute", "pow", "ridgedmultifractal", "smoothstep", "snoise", "step",
