@@ -26,7 +26,8 @@ int compileDocument(const std::string& path, std::string content)
 {
     CompileOptions options;
     options.documentName = path;
-    options.notes = false;
+    // The messages of this form are those it has always written.
+    options.hints = false;
     // The messages as they come: the texts and their order are those that
     // compile() would list.
     DiagnosticSink& diagnostics = stderrSink();

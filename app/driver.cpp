@@ -615,6 +615,8 @@ int runWithOptions(int argc, const char* const argv[])
                "shader to standard output, as it always has. With options, it writes only the\n"
                "shader, and each message that names a place in the document starts with\n"
                "DOCUMENT:LINE:COLUMN: or DOCUMENT: at /json/pointer:.\n"
+               "The document format is described in docs/format.md of orv's source, the\n"
+               "built-in module types by --list-types.\n"
                "Exit status: 0 success, 1 failure, 2 a bad command line.");
     app.formatter(std::make_shared<HelpFormatter>(kHelpUsage));
     Options options;

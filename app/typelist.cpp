@@ -1,6 +1,7 @@
 #include "typelist.h"
 
 #include "codegen/floatliteral.h"
+#include "model/builtintype.h"
 #include "model/builtintypes.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -31,6 +33,13 @@ std::string documentSpelling(const SignalValue& value)
     for (std::size_t index = 0; index < components.size(); ++index)
         text += (index ? ", " : "") + std::string(FloatLiteral(components[index]).getText());
     return text + "]";
+}
+
+/// The catalogue row's example of a built-in; empty for none.
+std::string_view exampleOf(const ModuleType& type)
+{
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? getBuiltinDefinition(*builtin).example : "";
 }
 
 std::string componentsOf(const SignalType& type)
@@ -53,6 +62,8 @@ void writeText(const Types& types, std::ostream& os)
                << "  default " << documentSpelling(input->getDefaultValue()) << "\n";
         for (const auto& output : type->getOutputs())
             os << "    output " << pad(output->getName()) << "  " << componentsOf(output->getSignalType()) << "\n";
+        if (const std::string_view example = exampleOf(*type); !example.empty())
+            os << "    example: " << example << "\n";
         os << "\n";
     }
 }
@@ -66,7 +77,10 @@ void writeJson(const Types& types, std::ostream& os)
     const char* typeSeparator = "\n";
     for (const auto& type : types) {
         os << typeSeparator << "    {\"name\": " << jsonString(type->getName())
-           << ", \"description\": " << jsonString(type->getDescription()) << ",\n      \"inputs\": [";
+           << ", \"description\": " << jsonString(type->getDescription());
+        if (const std::string_view example = exampleOf(*type); !example.empty())
+            os << ", \"example\": " << jsonString(std::string(example));
+        os << ",\n      \"inputs\": [";
         const char* separator = "";
         for (const auto& input : type->getInputs()) {
             os << separator << "{\"name\": " << jsonString(input->getName())

@@ -1,6 +1,7 @@
 #include "orv.h"
 
 #include "codegen/floatliteral.h"
+#include "codegen/heightends.h"
 #include "codegen/parityrisk.h"
 #include "cpu/evaluator.h"
 #include "glsl/glslnames.h"
@@ -51,8 +52,9 @@ struct ModulePlace {
 /// Finds the places of modules, indexing each type's graph when first asked.
 class ModulePlaces {
 public:
-    explicit ModulePlaces(const std::unordered_map<const ModuleType*, int>& typePositions)
-        : m_typePositions(typePositions)
+    ModulePlaces(const std::unordered_map<const ModuleType*, int>& typePositions,
+                 const std::unordered_map<const ModuleType*, std::vector<unsigned>>& moduleOrders)
+        : m_typePositions(typePositions), m_moduleOrders(moduleOrders)
     {
     }
 
@@ -69,16 +71,21 @@ public:
         }
         const auto found = positions->second.find(&module);
         // The graph starts with its boundary modules, then those of the
-        // document's "modules" in their order.
+        // document's "modules", in their order unless some link to later ones.
         if (found == positions->second.end() || found->second < kBoundaryModules)
             return nullopt;
-        return ModulePlace{type->second, found->second - kBoundaryModules};
+        const std::size_t inGraph = found->second - kBoundaryModules;
+        const auto order = m_moduleOrders.find(&owner);
+        if (order == m_moduleOrders.end())
+            return ModulePlace{type->second, inGraph};
+        return ModulePlace{type->second, order->second[inGraph]};
     }
 
 private:
     static constexpr std::size_t kBoundaryModules = 2;
 
     const std::unordered_map<const ModuleType*, int>& m_typePositions;
+    const std::unordered_map<const ModuleType*, std::vector<unsigned>>& m_moduleOrders;
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
@@ -100,6 +107,17 @@ void noteHiddenBuiltinTypes(const TypeManager& types, const std::unordered_map<c
                          composeText("/moduleTypes/", position));
 }
 
+/// Why a document gives no type: it has none, or none could be read; the
+/// one-argument form says "Empty document" to both.
+std::string describeNoTypeRead(std::size_t typeCount, bool hints)
+{
+    if (!hints || typeCount == 0)
+        return "Error: Empty document\n";
+    if (typeCount == 1)
+        return "Error: The document's only module type could not be read\n";
+    return composeText("Error: None of the document's ", typeCount, " module types could be read\n");
+}
+
 } // namespace
 
 std::string_view getVersion()
@@ -111,7 +129,7 @@ Terrain::~Terrain() = default;
 
 std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& options, DiagnosticSink& diagnostics)
 {
-    DocumentParser parser(diagnostics);
+    DocumentParser parser(diagnostics, options.hints);
     optional<std::unique_ptr<TypeManager>> types;
     if (text.size() > options.maxDocumentSize) {
         diagnostics.error(
@@ -125,7 +143,9 @@ std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& o
         return nullptr;
     }
     if ((*types)->getUserTypes().empty()) {
-        diagnostics.error("Error: Empty document\n");
+        const bool noneRead = options.hints && parser.getTypeCount() > 0;
+        diagnostics.error(describeNoTypeRead(parser.getTypeCount(), options.hints),
+                          noneRead ? optional<std::string>("/moduleTypes") : nullopt);
         return nullptr;
     }
     std::unique_ptr<Terrain> terrain(new Terrain);
@@ -133,8 +153,10 @@ std::unique_ptr<Terrain> Terrain::read(std::string text, const CompileOptions& o
     for (const auto& type : terrain->m_types->getUserTypes()) {
         if (const optional<int> position = parser.getTypePosition(*type))
             terrain->m_positions.emplace(type.get(), *position);
+        if (const std::vector<unsigned>* order = parser.getModuleOrder(*type))
+            terrain->m_moduleOrders.emplace(type.get(), *order);
     }
-    if (options.notes)
+    if (options.hints)
         noteHiddenBuiltinTypes(*terrain->m_types, terrain->m_positions, diagnostics);
     if (!options.typeName.empty()) {
         terrain->m_type = terrain->m_types->getUserType(options.typeName);
@@ -271,8 +293,8 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
 
 std::vector<glsl::FunctionParameter> Terrain::getFunctionParameters(glsl::Signature signature) const
 {
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(*m_type);
-    if (ends.position == nullptr || ends.height == nullptr)
+    const optional<HeightEndsProblem> problem = findHeightEndsProblem(getHeightEnds(*m_type));
+    if (problem == HeightEndsProblem::NoPosition || problem == HeightEndsProblem::NoHeight)
         return {};
     return glsl::listFunctionParameters(*m_type, signature);
 }
@@ -318,7 +340,7 @@ void Terrain::checkParity(DiagnosticSink& diagnostics) const
         ParityRisk risk;
     };
     std::vector<PlacedRisk> placed;
-    ModulePlaces places(m_positions);
+    ModulePlaces places(m_positions, m_moduleOrders);
     for (ParityRisk& risk : risks) {
         const optional<ModulePlace> place = places.find(*risk.owner, *risk.module);
         placed.push_back({place, std::move(risk)});
@@ -349,19 +371,15 @@ std::unique_ptr<cpu::Evaluator> Terrain::createFullEvaluator(DiagnosticSink& dia
 std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink& diagnostics) const
 {
     const optional<std::string> pointer = getPointerOf(*m_type);
-    const PrintableName name{m_type->getName()};
-    const InputLink* position = m_type->getInputModule()->getInput(0u);
-    const OutputLink* height = m_type->getOutputModule()->getOutput(0u);
-    if (position == nullptr) {
-        diagnostics.error(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"),
-                          pointer);
+    const HeightEnds ends = getHeightEnds(*m_type);
+    // Ends of other components are the evaluator's to refuse, in its words.
+    const optional<HeightEndsProblem> problem = findHeightEndsProblem(ends);
+    if (problem == HeightEndsProblem::NoPosition || problem == HeightEndsProblem::NoHeight) {
+        diagnostics.error(describeHeightEndsProblem(*m_type, *problem), pointer);
         return nullptr;
     }
-    if (height == nullptr) {
-        diagnostics.error(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"),
-                          pointer);
-        return nullptr;
-    }
+    const InputLink* position = ends.position;
+    const OutputLink* height = ends.height;
     std::vector<const InputLink*> inputs{position};
     std::vector<const OutputLink*> outputs{height};
     if (full) {

@@ -74,10 +74,13 @@ struct CompileOptions {
     /// reader's limit of links stops it, while a text without end (a pipe,
     /// /dev/zero) costs no more memory than that before it is refused.
     std::size_t maxDocumentSize = std::size_t(512) << 20;
-    /// Whether reading adds its notes about the document (a type of the
-    /// document that hides a later built-in type of its name). The
-    /// one-argument command leaves them out, its messages as they always were.
-    bool notes = true;
+    /// Whether messages help beyond the texts the command's one-argument
+    /// form has always written: the reader's hints (`No module type named
+    /// ... (did you mean "fbm2"?)`, the form a value takes), warnings of
+    /// members that no document element has and of module names used
+    /// twice, and a note for each type of the document that hides a later
+    /// built-in type of its name. The one-argument form turns it off.
+    bool hints = true;
 };
 
 /// A port of the compiled type, as a program that binds it sees it.
@@ -198,6 +201,9 @@ private:
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;
     std::unordered_map<const ModuleType*, int> m_positions;
+    /// Per type whose graph does not hold its modules in the document's order,
+    /// their positions in "modules" in the graph's order.
+    std::unordered_map<const ModuleType*, std::vector<unsigned>> m_moduleOrders;
 };
 
 struct CompileResult {

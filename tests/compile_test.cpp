@@ -50,9 +50,9 @@ TEST(Compile, GivesTheCommandsShaderAndMessagesWritingNothing)
         SCOPED_TRACE(document.name);
         CompileOptions options;
         options.documentName = document.name + ".orv.json";
-        // The other difference, the reading's notes, is left out as the
-        // one-argument command leaves it out.
-        options.notes = false;
+        // The one-argument form's texts, without the hints and notes of the
+        // others.
+        options.hints = false;
         const std::string text = orvtest::readText(document.documentPath());
         CompileResult result = compile(text, options);
         const std::string expectedOut = orvtest::readText(document.expected(".stdout"));
@@ -112,7 +112,7 @@ TEST(Compile, NotesTheDocumentTypesThatHideBuiltins)
     }
 
     CompileOptions quiet;
-    quiet.notes = false;
+    quiet.hints = false;
     const CompileResult unnoted = compile(text, quiet);
     ASSERT_TRUE(unnoted.shader);
     EXPECT_EQ(*unnoted.shader, shader);
@@ -211,12 +211,12 @@ TEST(Compile, DiagnosticsCarryTheirSeverityAndPlace)
     EXPECT_EQ(warning.jsonPointer, "/moduleTypes/0/modules/1/inputs/lhs");
     const Diagnostic& error = result.diagnostics[1];
     EXPECT_EQ(error.severity, Severity::Error);
-    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs\n");
+    EXPECT_EQ(error.text, "Wrong dimensionality for input rhs: it takes 1 number, not 2\n");
     EXPECT_EQ(error.jsonPointer, "/moduleTypes/0/modules/2/inputs/rhs");
     EXPECT_EQ(result.diagnostics[2].jsonPointer, "/moduleTypes/0/modules/2");
     EXPECT_EQ(result.diagnostics[3].jsonPointer, "/moduleTypes/0");
-    EXPECT_EQ(result.diagnostics[4].text, "Error: Empty document\n");
-    EXPECT_FALSE(result.diagnostics[4].jsonPointer);
+    EXPECT_EQ(result.diagnostics[4].text, "Error: The document's only module type could not be read\n");
+    EXPECT_EQ(result.diagnostics[4].jsonPointer, "/moduleTypes");
 }
 
 TEST(Compile, JsonSyntaxErrorsCarryTheirPositionInTheText)
@@ -357,6 +357,37 @@ TEST(Compile, TerrainGivesTheCpuEvaluatorOfItsType)
     EXPECT_EQ(diagnostics.get()[0].jsonPointer, "/moduleTypes/0");
 }
 
+// Both back ends expand types in place and stop at one limit: types nested
+// exactly at it compile to a shader and to an evaluator, one level more is
+// refused by both, with the same message at the same place.
+TEST(Compile, BothBackEndsNestTypesToTheSameLimit)
+{
+    struct Case {
+        int types;
+        const char* error;
+    };
+    const Case cases[] = {{1001, nullptr}, {1002, "Error: Module types nest deeper than 1000 levels\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types);
+        DiagnosticList read;
+        const std::unique_ptr<Terrain> terrain = Terrain::read(orvtest::typeChainDocument(c.types, 1), {}, read);
+        ASSERT_TRUE(terrain);
+        DiagnosticList gpu;
+        DiagnosticList cpu;
+        const bool shader = terrain->generateGlsl(glsl::Target::Glsl, gpu).has_value();
+        const bool evaluator = terrain->createEvaluator(cpu) != nullptr;
+        EXPECT_EQ(shader, c.error == nullptr) << joinedTexts(gpu.get());
+        EXPECT_EQ(evaluator, c.error == nullptr) << joinedTexts(cpu.get());
+        if (c.error == nullptr)
+            continue;
+        ASSERT_EQ(gpu.get().size(), 1u);
+        ASSERT_EQ(cpu.get().size(), 1u);
+        EXPECT_EQ(gpu.get()[0].text, c.error);
+        EXPECT_EQ(cpu.get()[0].text, c.error);
+        EXPECT_EQ(gpu.get()[0].jsonPointer, cpu.get()[0].jsonPointer);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -482,7 +513,7 @@ TEST(Compile, LaterLibraryPartsTakeTheirNamesOnlyWhereCalled)
         EXPECT_NE(shader->find(" " + name + "("), std::string::npos) << name;
 
     const std::string hills = orvtest::readText(kHillsDocument);
-    for (const std::string& name : {"cellular2d", "warp2d"}) {
+    for (const std::string name : {"cellular2d", "warp2d"}) {
         SCOPED_TRACE(name);
         CompileOptions named;
         named.functionName = name;
@@ -496,15 +527,26 @@ TEST(Compile, LaterLibraryPartsTakeTheirNamesOnlyWhereCalled)
         named.functionName = "c_" + name;
         EXPECT_FALSE(compile(craters, named).shader);
     }
-    // A port of a used type that would hide a called part's function.
-    std::string hiding = craters;
+    // A port of a used type that would hide a called part's function, with
+    // the prefix too.
     const std::string port = R"({ "name": "p", "type": "2f" })";
-    hiding.replace(hiding.rfind(port), port.size(), R"({ "name": "p", "type": "2f" }, { "name": "cellular2d", "type": "1f" })");
-    const CompileResult portRefused = compile(hiding, {});
-    EXPECT_FALSE(portRefused.shader);
-    ASSERT_FALSE(portRefused.diagnostics.empty());
-    EXPECT_EQ(portRefused.diagnostics.back().text,
-              "Error: Port name \"cellular2d\" of module type \"crater_field\" cannot be used as a GLSL name\n");
+    for (const std::string prefix : {"", "c_"}) {
+        SCOPED_TRACE(prefix);
+        std::string hiding = craters;
+        hiding.replace(hiding.rfind(port), port.size(),
+                       std::string(R"({ "name": "p", "type": "2f" }, { "name": ")") + prefix +
+                           R"(cellular2d", "type": "1f" })");
+        CompileOptions prefixed;
+        prefixed.prefix = prefix;
+        const CompileResult refused = compile(hiding, prefixed);
+        EXPECT_FALSE(refused.shader);
+        ASSERT_FALSE(refused.diagnostics.empty());
+        EXPECT_EQ(refused.diagnostics.back().text,
+                  prefix.empty() ? "Error: Port name \"cellular2d\" of module type \"crater_field\" hides the GLSL "
+                                   "function that module type \"cellular2\" calls\n"
+                                 : "Error: Port name \"c_cellular2d\" of module type \"crater_field\" cannot be used "
+                                   "as a GLSL name\n");
+    }
 }
 
 } // namespace

@@ -19,7 +19,8 @@ struct InliningEstimate {
     /// An upper estimate of the emitted text in bytes, saturating at kUnbounded.
     std::uint64_t textSize = 0;
     /// Levels of composite types inlined one inside another (0: none, as with
-    /// Emission::Functions, which never inlines a type).
+    /// Emission::Functions, which never inlines a type), for nestsTooDeep
+    /// (codegen/nestinglimit).
     std::uint64_t nestingDepth = 0;
     /// With Emission::Inline, the modules the graph expands to with every
     /// composite type written out in place, each composite module counted

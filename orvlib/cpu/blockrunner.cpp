@@ -343,6 +343,48 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
         case OpCode::HybridMultifractal:
             runHybridMultifractal(arguments, out, count);
             break;
+        case OpCode::Div:
+            dispatchPointwise<OpCode::Div, 2>(arguments, out, count);
+            break;
+        case OpCode::Pow:
+            dispatchPointwise<OpCode::Pow, 2>(arguments, out, count);
+            break;
+        case OpCode::Sqrt:
+            dispatchPointwise<OpCode::Sqrt, 1>(arguments, out, count);
+            break;
+        case OpCode::Exp:
+            dispatchPointwise<OpCode::Exp, 1>(arguments, out, count);
+            break;
+        case OpCode::Log:
+            dispatchPointwise<OpCode::Log, 1>(arguments, out, count);
+            break;
+        case OpCode::Sin:
+            dispatchPointwise<OpCode::Sin, 1>(arguments, out, count);
+            break;
+        case OpCode::Cos:
+            dispatchPointwise<OpCode::Cos, 1>(arguments, out, count);
+            break;
+        case OpCode::Floor:
+            dispatchPointwise<OpCode::Floor, 1>(arguments, out, count);
+            break;
+        case OpCode::Ceil:
+            dispatchPointwise<OpCode::Ceil, 1>(arguments, out, count);
+            break;
+        case OpCode::Sign:
+            dispatchPointwise<OpCode::Sign, 1>(arguments, out, count);
+            break;
+        case OpCode::UnitComponent:
+            dispatchPointwise<OpCode::UnitComponent, 2>(arguments, out, count);
+            break;
+        case OpCode::Terrace:
+            dispatchPointwise<OpCode::Terrace, 3>(arguments, out, count);
+            break;
+        case OpCode::Bias:
+            dispatchPointwise<OpCode::Bias, 2>(arguments, out, count);
+            break;
+        case OpCode::Gain:
+            dispatchPointwise<OpCode::Gain, 2>(arguments, out, count);
+            break;
         case OpCode::Noise3:
             runNoise3(arguments, out, count);
             break;

@@ -1,5 +1,6 @@
 #include "cpu/builtinimplementations.h"
 
+#include "cpu/glslmath.h"
 #include "cpu/programbuilder.h"
 
 #include <array>
@@ -31,6 +32,47 @@ Value scaled(ProgramBuilder& b, const Value& scalar, const Value& v)
 }
 
 Value single(Operand operand) { return {operand}; }
+
+Value unary(ProgramBuilder& b, OpCode code, const Value& source) { return single(b.addOperation(code, {source[0]})); }
+
+// dot(a, b) as GLSL adds it up: left to right.
+Operand dotProduct(ProgramBuilder& b, const Value& lhs, const Value& rhs)
+{
+    Operand sum = b.addOperation(OpCode::Mul, {lhs[0], rhs[0]});
+    for (std::size_t k = 1; k < lhs.size(); ++k)
+        sum = b.addOperation(OpCode::Add, {sum, b.addOperation(OpCode::Mul, {lhs[k], rhs[k]})});
+    return sum;
+}
+
+// length(v) = sqrt(dot(v, v)).
+Value length(ProgramBuilder& b, const Value& v) { return single(b.addOperation(OpCode::Sqrt, {dotProduct(b, v, v)})); }
+
+Value normalized(ProgramBuilder& b, const Value& v)
+{
+    const Operand lengthSquared = dotProduct(b, v, v);
+    Value result;
+    for (const Operand& component : v)
+        result.push_back(b.addOperation(OpCode::UnitComponent, {component, lengthSquared}));
+    return result;
+}
+
+Value rotated(ProgramBuilder& b, const Value& v, const Value& angle)
+{
+    const Operand c = b.addOperation(OpCode::Cos, {angle[0]});
+    const Operand s = b.addOperation(OpCode::Sin, {angle[0]});
+    const auto mul = [&b](Operand lhs, Operand rhs) { return b.addOperation(OpCode::Mul, {lhs, rhs}); };
+    return {b.addOperation(OpCode::Sub, {mul(v[0], c), mul(v[1], s)}),
+            b.addOperation(OpCode::Add, {mul(v[0], s), mul(v[1], c)})};
+}
+
+// outmin + t * (outmax - outmin), t the guarded quotient (value - inmin) / (inmax - inmin).
+Value remapped(ProgramBuilder& b, Inputs in)
+{
+    const Operand t = b.addOperation(OpCode::Div, {b.addOperation(OpCode::Sub, {in[0][0], in[1][0]}),
+                                                   b.addOperation(OpCode::Sub, {in[2][0], in[1][0]})});
+    const Operand span = b.addOperation(OpCode::Sub, {in[4][0], in[3][0]});
+    return single(b.addOperation(OpCode::Add, {in[3][0], b.addOperation(OpCode::Mul, {t, span})}));
+}
 
 using B = BuiltinType;
 
@@ -119,6 +161,50 @@ constexpr std::array<BuiltinImplementation, kBuiltinTypeCount> kImplementations 
     {B::Add3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
     {B::Sub3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
     {B::Mul3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
+    {B::Add4, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Add, in[0], in[1]); }},
+    {B::Sub4, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Sub, in[0], in[1]); }},
+    {B::Mul4, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Mul, in[0], in[1]); }},
+    {B::Div1, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Div, in[0], in[1]); }},
+    {B::Div2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Div, in[0], in[1]); }},
+    {B::Div3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Div, in[0], in[1]); }},
+    {B::Div4, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Div, in[0], in[1]); }},
+    {B::Pow, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Pow, in[0], in[1]); }},
+    {B::Sqrt,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = unary(b, OpCode::Sqrt, perComponent(b, OpCode::Max, in[0], {b.addConstant(0.0f)}));
+     }},
+    {B::Exp, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Exp, in[0]); }},
+    {B::Log,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = unary(b, OpCode::Log,
+                        perComponent(b, OpCode::Max, in[0], {b.addConstant(defined::kSmallestNormal)}));
+     }},
+    {B::Sin, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Sin, in[0]); }},
+    {B::Cos, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Cos, in[0]); }},
+    {B::Floor, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Floor, in[0]); }},
+    {B::Ceil, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Ceil, in[0]); }},
+    {B::Fract,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = perComponent(b, OpCode::Sub, in[0], unary(b, OpCode::Floor, in[0]));
+     }},
+    {B::Sign, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = unary(b, OpCode::Sign, in[0]); }},
+    // -x is -1 * x, bit for bit.
+    {B::Negate, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = scaled(b, {b.addConstant(-1.0f)}, in[0]); }},
+    {B::Length2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = length(b, in[0]); }},
+    {B::Distance2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = length(b, perComponent(b, OpCode::Sub, in[0], in[1])); }},
+    {B::Dot2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = single(dotProduct(b, in[0], in[1])); }},
+    {B::Normalize2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = normalized(b, in[0]); }},
+    {B::Rotate2, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = rotated(b, in[0], in[1]); }},
+    {B::Length3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = length(b, in[0]); }},
+    {B::Dot3, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = single(dotProduct(b, in[0], in[1])); }},
+    {B::Terrace,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Terrace, {in[0][0], in[1][0], in[2][0]}));
+     }},
+    {B::Remap, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = remapped(b, in); }},
+    {B::Bias, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Bias, in[0], in[1]); }},
+    {B::Gain, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Gain, in[0], in[1]); }},
     // Both distances of one cellular2d call, and both components of one
     // warp2d call, are operations of their own.
     {B::Cellular2,

@@ -9,6 +9,14 @@ unsigned getArity(OpCode code)
 {
     switch (code) {
     case OpCode::Abs:
+    case OpCode::Sqrt:
+    case OpCode::Exp:
+    case OpCode::Log:
+    case OpCode::Sin:
+    case OpCode::Cos:
+    case OpCode::Floor:
+    case OpCode::Ceil:
+    case OpCode::Sign:
         return 1;
     case OpCode::Add:
     case OpCode::Sub:
@@ -17,11 +25,17 @@ unsigned getArity(OpCode code)
     case OpCode::Min:
     case OpCode::Max:
     case OpCode::Step:
+    case OpCode::Div:
+    case OpCode::Pow:
+    case OpCode::UnitComponent:
+    case OpCode::Bias:
+    case OpCode::Gain:
         return 2;
     case OpCode::Clamp:
     case OpCode::Smoothstep:
     case OpCode::Mix:
     case OpCode::Noise:
+    case OpCode::Terrace:
         return 3;
     case OpCode::Noise3:
     case OpCode::CellularF1:
@@ -74,6 +88,34 @@ float evaluateOperation(OpCode code, const float* a)
         return ridgedMultifractal(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
     case OpCode::HybridMultifractal:
         return hybridMultifractal(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case OpCode::Div:
+        return Pointwise<OpCode::Div>::apply(a[0], a[1]);
+    case OpCode::Pow:
+        return Pointwise<OpCode::Pow>::apply(a[0], a[1]);
+    case OpCode::Sqrt:
+        return Pointwise<OpCode::Sqrt>::apply(a[0]);
+    case OpCode::Exp:
+        return Pointwise<OpCode::Exp>::apply(a[0]);
+    case OpCode::Log:
+        return Pointwise<OpCode::Log>::apply(a[0]);
+    case OpCode::Sin:
+        return Pointwise<OpCode::Sin>::apply(a[0]);
+    case OpCode::Cos:
+        return Pointwise<OpCode::Cos>::apply(a[0]);
+    case OpCode::Floor:
+        return Pointwise<OpCode::Floor>::apply(a[0]);
+    case OpCode::Ceil:
+        return Pointwise<OpCode::Ceil>::apply(a[0]);
+    case OpCode::Sign:
+        return Pointwise<OpCode::Sign>::apply(a[0]);
+    case OpCode::UnitComponent:
+        return Pointwise<OpCode::UnitComponent>::apply(a[0], a[1]);
+    case OpCode::Terrace:
+        return Pointwise<OpCode::Terrace>::apply(a[0], a[1], a[2]);
+    case OpCode::Bias:
+        return Pointwise<OpCode::Bias>::apply(a[0], a[1]);
+    case OpCode::Gain:
+        return Pointwise<OpCode::Gain>::apply(a[0], a[1]);
     case OpCode::Noise3:
         return snoise3d(a[0], a[1], a[2], a[3]);
     case OpCode::CellularF1:

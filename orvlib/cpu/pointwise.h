@@ -57,4 +57,69 @@ struct Pointwise<OpCode::Mix> {
     static ORV_CPU_INLINE float apply(float x, float y, float a) { return glsl::mix(x, y, a); }
 };
 
+// Those that call the C library (sqrt aside) run point by point: the same
+// function for every instruction set, and so the same bits.
+template <>
+struct Pointwise<OpCode::Div> {
+    static ORV_CPU_INLINE float apply(float lhs, float rhs) { return defined::divide(lhs, rhs); }
+};
+template <>
+struct Pointwise<OpCode::Pow> {
+    static ORV_CPU_INLINE float apply(float base, float exponent) { return defined::signedPow(base, exponent); }
+};
+template <>
+struct Pointwise<OpCode::Sqrt> {
+    static ORV_CPU_INLINE float apply(float x) { return std::sqrt(x); }
+};
+template <>
+struct Pointwise<OpCode::Exp> {
+    static ORV_CPU_INLINE float apply(float x) { return std::exp(x); }
+};
+template <>
+struct Pointwise<OpCode::Log> {
+    static ORV_CPU_INLINE float apply(float x) { return std::log(x); }
+};
+template <>
+struct Pointwise<OpCode::Sin> {
+    static ORV_CPU_INLINE float apply(float angle) { return std::sin(defined::reduceAngle(angle)); }
+};
+template <>
+struct Pointwise<OpCode::Cos> {
+    static ORV_CPU_INLINE float apply(float angle) { return std::cos(defined::reduceAngle(angle)); }
+};
+template <>
+struct Pointwise<OpCode::Floor> {
+    static ORV_CPU_INLINE float apply(float x) { return glsl::floor(x); }
+};
+template <>
+struct Pointwise<OpCode::Ceil> {
+    static ORV_CPU_INLINE float apply(float x) { return glsl::ceil(x); }
+};
+template <>
+struct Pointwise<OpCode::Sign> {
+    static ORV_CPU_INLINE float apply(float x) { return glsl::sign(x); }
+};
+template <>
+struct Pointwise<OpCode::UnitComponent> {
+    static ORV_CPU_INLINE float apply(float component, float lengthSquared)
+    {
+        return defined::unitComponent(component, lengthSquared);
+    }
+};
+template <>
+struct Pointwise<OpCode::Terrace> {
+    static ORV_CPU_INLINE float apply(float value, float steps, float smoothness)
+    {
+        return defined::terrace(value, steps, smoothness);
+    }
+};
+template <>
+struct Pointwise<OpCode::Bias> {
+    static ORV_CPU_INLINE float apply(float value, float amount) { return defined::bias(value, amount); }
+};
+template <>
+struct Pointwise<OpCode::Gain> {
+    static ORV_CPU_INLINE float apply(float value, float amount) { return defined::gain(value, amount); }
+};
+
 } // namespace orv::cpu

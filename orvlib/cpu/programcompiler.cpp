@@ -1,6 +1,7 @@
 #include "cpu/programcompiler.h"
 
 #include "codegen/graphwalk.h"
+#include "codegen/heightends.h"
 #include "cpu/builtinimplementations.h"
 #include "cpu/programbuilder.h"
 #include "model/builtintype.h"
@@ -59,12 +60,13 @@ public:
     {
         const InputLink& position = *inputs.at(0);
         const OutputLink& height = *outputs.at(0);
-        if (position.getModuleInput().getSignalType().getDimensionality() != 2)
+        const optional<HeightEndsProblem> ends = findHeightEndsProblem({&position, &height});
+        if (ends == HeightEndsProblem::PositionComponents)
             throw CompileError("The position input \"" + position.getModuleInput().getName() +
-                               "\" does not have dimension 2");
-        if (height.getModuleOutput().getSignalType().getDimensionality() != 1)
+                               "\" does not have dimension " + std::to_string(kPositionComponents));
+        if (ends == HeightEndsProblem::HeightComponents)
             throw CompileError("The height output \"" + height.getModuleOutput().getName() +
-                               "\" does not have dimension 1");
+                               "\" does not have dimension " + std::to_string(kHeightComponents));
         InputBindingsOf<ValueId> inputBindings;
         std::uint32_t component = 0;
         for (const InputLink* input : inputs) {
@@ -129,7 +131,7 @@ private:
 
     [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnDepth()
     {
-        throw CompileError(describeTooDeep());
+        throw CompileError(describeTooDeepNesting());
     }
 
     [[noreturn]] ORV_OFF_THE_NESTING_PATH static void failOnSize()
@@ -189,7 +191,7 @@ private:
     void compileComposite(const Module& module, const std::vector<Value>& inputs, std::vector<Value>& results,
                           unsigned depth)
     {
-        if (depth + 1 > kMaxNestingDepth)
+        if (nestsTooDeep(depth + 1))
             failOnDepth();
         const std::unique_ptr<InnerBindings> inner = bindBoundary(module, inputs);
         compileGraph(inner->inputs, inner->outputs, depth + 1);
@@ -246,11 +248,6 @@ private:
 std::string describeTooManyModules()
 {
     return "The graph expands to more than " + std::to_string(kMaxModuleInstances) + " modules";
-}
-
-std::string describeTooDeep()
-{
-    return "Module types nest deeper than " + std::to_string(kMaxNestingDepth) + " levels";
 }
 
 Program compileProgram(const InputLink& position, const OutputLink& height)

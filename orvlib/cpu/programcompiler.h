@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codegen/nestinglimit.h"
 #include "cpu/program.h"
 
 #include <cstddef>
@@ -21,16 +22,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Beyond these a graph is refused rather than compiled: the program would not
-/// fit in memory (types that each use the next twice, forty levels deep), or
-/// the nested walks would not fit on the stack.
+/// Beyond this a graph is refused rather than compiled: the program would not
+/// fit in memory (types that each use the next twice, forty levels deep).
+/// Types nested deeper than kMaxNestingDepth are refused too, with
+/// describeTooDeepNesting: the nested walks would not fit on the stack.
 constexpr std::size_t kMaxModuleInstances = std::size_t(1) << 20;
-constexpr unsigned kMaxNestingDepth = 1000;
+using orv::kMaxNestingDepth;
 
-/// The messages of a graph refused for those limits, as CompileError says
-/// them: for a caller that checks a graph against the limits beforehand.
+/// The message of a graph refused for its size, as CompileError says it: for
+/// a caller that checks a graph against the limit beforehand.
 std::string describeTooManyModules();
-std::string describeTooDeep();
 
 /// The program that computes the value of `height` from a position fed into
 /// `position` (dimension 2 and 1), walking the graph as the shader generation

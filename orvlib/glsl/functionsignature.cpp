@@ -1,5 +1,6 @@
 #include "glsl/functionsignature.h"
 
+#include "codegen/heightends.h"
 #include "codegen/namedchoices.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
@@ -60,11 +61,13 @@ std::vector<FunctionParameter> listHeightParameters(const InputLink& position, c
 
 std::vector<FunctionParameter> listFunctionParameters(const ModuleType& type, Signature signature)
 {
+    if (signature == Signature::Height) {
+        const HeightEnds ends = getHeightEnds(type);
+        return listHeightParameters(*ends.position, *ends.height);
+    }
     const Graph& graph = *type.getGraph();
     const Module& inputs = *graph.getModule("inputs");
     const Module& outputs = *graph.getModule("outputs");
-    if (signature == Signature::Height)
-        return listHeightParameters(*inputs.getInput(0u), *outputs.getOutput(0u));
     std::vector<FunctionParameter> parameters;
     parameters.reserve(inputs.getInputCount() + outputs.getOutputCount());
     for (unsigned index = 0; index < inputs.getInputCount(); ++index) {

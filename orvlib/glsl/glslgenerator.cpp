@@ -11,6 +11,7 @@
 #include "model/signaltype.h"
 #include "optional.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <ostream>
@@ -79,6 +80,70 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
     {B::Add3, "vec3 result = lhs + rhs;\n"},
     {B::Sub3, "vec3 result = lhs - rhs;\n"},
     {B::Mul3, "vec3 result = lhs * rhs;\n"},
+    {B::Add4, "vec4 result = lhs + rhs;\n"},
+    {B::Sub4, "vec4 result = lhs - rhs;\n"},
+    {B::Mul4, "vec4 result = lhs * rhs;\n"},
+    // What GLSL leaves undefined is spelt out, as cpu::defined computes it: a
+    // magnitude below the smallest normal float counts as 0.
+    {B::Div1, "float result = abs(rhs) < 1.17549435e-38 ? 0.0 : lhs / rhs;\n"},
+    {B::Div2, "vec2 result = vec2(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y);\n"},
+    {B::Div3, "vec3 result = vec3(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y,\n"
+              "                   abs(rhs.z) < 1.17549435e-38 ? 0.0 : lhs.z / rhs.z);\n"},
+    {B::Div4, "vec4 result = vec4(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y,\n"
+              "                   abs(rhs.z) < 1.17549435e-38 ? 0.0 : lhs.z / rhs.z,\n"
+              "                   abs(rhs.w) < 1.17549435e-38 ? 0.0 : lhs.w / rhs.w);\n"},
+    {B::Pow, "float magnitude = abs(base);\n"
+             "float power = pow(magnitude, exponent);\n"
+             "float result = magnitude < 1.17549435e-38 ? 0.0 : (base < 0.0 ? -power : power);\n"},
+    {B::Sqrt, "float result = sqrt(max(source, 0.0));\n"},
+    {B::Exp, "float result = exp(source);\n"},
+    {B::Log, "float result = log(max(source, 1.17549435e-38));\n"},
+    // Less the whole turns nearest to the angle, which every GPU then takes alike.
+    {B::Sin, "float turns = floor(source * 0.15915494 + 0.5);\n"
+             "float result = sin(source - turns * 6.28125 - turns * 0.0019353072);\n"},
+    {B::Cos, "float turns = floor(source * 0.15915494 + 0.5);\n"
+             "float result = cos(source - turns * 6.28125 - turns * 0.0019353072);\n"},
+    {B::Floor, "float result = floor(source);\n"},
+    {B::Ceil, "float result = ceil(source);\n"},
+    {B::Fract, "float result = source - floor(source);\n"},
+    {B::Sign, "float result = sign(source);\n"},
+    {B::Negate, "float result = -source;\n"},
+    {B::Length2, "float result = length(v);\n"},
+    {B::Distance2, "float result = distance(a, b);\n"},
+    {B::Dot2, "float result = dot(a, b);\n"},
+    {B::Normalize2, "float lengthSquared = dot(v, v);\n"
+                    "vec2 result = lengthSquared < 1.17549435e-38 ? vec2(0.0) : v / sqrt(lengthSquared);\n"},
+    {B::Rotate2, "float turns = floor(angle * 0.15915494 + 0.5);\n"
+                 "float reduced = angle - turns * 6.28125 - turns * 0.0019353072;\n"
+                 "float c = cos(reduced);\n"
+                 "float s = sin(reduced);\n"
+                 "vec2 result = vec2(v.x * c - v.y * s, v.x * s + v.y * c);\n"},
+    {B::Length3, "float result = length(v);\n"},
+    {B::Dot3, "float result = dot(a, b);\n"},
+    {B::Terrace, "float scaled = value * steps;\n"
+                 "float level = floor(scaled);\n"
+                 "float width = clamp(smoothness, 0.0, 1.0);\n"
+                 "float rise = width < 1.17549435e-38 ? 0.0 "
+                 ": clamp((scaled - level - (1.0 - width)) / width, 0.0, 1.0);\n"
+                 "float result = steps < 1.17549435e-38 ? value "
+                 ": (level + rise * rise * (3.0 - 2.0 * rise)) / steps;\n"},
+    {B::Remap, "float range = inmax - inmin;\n"
+               "float t = abs(range) < 1.17549435e-38 ? 0.0 : (value - inmin) / range;\n"
+               "float result = outmin + t * (outmax - outmin);\n"},
+    {B::Bias, "float t = clamp(value, 0.0, 1.0);\n"
+              "float b = clamp(bias, 0.0, 1.0);\n"
+              "float denominator = (1.0 - 2.0 * b) * (1.0 - t) + b;\n"
+              "float result = denominator < 1.17549435e-38 ? t : t * b / denominator;\n"},
+    {B::Gain, "float t = clamp(value, 0.0, 1.0);\n"
+              "float b = 1.0 - clamp(gain, 0.0, 1.0);\n"
+              "bool lower = t < 0.5;\n"
+              "float x = lower ? 2.0 * t : 2.0 - 2.0 * t;\n"
+              "float denominator = (1.0 - 2.0 * b) * (1.0 - x) + b;\n"
+              "float biased = denominator < 1.17549435e-38 ? x : x * b / denominator;\n"
+              "float result = lower ? 0.5 * biased : 1.0 - 0.5 * biased;\n"},
     {B::Cellular2, "vec2 distances = cellular2d(pos, jitter, seed);\nfloat f1 = distances.x;\nfloat f2 = distances.y;\n",
      {}, kCallsLibrary, LibraryPart::Cellular2d},
     {B::Noise3, "float result = snoise3d(pos, seed);\n", {}, kCallsLibrary, LibraryPart::Simplex3d},
@@ -128,6 +193,32 @@ constexpr bool hasLibraryCallsWhereTheyCall()
 
 static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
 
+bool isIdentifierCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every identifier followed by "(" (type constructors included, which are
+// keywords that no document name can be anyway).
+void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
+{
+    std::size_t index = 0;
+    while (index < text.size()) {
+        if (!isIdentifierCharacter(text[index])) {
+            ++index;
+            continue;
+        }
+        const std::size_t start = index;
+        while (index < text.size() && isIdentifierCharacter(text[index]))
+            ++index;
+        const std::string_view name = text.substr(start, index - start);
+        const bool isNumber = name.front() >= '0' && name.front() <= '9';
+        if (!isNumber && index < text.size() && text[index] == '(' &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+}
+
 std::string_view textFor(const Body& body, Target target)
 {
     return target == Target::Es300 && !body.es300Text.empty() ? body.es300Text : body.text;
@@ -140,6 +231,19 @@ optional<LibraryPart> findCalledPart(const ModuleType& type)
 }
 
 } // namespace
+
+const std::vector<std::string_view>& getCalledFunctions(BuiltinType type)
+{
+    static const std::array<std::vector<std::string_view>, kBuiltinTypeCount> called = [] {
+        std::array<std::vector<std::string_view>, kBuiltinTypeCount> names;
+        for (std::size_t index = 0; index < kBodies.size(); ++index) {
+            addCalledNames(kBodies[index].text, names[index]);
+            addCalledNames(kBodies[index].es300Text, names[index]);
+        }
+        return names;
+    }();
+    return called[builtinIndex(type)];
+}
 
 GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat

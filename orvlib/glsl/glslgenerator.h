@@ -3,6 +3,7 @@
 #include "codegen/inlinegenerator.h"
 #include "glsl/noiselibrary.h"
 #include "glsl/target.h"
+#include "model/builtintype.h"
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ class ModuleType;
 }
 
 namespace orv::glsl {
+
+/// The functions that the body of a built-in calls, in any target's text (GLSL
+/// built-ins such as sin, and the noise library's): a variable of one of these
+/// names hides the function wherever the body is written inside its scope.
+const std::vector<std::string_view>& getCalledFunctions(BuiltinType type);
 
 /// The inline generator for GLSL: its type keywords, and a fixed GLSL body for
 /// each built-in module type. Identifiers are "orv_id_" and a number.

@@ -62,8 +62,11 @@ constexpr std::string_view kReservedWords[] = {
     "while", "writeonly",
 };
 
-// Functions and types that the noise library and the module bodies call or
-// declare; a document name equal to one of them would shadow or redefine it.
+// Functions and types that the noise library and the first built-ins' bodies
+// call or declare; a document name equal to one of them would shadow or
+// redefine it. (The functions that later bodies call, such as sin, were free
+// for documents before: a port of their name is refused only in a shader that
+// holds such a body, by findShaderProblem.)
 constexpr std::string_view kGeneratedTextNames[] = {
     "abs", "clamp", "dot", "fbm2d", "float", "floor", "fract", "hybridmultifractal", "max", "min",
     "mix", "mod", "mod289", "permute", "pow", "ridgedmultifractal", "smoothstep", "snoise", "step",
@@ -109,18 +112,6 @@ bool isAsciiDigit(char c)
 // applies it to desktop GLSL too).
 constexpr std::size_t kMaxIdentifierLength = 1024;
 
-bool isIdentifier(std::string_view name)
-{
-    if (name.empty() || name.size() > kMaxIdentifierLength) {
-        return false;
-    }
-    if (!(isAsciiLetter(name.front()) || name.front() == '_')) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
-}
-
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -145,9 +136,21 @@ bool isTakenByGeneratedText(std::string_view name)
 
 } // namespace
 
+bool isGlslIdentifier(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxIdentifierLength) {
+        return false;
+    }
+    if (!(isAsciiLetter(name.front()) || name.front() == '_')) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+}
+
 bool isUsableGlslName(const std::string& name)
 {
-    return isIdentifier(name) && !isReservedByGlsl(name) && !isTakenByGeneratedText(name);
+    return isGlslIdentifier(name) && !isReservedByGlsl(name) && !isTakenByGeneratedText(name);
 }
 
 bool isUsableNamePrefix(std::string_view prefix)
@@ -156,7 +159,7 @@ bool isUsableNamePrefix(std::string_view prefix)
         return false;
     const auto makesName = [prefix](std::string_view name) {
         const std::string prefixed = std::string(prefix).append(name);
-        return isIdentifier(prefixed) && !isReservedByGlsl(prefixed);
+        return isGlslIdentifier(prefixed) && !isReservedByGlsl(prefixed);
     };
     // A type function's name continues with digits, which change nothing.
     const std::vector<std::string_view> names = listNoiseLibraryNames(LibraryParts::all());

@@ -7,6 +7,12 @@
 
 namespace orv::glsl {
 
+/// Whether `name` is a GLSL identifier at all, as every compiler takes one:
+/// ASCII letters, digits and "_", not a digit first, at most 1024 characters.
+/// Whether a shader can declare it without breaking is isUsableGlslName's
+/// question.
+bool isGlslIdentifier(std::string_view name);
+
 /// Whether a name taken from a document can become a GLSL identifier of the
 /// generated shader without breaking it: an ASCII identifier of at most 1024
 /// characters that is no GLSL keyword or reserved word, not reserved by the

@@ -1,6 +1,7 @@
 #include "glsl/shadervalidation.h"
 
 #include "codegen/inliningestimate.h"
+#include "codegen/nestinglimit.h"
 #include "glsl/functionsignature.h"
 #include "glsl/glslgenerator.h"
 #include "glsl/glslnames.h"
@@ -16,6 +17,7 @@
 
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -76,6 +78,58 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string
     return nullopt;
 }
 
+/// The first port name of `type` and of the composite types it uses that is
+/// the name of a function called by the body of a built-in that one of their
+/// graphs uses: declared around that body, the port's variable would hide the
+/// function. (The bodies of the first built-ins call only names that no
+/// document may take; those of later ones call GLSL functions such as sin,
+/// which documents written before them may use as port names.)
+optional<ShaderProblem> findPortHidingACalledFunction(const ModuleType& type)
+{
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    std::vector<const ModuleType*> callers(kBuiltinTypeCount, nullptr);
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        const Graph* graph = types[next]->getGraph();
+        if (graph == nullptr)
+            continue;
+        for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+            const ModuleType& used = graph->getModule(index)->getType();
+            if (const optional<BuiltinType> builtin = used.getBuiltin())
+                callers[builtinIndex(*builtin)] = &used;
+            else if (used.isComposite() && seen.insert(&used).second)
+                types.push_back(&used);
+        }
+    }
+    std::unordered_map<std::string_view, const ModuleType*> called;
+    for (std::size_t index = 0; index < kBuiltinTypeCount; ++index) {
+        if (callers[index] == nullptr)
+            continue;
+        for (const std::string_view name : getCalledFunctions(static_cast<BuiltinType>(index)))
+            called.emplace(name, callers[index]);
+    }
+    const auto hiding = [&called](const std::string& name) -> const ModuleType* {
+        const auto found = called.find(name);
+        return found == called.end() ? nullptr : found->second;
+    };
+    for (const ModuleType* owner : types) {
+        std::vector<const std::string*> names;
+        for (const auto& input : owner->getInputs())
+            names.push_back(&input->getName());
+        for (const auto& output : owner->getOutputs())
+            names.push_back(&output->getName());
+        for (const std::string* name : names) {
+            if (const ModuleType* caller = hiding(*name))
+                return ShaderProblem{composeText("Error: Port name \"", PrintableName{*name}, "\" of module type \"",
+                                                 PrintableName{owner->getName()},
+                                                 "\" hides the GLSL function that module type \"",
+                                                 PrintableName{caller->getName()}, "\" calls\n"),
+                                     owner};
+        }
+    }
+    return nullopt;
+}
+
 // What the function of the signature computes, in the generator's order.
 std::vector<const Module*> sortFunctionModules(const ModuleType& type, Signature signature)
 {
@@ -97,12 +151,6 @@ std::string describeShaderTooLarge(Emission emission)
     return composeText("The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
                        emission == Emission::Inline ? "the module types inline too many modules"
                                                     : "the document has too many modules");
-}
-
-ShaderEnds getShaderEnds(const ModuleType& type)
-{
-    const Graph& graph = *type.getGraph();
-    return {graph.getModule("inputs")->getInput(0u), graph.getModule("outputs")->getOutput(0u)};
 }
 
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission)
@@ -163,21 +211,9 @@ optional<ShaderProblem> findNameProblem(const ModuleType& type, const ShaderNami
 optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
-    const PrintableName name{type.getName()};
-    const ShaderEnds ends = getShaderEnds(type);
-    if (ends.position == nullptr)
-        return problem(composeText("Error: Module type \"", name, "\" has no input to bind the position to\n"));
-    if (ends.height == nullptr)
-        return problem(composeText("Error: Module type \"", name, "\" has no output to take the height from\n"));
     // The function's parameters are "in vec2" and "out float".
-    const ModuleInput& position = ends.position->getModuleInput();
-    if (position.getSignalType().getDimensionality() != 2)
-        return problem(composeText("Error: Input \"", PrintableName{position.getName()}, "\" of module type \"", name,
-                       "\" must have 2 components to take the position\n"));
-    const ModuleOutput& height = ends.height->getModuleOutput();
-    if (height.getSignalType().getDimensionality() != 1)
-        return problem(composeText("Error: Output \"", PrintableName{height.getName()}, "\" of module type \"", name,
-                       "\" must have 1 component to give the height\n"));
+    if (const optional<HeightEndsProblem> ends = findHeightEndsProblem(getHeightEnds(type)))
+        return problem(describeHeightEndsProblem(type, *ends));
     if (!naming.prefix.empty() && !isUsableNamePrefix(naming.prefix))
         return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
     return findNameProblem(type, naming, LibraryParts());
@@ -192,6 +228,8 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix, LibraryParts()))
         return unusable;
+    if (optional<ShaderProblem> hiding = findPortHidingACalledFunction(type))
+        return hiding;
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = sortFunctionModules(type, signature);
     // The library parts that only some shaders have take their names only
@@ -204,8 +242,8 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
             return clash;
     }
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
-    if (estimate.nestingDepth > kMaxNestingDepth)
-        return problem(composeText("Error: Module types nest deeper than ", kMaxNestingDepth, " levels\n"));
+    if (nestsTooDeep(estimate.nestingDepth))
+        return problem("Error: " + describeTooDeepNesting() + "\n");
     if (estimate.textSize > kMaxShaderBytes)
         return problem("Error: " + describeShaderTooLarge(emission) + "\n");
     return nullopt;

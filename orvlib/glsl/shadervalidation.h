@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/emission.h"
+#include "codegen/heightends.h"
 #include "glsl/functionsignature.h"
 #include "optional.h"
 
@@ -17,24 +18,19 @@ class OutputLink;
 
 namespace orv::glsl {
 
-// Beyond these a type is refused rather than compiled: the text would not fit
-// in memory, or the nested inlining would not fit on the stack (emitting type
-// functions does not recurse, so only inlining has a nesting limit).
+// Beyond this a type is refused rather than compiled: the text would not fit
+// in memory. (Inlining is held to kMaxNestingDepth as well; emitting type
+// functions does not recurse, so only inlining has a nesting limit.)
 constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
-constexpr std::uint64_t kMaxNestingDepth = 1000;
 
 /// Why a shader is refused for its size: the message's text after "Error: ".
 std::string describeShaderTooLarge(Emission emission);
 
-/// The two links a shader of a type is generated between: the first input of
-/// its "inputs" module, fed by the position, and the first output of its
-/// "outputs" module, which gives the height. Null where the type lacks one.
-struct ShaderEnds {
-    const InputLink* position = nullptr;
-    const OutputLink* height = nullptr;
-};
+/// The two links a shader of a type is generated between: the type's height
+/// ends, as every back end takes them.
+using ShaderEnds = HeightEnds;
 
-ShaderEnds getShaderEnds(const ModuleType& type);
+inline ShaderEnds getShaderEnds(const ModuleType& type) { return getHeightEnds(type); }
 
 /// Why a type cannot become a shader: the message ("Error: ...", with its line
 /// end) and the type it is about (the compiled one or one it uses).
@@ -63,7 +59,8 @@ optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const Shader
 /// position and an output for the height, their numbers of components (2 and
 /// 1), the names (the prefix, the function's name, the port names of every
 /// type it uses, each a GLSL name that no other global name of the shader
-/// takes), then the nesting of the inlined types and the size of the text.
+/// takes, nor a function that the body of a built-in used there calls), then
+/// the nesting of the inlined types and the size of the text.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission = Emission::Inline);
 
 /// The same; when the checks reach the size of the text, `walkOrder` is the

@@ -48,6 +48,35 @@ enum class BuiltinType : std::uint8_t {
     Add3,
     Sub3,
     Mul3,
+    Add4,
+    Sub4,
+    Mul4,
+    Div1,
+    Div2,
+    Div3,
+    Div4,
+    Pow,
+    Sqrt,
+    Exp,
+    Log,
+    Sin,
+    Cos,
+    Floor,
+    Ceil,
+    Fract,
+    Sign,
+    Negate,
+    Length2,
+    Distance2,
+    Dot2,
+    Normalize2,
+    Rotate2,
+    Length3,
+    Dot3,
+    Terrace,
+    Remap,
+    Bias,
+    Gain,
     Cellular2,
     Noise3,
     Billow2,
@@ -69,7 +98,7 @@ constexpr std::size_t builtinIndex(BuiltinType type)
 enum class BuiltinGeneration : std::uint8_t { Original, Later };
 
 /// An input port: declared by width alone (the zero value of that width) when
-/// its default is 0, else by its default as a one-component value (width 1).
+/// its default is 0, else by its default, the value of every component.
 struct BuiltinInput {
     const char* name = "";
     unsigned width = 1;
@@ -116,6 +145,9 @@ struct BuiltinDefinition {
     BuiltinPorts<BuiltinInput> inputs;
     BuiltinPorts<BuiltinOutput> outputs;
     BuiltinGeneration generation;
+    /// A short use of the built-in and what it gives, for the reference page;
+    /// empty for none.
+    const char* example = "";
 };
 
 /// The whole catalogue, row i being the built-in of index i.

@@ -15,7 +15,7 @@ std::unique_ptr<ModuleType> createType(const BuiltinDefinition& definition)
         if (input.defaultValue == 0.0f) {
             type->addInput(input.name, SignalType(input.width));
         } else {
-            type->addInput(input.name, SignalValue(input.defaultValue));
+            type->addInput(input.name, SignalValue(std::vector<float>(input.width, input.defaultValue)));
         }
     }
     for (const BuiltinOutput& output : definition.outputs) {

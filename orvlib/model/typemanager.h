@@ -59,6 +59,8 @@ public:
     ModuleType* createUserType(std::string name, DiagnosticSink& diagnostics);
 
     const std::vector<std::unique_ptr<ModuleType>>& getUserTypes() const { return m_userTypes; }
+    /// The catalogue, in its order.
+    const std::vector<std::unique_ptr<ModuleType>>& getBuiltinTypes() const { return m_builtinTypes; }
 
 private:
     class NameIndex;

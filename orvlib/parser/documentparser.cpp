@@ -6,12 +6,14 @@
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
 #include "parser/moduletypeparser.h"
+#include "parser/namesuggestion.h"
 #include "parser/readcontext.h"
 #include "printablename.h"
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -88,14 +90,31 @@ bool visit(std::vector<Node>& nodes, Node& start, const NodeAction& action, Diag
     return true;
 }
 
+/// The hint for a module type name that no type bears: the closest name of
+/// the catalogue or of the document's types.
+std::string suggestType(const std::string& written, const JsonValue& array, const TypeManager& typeManager)
+{
+    NameSuggestion suggestion(written);
+    for (const auto& builtin : typeManager.getBuiltinTypes()) {
+        suggestion.offer(builtin->getName());
+    }
+    for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
+        if (const optional<std::string_view> name = findStringView(array[position], "name")) {
+            suggestion.offer(*name);
+        }
+    }
+    return suggestion.getHint();
+}
+
 /// Fills each node's dependencies from the "type" members of its modules.
 /// False, after its message, when a module names a type that is neither
 /// built-in, nor a boundary type, nor a type of the document, or when the
-/// modules would have too many links. Tells `lookup` of each later built-in
-/// that a type of the document hides.
-bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, ModuleTypeLookup& lookup,
-                      std::vector<Node>& nodes, DiagnosticSink& diagnostics)
+/// modules would have too many links. Tells the context's lookup of each
+/// later built-in that a type of the document hides.
+bool scanDependencies(const JsonValue& array, ReadContext& context, std::vector<Node>& nodes)
 {
+    const TypeManager& typeManager = context.typeManager;
+    DiagnosticSink& diagnostics = context.diagnostics;
     // A later type of the same name replaces the earlier one.
     std::unordered_map<std::string, int> positionsByName;
     for (rapidjson::SizeType position = 0; position < array.Size(); ++position) {
@@ -121,7 +140,7 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, Mo
             // A document type hides a later built-in of its name.
             if (builtin != nullptr && found != positionsByName.end() && builtin->getBuiltin() &&
                 yieldsToUserType(*builtin->getBuiltin())) {
-                lookup.hideBuiltin(*type);
+                context.types.hideBuiltin(*type);
                 builtin = nullptr;
             }
             if (builtin != nullptr) {
@@ -136,7 +155,8 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, Mo
             } else if (*type != "inputs" && *type != "outputs") {
                 // The boundary types are no registered types: the module's own
                 // parse reports them.
-                diagnostics.error(composeText("Unknown module type: ", PrintableName{*type}, "\n"),
+                const std::string hint = context.hints ? suggestType(*type, array, typeManager) : "";
+                diagnostics.error(withHint(composeText("Unknown module type: ", PrintableName{*type}, "\n"), hint),
                                   composeText("/moduleTypes/", position, "/modules/", module, "/type"));
                 return false;
             }
@@ -154,7 +174,8 @@ bool scanDependencies(const JsonValue& array, const TypeManager& typeManager, Mo
 /// Parses and registers the types of "moduleTypes", each after the document
 /// types it uses, and notes where each registered type stands in the array.
 bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
-                          std::unordered_map<const ModuleType*, int>& positions)
+                          std::unordered_map<const ModuleType*, int>& positions,
+                          std::unordered_map<const ModuleType*, std::vector<unsigned>>& moduleOrders)
 {
     const JsonLocation root;
     const JsonLocation arrayPlace(root, "moduleTypes");
@@ -163,7 +184,7 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
         return false;
     }
     std::vector<Node> nodes(array.Size());
-    if (!scanDependencies(array, context.typeManager, context.types, nodes, context.diagnostics)) {
+    if (!scanDependencies(array, context, nodes)) {
         return false;
     }
     const NodeAction action = [&](Node& node) {
@@ -171,8 +192,13 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
         const auto position = static_cast<rapidjson::SizeType>(node.index);
         parseModuleType(array[position], JsonLocation(arrayPlace, position), node.index, context);
         if (context.typeManager.getUserTypes().size() > registered) {
-            positions[context.typeManager.getUserTypes().back().get()] = node.index;
+            const ModuleType* type = context.typeManager.getUserTypes().back().get();
+            positions[type] = node.index;
+            if (!context.moduleOrder.empty()) {
+                moduleOrders[type] = std::move(context.moduleOrder);
+            }
         }
+        context.moduleOrder.clear();
     };
     for (Node& node : nodes) {
         if (!visit(nodes, node, action, context.diagnostics)) {
@@ -183,12 +209,24 @@ bool parseModuleTypeArray(const JsonValue& array, ReadContext& context,
     return true;
 }
 
-/// Where in `text` the byte at `offset` is.
+/// The UTF-8 byte-order mark that some editors write at the start of a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// The length of the byte-order mark that `text` starts with: 3 or 0.
+std::size_t byteOrderMarkLength(const std::string& text)
+{
+    return std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
+/// Where in `text` the byte at `offset` is. A byte-order mark is no part of
+/// the first line: its columns count from the byte after it, as an editor
+/// shows them, while the offset is still that of the whole text.
 TextPosition positionAt(const std::string& text, std::size_t offset)
 {
+    const std::size_t start = byteOrderMarkLength(text);
     TextPosition position;
     position.offset = offset;
-    for (std::size_t index = 0; index < offset && index < text.size(); ++index) {
+    for (std::size_t index = start; index < offset && index < text.size(); ++index) {
         if (text[index] == '\n') {
             ++position.line;
             position.column = 1;
@@ -201,22 +239,25 @@ TextPosition positionAt(const std::string& text, std::size_t offset)
 
 } // namespace
 
-DocumentParser::DocumentParser(DiagnosticSink& diagnostics) : m_diagnostics(diagnostics) {}
+DocumentParser::DocumentParser(DiagnosticSink& diagnostics, bool hints) : m_diagnostics(diagnostics), m_hints(hints) {}
 
 optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string text)
 {
     m_typePositions.clear();
+    m_moduleOrders.clear();
     m_primaryType = nullptr;
+    m_typeCount = 0;
     // The iterative parser accepts the same documents as the recursive one,
     // at any nesting depth, without using the call stack.
     JsonDocument document;
-    rapidjson::StringStream stream(text.c_str());
+    const std::size_t start = byteOrderMarkLength(text);
+    rapidjson::StringStream stream(text.c_str() + start);
     document.ParseStream<rapidjson::kParseIterativeFlag>(stream);
     // RapidJSON takes a NUL byte for the end of the text, and would ignore
     // whatever follows one: the value must end where the text does.
-    const bool wholeText = !document.HasParseError() && stream.Tell() == text.size();
+    const bool wholeText = !document.HasParseError() && start + stream.Tell() == text.size();
     if (!wholeText) {
-        const std::size_t offset = document.HasParseError() ? document.GetErrorOffset() : stream.Tell();
+        const std::size_t offset = start + (document.HasParseError() ? document.GetErrorOffset() : stream.Tell());
         m_diagnostics.report({Severity::Error, "Couldn't parse json document\n", nullopt, positionAt(text, offset)});
         return nullopt;
     }
@@ -236,8 +277,13 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
     auto typeManager = std::make_unique<TypeManager>();
     typeManager->initBuiltinTypes();
     ReadContext context{*typeManager, m_diagnostics};
-    if (!parseModuleTypeArray(*moduleTypes, context, m_typePositions)) {
+    context.hints = m_hints;
+    if (moduleTypes->IsArray()) {
+        m_typeCount = moduleTypes->Size();
+    }
+    if (!parseModuleTypeArray(*moduleTypes, context, m_typePositions, m_moduleOrders)) {
         m_typePositions.clear();
+        m_moduleOrders.clear();
         return nullopt;
     }
     for (const auto& [type, position] : m_typePositions) {
@@ -245,6 +291,12 @@ optional<std::unique_ptr<TypeManager>> DocumentParser::parseDocument(std::string
             m_primaryType = type;
     }
     return optional<std::unique_ptr<TypeManager>>(std::move(typeManager));
+}
+
+const std::vector<unsigned>* DocumentParser::getModuleOrder(const ModuleType& type) const
+{
+    const auto found = m_moduleOrders.find(&type);
+    return found == m_moduleOrders.end() ? nullptr : &found->second;
 }
 
 optional<int> DocumentParser::getTypePosition(const ModuleType& type) const

@@ -6,19 +6,25 @@
 #include "model/module.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
+#include "model/moduletype.h"
 #include "model/outputlink.h"
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
+#include "parser/modulelinks.h"
+#include "parser/namesuggestion.h"
 #include "parser/readcontext.h"
 #include "parser/sourcestring.h"
+#include "parser/unknownmembers.h"
 #include "printablename.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -50,24 +56,70 @@ struct InputSetting {
     const JsonLocation& where;
 };
 
-bool linkInput(const InputSetting& setting, std::string_view source, Graph& graph, DiagnosticSink& diagnostics)
+/// Whether `text` is a number in quotes: a slip for the number.
+bool isNumberText(std::string_view text)
 {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
+}
+
+/// What a value for `input` may be, for a message: "a number", "an array of
+/// 3 numbers", and a link.
+std::string describeAcceptedValues(const InputLink& input)
+{
+    const unsigned components = input.getModuleInput().getSignalType().getDimensionality();
+    return composeText(components == 1 ? std::string("a number") : composeText("an array of ", components, " numbers"),
+                       " or a link \"MODULE.PORT\"");
+}
+
+template <typename Ports>
+std::string suggestPort(std::string_view written, const Ports& ports)
+{
+    NameSuggestion suggestion(written);
+    for (const auto& port : ports)
+        suggestion.offer(port->getName());
+    return suggestion.getHint();
+}
+
+bool linkInput(const InputSetting& setting, std::string_view source, Graph& graph, ReadContext& context)
+{
+    DiagnosticSink& diagnostics = context.diagnostics;
     // Made only for a message: a document links most of its inputs.
     const auto pointer = [&setting] { return setting.where.getPointer(); };
     const auto parts = parseSourceString(source);
     if (!parts) {
-        diagnostics.error("Couldn't parse input string\n", pointer());
+        std::string text = "Couldn't parse input string\n";
+        if (context.hints)
+            text = composeText("Couldn't parse input string \"", PrintableName{source}, "\": ",
+                               isNumberText(source) ? "a number is written without quotes"
+                                                    : "expected \"MODULE.PORT\" or a number",
+                               "\n");
+        diagnostics.error(std::move(text), pointer());
         return false;
     }
     Module* sourceModule = graph.getModule(parts->first);
     if (!sourceModule) {
-        diagnostics.error(composeText("No module named \"", PrintableName{parts->first}, "\" in graph\n"), pointer());
+        std::string hint;
+        if (context.hints && isNumberText(source)) {
+            hint = ": a number is written without quotes";
+        } else if (context.hints && context.modules) {
+            NameSuggestion suggestion(parts->first);
+            context.modules->forEachName([&suggestion](std::string_view name) { suggestion.offer(name); });
+            hint = suggestion.getHint();
+        }
+        diagnostics.error(
+            withHint(composeText("No module named \"", PrintableName{parts->first}, "\" in graph\n"), hint),
+            pointer());
         return false;
     }
     OutputLink* output = sourceModule->getOutput(parts->second);
     if (!output) {
-        diagnostics.error(composeText("No output named \"", PrintableName{parts->second}, "\" in module \"",
-                                      PrintableName{sourceModule->getName()}, "\"\n"),
+        const std::string hint = context.hints ? suggestPort(parts->second, sourceModule->getType().getOutputs()) : "";
+        diagnostics.error(withHint(composeText("No output named \"", PrintableName{parts->second}, "\" in module \"",
+                                               PrintableName{sourceModule->getName()}, "\"\n"),
+                                   hint),
                           pointer());
         return false;
     }
@@ -84,12 +136,18 @@ bool linkInput(const InputSetting& setting, std::string_view source, Graph& grap
     return true;
 }
 
-bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
+bool setArrayValue(const InputSetting& setting, ReadContext& context)
 {
+    DiagnosticSink& diagnostics = context.diagnostics;
     const JsonValue& array = setting.value;
-    if (array.Size() != setting.input.getModuleInput().getSignalType().getDimensionality()) {
-        diagnostics.error(composeText("Wrong dimensionality for input ", PrintableName{setting.inputName}, "\n"),
-                          setting.where.getPointer());
+    const unsigned width = setting.input.getModuleInput().getSignalType().getDimensionality();
+    if (array.Size() != width) {
+        const std::string hint =
+            context.hints ? composeText(": it takes ", width, width == 1 ? " number" : " numbers", ", not ", array.Size())
+                          : "";
+        diagnostics.error(
+            withHint(composeText("Wrong dimensionality for input ", PrintableName{setting.inputName}, "\n"), hint),
+            setting.where.getPointer());
         return false;
     }
     std::vector<float> components;
@@ -112,14 +170,15 @@ bool setArrayValue(const InputSetting& setting, DiagnosticSink& diagnostics)
     return true;
 }
 
-bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagnostics)
+bool applyInput(const InputSetting& setting, Graph& graph, ReadContext& context)
 {
+    DiagnosticSink& diagnostics = context.diagnostics;
     const JsonValue& value = setting.value;
     if (value.IsString()) {
-        return linkInput(setting, toStringView(value), graph, diagnostics);
+        return linkInput(setting, toStringView(value), graph, context);
     }
     if (value.IsArray()) {
-        return setArrayValue(setting, diagnostics);
+        return setArrayValue(setting, context);
     }
     if (value.IsNumber() && setting.input.getModuleInput().getSignalType().getDimensionality() == 1) {
         const optional<float> number = toFloat(value);
@@ -131,8 +190,10 @@ bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagn
         setting.input.setUnlinkedValue(SignalValue(*number));
         return true;
     }
-    diagnostics.error(composeText("Unexpected type value for input value ", PrintableName{setting.inputName}, "\n"),
-                      setting.where.getPointer());
+    const std::string hint = context.hints ? ": it takes " + describeAcceptedValues(setting.input) : "";
+    diagnostics.error(
+        withHint(composeText("Unexpected type value for input value ", PrintableName{setting.inputName}, "\n"), hint),
+        setting.where.getPointer());
     return false;
 }
 
@@ -141,6 +202,11 @@ bool applyInput(const InputSetting& setting, Graph& graph, DiagnosticSink& diagn
 bool parseModule(const JsonValue& object, const JsonLocation& where, ReadContext& context, Graph& graph)
 {
     const optional<std::string_view> name = findStringView(object, "name");
+    if (context.hints) {
+        warnOfUnknownMembers(object, where, {"name", "type", "description", "inputs"}, [&name] {
+            return name ? composeText("module \"", PrintableName{*name}, "\"") : std::string("a module");
+        }, context.diagnostics);
+    }
     if (!name) {
         return false;
     }
@@ -168,12 +234,15 @@ bool parseModule(const JsonValue& object, const JsonLocation& where, ReadContext
             const JsonLocation inputPlace(inputsPlace, inputName);
             InputLink* input = module->getInput(inputName);
             if (!input) {
-                context.diagnostics.error(composeText("ModuleType \"", PrintableName{module->getName()},
-                                                      "\" has no input named \"", PrintableName{inputName}, "\"\n"),
-                                          inputPlace.getPointer());
+                const std::string hint = context.hints ? suggestPort(inputName, type->getInputs()) : "";
+                context.diagnostics.error(
+                    withHint(composeText("ModuleType \"", PrintableName{module->getName()}, "\" has no input named \"",
+                                         PrintableName{inputName}, "\"\n"),
+                             hint),
+                    inputPlace.getPointer());
                 return false;
             }
-            if (!applyInput({*module, *input, inputName, member->value, inputPlace}, graph, context.diagnostics)) {
+            if (!applyInput({*module, *input, inputName, member->value, inputPlace}, graph, context)) {
                 return false;
             }
         }

@@ -7,15 +7,21 @@
 #include "model/typemanager.h"
 #include "parser/jsonaccess.h"
 #include "parser/jsonlocation.h"
+#include "parser/modulelinks.h"
 #include "parser/moduleparser.h"
+#include "parser/namesuggestion.h"
 #include "parser/readcontext.h"
 #include "parser/sourcestring.h"
+#include "parser/unknownmembers.h"
 #include "printablename.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -72,9 +78,24 @@ bool signalTypeError(const char* reason, const std::string& pointer, DiagnosticS
     return false;
 }
 
-bool declareInput(const JsonValue& input, const JsonLocation& where, ModuleType& type,
-                  DiagnosticSink& diagnostics)
+/// With hints, warns of the members of a port object that are not read.
+void checkPortMembers(const JsonValue& port, const JsonLocation& where, const char* kind, const char* contentKey,
+                      const ModuleType& type, ReadContext& context)
 {
+    if (!context.hints) {
+        return;
+    }
+    warnOfUnknownMembers(port, where, {"name", contentKey, "description"}, [&] {
+        const optional<std::string_view> name = findStringView(port, "name");
+        return composeText(name ? composeText(kind, " \"", PrintableName{*name}, "\"") : std::string(kind),
+                           " of module type \"", PrintableName{type.getName()}, "\"");
+    }, context.diagnostics);
+}
+
+bool declareInput(const JsonValue& input, const JsonLocation& where, ModuleType& type, ReadContext& context)
+{
+    DiagnosticSink& diagnostics = context.diagnostics;
+    checkPortMembers(input, where, "input", "type", type, context);
     const optional<std::string> name = findString(input, "name");
     if (!name) {
         diagnostics.error("Input missing required field \"name\"\n", where.getPointer());
@@ -95,21 +116,41 @@ bool declareInput(const JsonValue& input, const JsonLocation& where, ModuleType&
 }
 
 bool exportOutput(const std::string& name, const std::string& source, const std::string& pointer, ModuleType& type,
-                  DiagnosticSink& diagnostics)
+                  ReadContext& context)
 {
+    DiagnosticSink& diagnostics = context.diagnostics;
     const auto parts = parseSourceString(source);
     if (!parts) {
-        diagnostics.error(composeText("Couldn't parse source string: ", PrintableName{source}, "\n"), pointer);
+        const std::string hint = context.hints ? ": expected \"MODULE.PORT\"" : "";
+        diagnostics.error(withHint(composeText("Couldn't parse source string: ", PrintableName{source}, "\n"), hint),
+                          pointer);
         return false;
     }
+    const Graph& graph = *type.getGraph();
     Module* module = type.getGraph()->getModule(parts->first);
     if (!module) {
-        diagnostics.error(composeText("Couldn't find the output node for: ", PrintableName{source}, "\n"), pointer);
+        NameSuggestion suggestion(parts->first);
+        if (context.hints) {
+            for (unsigned index = 0; index < graph.getModuleCount(); ++index) {
+                suggestion.offer(graph.getModule(index)->getName());
+            }
+        }
+        diagnostics.error(withHint(composeText("Couldn't find the output node for: ", PrintableName{source}, "\n"),
+                                   suggestion.getHint()),
+                          pointer);
         return false;
     }
     OutputLink* link = module->getOutput(parts->second);
     if (!link) {
-        diagnostics.error(composeText("Couldn't find an output named: ", PrintableName{parts->second}, "\n"), pointer);
+        NameSuggestion suggestion(parts->second);
+        if (context.hints) {
+            for (const auto& output : module->getType().getOutputs()) {
+                suggestion.offer(output->getName());
+            }
+        }
+        diagnostics.error(withHint(composeText("Couldn't find an output named: ", PrintableName{parts->second}, "\n"),
+                                   suggestion.getHint()),
+                          pointer);
         return false;
     }
     // Fed from the boundary module "outputs", that module would feed itself:
@@ -122,9 +163,10 @@ bool exportOutput(const std::string& name, const std::string& source, const std:
     return true;
 }
 
-bool declareOutput(const JsonValue& output, const JsonLocation& where, ModuleType& type,
-                   DiagnosticSink& diagnostics)
+bool declareOutput(const JsonValue& output, const JsonLocation& where, ModuleType& type, ReadContext& context)
 {
+    DiagnosticSink& diagnostics = context.diagnostics;
+    checkPortMembers(output, where, "output", "source", type, context);
     const optional<std::string> name = findString(output, "name");
     const JsonValue* source = findMember(output, "source");
     if (!name || !source || !(source->IsString() || source->IsArray())) {
@@ -133,7 +175,7 @@ bool declareOutput(const JsonValue& output, const JsonLocation& where, ModuleTyp
     }
     const std::string sourcePointer = JsonLocation(where, "source").getPointer();
     if (source->IsString()) {
-        return exportOutput(*name, toString(*source), sourcePointer, type, diagnostics);
+        return exportOutput(*name, toString(*source), sourcePointer, type, context);
     }
     diagnostics.warning("TODO: implement parsing of constant outputs of module types.\n", sourcePointer);
     const rapidjson::SizeType dimensionality = source->Size();
@@ -169,6 +211,49 @@ bool parseEach(const JsonValue& object, const JsonLocation& where, const char* n
     return true;
 }
 
+/// Builds the modules of the optional "modules" array into the graph of
+/// `type`, each after the modules it links to, and keeps their order in the
+/// context when it is not the array's.
+bool buildModules(const JsonValue& object, const JsonLocation& where, ReadContext& context, ModuleType& type)
+{
+    DiagnosticSink& diagnostics = context.diagnostics;
+    context.moduleOrder.clear();
+    const JsonValue* array = findMember(object, "modules");
+    if (isMissing(array)) {
+        return true;
+    }
+    const JsonLocation arrayPlace(where, "modules");
+    if (!array->IsArray()) {
+        diagnostics.error("modules is not an array\n", arrayPlace.getPointer());
+        return false;
+    }
+    Graph& graph = *type.getGraph();
+    const ModuleLinks links(*array, graph);
+    if (context.hints) {
+        links.warnOfTakenNames(arrayPlace, type.getName(), diagnostics);
+    }
+    const optional<std::vector<rapidjson::SizeType>> order = links.order(arrayPlace, diagnostics);
+    if (!order) {
+        return false;
+    }
+    const ModuleLinks* outer = std::exchange(context.modules, &links);
+    bool built = true;
+    for (const rapidjson::SizeType position : *order) {
+        const JsonLocation place(arrayPlace, position);
+        if (!parseModule((*array)[position], place, context, graph)) {
+            diagnostics.error("Couldn't parse Module\n", place.getPointer());
+            built = false;
+            break;
+        }
+    }
+    context.modules = outer;
+    // A permutation of the positions: the array's order when sorted.
+    if (built && !std::is_sorted(order->begin(), order->end())) {
+        context.moduleOrder.assign(order->begin(), order->end());
+    }
+    return built;
+}
+
 /// Declares the inputs, builds the graph and exports the outputs of `type`.
 bool buildModuleType(const JsonValue& object, const JsonLocation& where, ReadContext& context,
                      ModuleType& type)
@@ -177,19 +262,12 @@ bool buildModuleType(const JsonValue& object, const JsonLocation& where, ReadCon
     using Place = const JsonLocation&;
     return parseEach(object, where, "inputs", "inputs is not an array\n", diagnostics,
                      [&](const JsonValue& input, Place place) {
-                         return declareInput(input, place, type, diagnostics);
+                         return declareInput(input, place, type, context);
                      }) &&
-           parseEach(object, where, "modules", "modules is not an array\n", diagnostics,
-                     [&](const JsonValue& module, Place place) {
-                         if (!parseModule(module, place, context, *type.getGraph())) {
-                             diagnostics.error("Couldn't parse Module\n", place.getPointer());
-                             return false;
-                         }
-                         return true;
-                     }) &&
+           buildModules(object, where, context, type) &&
            parseEach(object, where, "outputs", "outputs is not an array\n", diagnostics,
                      [&](const JsonValue& output, Place place) {
-                         return declareOutput(output, place, type, diagnostics);
+                         return declareOutput(output, place, type, context);
                      });
 }
 
@@ -204,6 +282,11 @@ void parseModuleType(const JsonValue& object, const JsonLocation& where, int pos
         diagnostics.error("Module missing required field \"name\"\n", where.getPointer());
         diagnostics.error(closing, where.getPointer());
         return;
+    }
+    if (context.hints) {
+        warnOfUnknownMembers(object, where, {"name", "description", "inputs", "outputs", "modules"}, [&name] {
+            return composeText("module type \"", PrintableName{*name}, "\"");
+        }, diagnostics);
     }
     const optional<std::string> description = findString(object, "description");
     auto type = std::make_unique<ModuleType>(*name, description ? *description : std::string());

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace orv {
 
 class DiagnosticSink;
+class ModuleLinks;
 class ModuleType;
 class TypeManager;
 
@@ -37,7 +39,16 @@ private:
 struct ReadContext {
     TypeManager& typeManager;
     DiagnosticSink& diagnostics;
+    /// Whether messages tell what may have been meant, and warn of what is
+    /// read but likely a slip (unknown members, names used twice).
+    bool hints = false;
     ModuleTypeLookup types{typeManager};
+    /// The modules of the type being built, while its modules are.
+    const ModuleLinks* modules = nullptr;
+    /// The positions in "modules" of the last type built, in the order its
+    /// graph holds them after its boundary modules; empty when that is the
+    /// array's order.
+    std::vector<unsigned> moduleOrder{};
 };
 
 } // namespace orv

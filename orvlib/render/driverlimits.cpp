@@ -1,6 +1,8 @@
 #include "render/driverlimits.h"
 
+#include "codegen/heightends.h"
 #include "codegen/inliningestimate.h"
+#include "codegen/nestinglimit.h"
 #include "cpu/programcompiler.h"
 #include "glsl/shadervalidation.h"
 #include "model/module.h"
@@ -9,14 +11,15 @@ namespace orv::render {
 
 optional<DriverLimitProblem> findDriverLimitProblem(const ModuleType& type)
 {
-    const glsl::ShaderEnds ends = glsl::getShaderEnds(type);
+    const HeightEnds ends = getHeightEnds(type);
     // Without its ends a type makes no shader at all, as its generation says.
-    if (ends.position == nullptr || ends.height == nullptr)
+    const optional<HeightEndsProblem> problem = findHeightEndsProblem(ends);
+    if (problem == HeightEndsProblem::NoPosition || problem == HeightEndsProblem::NoHeight)
         return nullopt;
     const InliningEstimate inlined =
         InliningEstimate::of(Module::getDependenciesSorted({ends.height}, {ends.position}), Emission::Inline);
-    if (inlined.nestingDepth > cpu::kMaxNestingDepth)
-        return DriverLimitProblem{cpu::describeTooDeep(), true};
+    if (nestsTooDeep(inlined.nestingDepth))
+        return DriverLimitProblem{describeTooDeepNesting(), true};
     if (inlined.expandedModules > cpu::kMaxModuleInstances)
         return DriverLimitProblem{cpu::describeTooManyModules(), true};
     if (inlined.textSize > glsl::kMaxShaderBytes)

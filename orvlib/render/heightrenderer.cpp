@@ -95,15 +95,15 @@ GLuint compileShader(const GlFunctions& gl, GLenum stage, const std::string& sou
     return shader;
 }
 
-GLuint linkProgram(const GlFunctions& gl, const std::string& shaderText, const std::string& functionName,
-                   const HeightCall& call, std::string& error)
+GLuint linkProgram(const GlFunctions& gl, const std::string& shaderText, const ShaderVersion& version,
+                   const std::string& functionName, const HeightCall& call, std::string& error)
 {
-    const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, makeFullScreenVertexShader(shaderText), error);
+    const GLuint vertex = compileShader(gl, GL_VERTEX_SHADER, makeFullScreenVertexShader(version), error);
     if (vertex == 0) {
         return 0;
     }
-    const GLuint fragment
-        = compileShader(gl, GL_FRAGMENT_SHADER, makeHeightFragmentShader(shaderText, functionName, call), error);
+    const GLuint fragment = compileShader(gl, GL_FRAGMENT_SHADER,
+                                          makeHeightFragmentShader(shaderText, version, functionName, call), error);
     if (fragment == 0) {
         gl.DeleteShader(vertex);
         return 0;
@@ -142,17 +142,24 @@ GLuint makeFloatTexture(const GlFunctions& gl, GLsizei width, GLsizei height)
 std::unique_ptr<HeightRenderer> HeightRenderer::create(const std::string& shaderText, const std::string& functionName,
                                                        std::string& error, const HeightCall& call)
 {
+    return create(shaderText, readShaderVersion(shaderText), functionName, error, call);
+}
+
+std::unique_ptr<HeightRenderer> HeightRenderer::create(const std::string& shaderText, const ShaderVersion& version,
+                                                       const std::string& functionName, std::string& error,
+                                                       const HeightCall& call)
+{
     if (!isGlslIdentifier(functionName)) {
         error = "The function name cannot be called from GLSL: \"" + functionName + "\"";
         return nullptr;
     }
-    std::unique_ptr<HeadlessContext> context = HeadlessContext::create(getShaderApi(shaderText), error);
+    std::unique_ptr<HeadlessContext> context = HeadlessContext::create(version.api, error);
     if (context == nullptr) {
         return nullptr;
     }
     const GlFunctions& gl = context->getGl();
     auto objects = std::make_unique<GlObjects>();
-    objects->program = linkProgram(gl, shaderText, functionName, call, error);
+    objects->program = linkProgram(gl, shaderText, version, functionName, call, error);
     if (objects->program == 0) {
         return nullptr;
     }

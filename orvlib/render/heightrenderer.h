@@ -31,6 +31,12 @@ public:
     static std::unique_ptr<HeightRenderer> create(const std::string& shaderText, const std::string& functionName,
                                                   std::string& error, const HeightCall& call = {});
 
+    /// The same for a text of `version` (getTargetVersion of the target it was
+    /// generated for), which the text is not read for.
+    static std::unique_ptr<HeightRenderer> create(const std::string& shaderText, const ShaderVersion& version,
+                                                  const std::string& functionName, std::string& error,
+                                                  const HeightCall& call = {});
+
     HeightRenderer(const HeightRenderer&) = delete;
     HeightRenderer& operator=(const HeightRenderer&) = delete;
     ~HeightRenderer();

@@ -112,6 +112,14 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
                   const HeightCall& call)
 {
+    return renderToFile(shaderText, readShaderVersion(shaderText), functionName, grid, options, outputPath,
+                        diagnostics, call);
+}
+
+bool renderToFile(const std::string& shaderText, const ShaderVersion& version, const std::string& functionName,
+                  const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                  DiagnosticSink& diagnostics, const HeightCall& call)
+{
     // The format, the grid and the file are checked before a context is made.
     const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
     if (format == nullptr) {
@@ -122,7 +130,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
         return false;
     }
     std::string error;
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error, call);
+    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, version, functionName, error, call);
     if (renderer == nullptr) {
         return fail(diagnostics, error);
     }

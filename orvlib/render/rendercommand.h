@@ -32,6 +32,12 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
                   const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
                   const HeightCall& call = {});
 
+/// The same for a text of `version` (getTargetVersion of the target it was
+/// generated for), which the text is not read for.
+bool renderToFile(const std::string& shaderText, const ShaderVersion& version, const std::string& functionName,
+                  const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
+                  DiagnosticSink& diagnostics, const HeightCall& call = {});
+
 /// Whether the format that `outputPath` and `options` choose exists and the
 /// grid can be computed; false after reporting the error. What renderToFile
 /// and writeHeightsToFile check first, for a caller that checks before it

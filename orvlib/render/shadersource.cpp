@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <string_view>
 
 namespace orv::render {
 
@@ -93,6 +94,35 @@ std::string listArguments(const HeightCall& call)
 
 } // namespace
 
+ShaderVersion getTargetVersion(glsl::Target target)
+{
+    std::string_view line = glsl::getTraits(target).versionLine;
+    if (line.empty())
+        return ShaderVersion{kDefaultVersionLine, getTargetApi(target), false};
+    if (line.back() == '\n')
+        line.remove_suffix(1);
+    return ShaderVersion{std::string(line), getTargetApi(target), true};
+}
+
+GlApi getTargetApi(glsl::Target target)
+{
+    // No default: a new target must say which API compiles it.
+    switch (target) {
+    case glsl::Target::Glsl:
+    case glsl::Target::Glsl330:
+    case glsl::Target::Glsl450:
+        return GlApi::Desktop;
+    case glsl::Target::Es300:
+        return GlApi::Es3;
+    }
+    return GlApi::Desktop;
+}
+
+ShaderVersion readShaderVersion(const std::string& shaderText)
+{
+    return ShaderVersion{getVersionLine(shaderText), getShaderApi(shaderText), hasVersionLine(shaderText)};
+}
+
 std::string getVersionLine(const std::string& shaderText)
 {
     const std::string line = getFirstMeaningfulLine(shaderText);
@@ -112,31 +142,18 @@ GlApi getShaderApi(const std::string& shaderText)
     return profile == "es" ? GlApi::Es3 : GlApi::Desktop;
 }
 
-bool isGlslIdentifier(const std::string& name)
-{
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
-        return false;
-    }
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName,
-                                     const HeightCall& call)
+std::string makeHeightFragmentShader(const std::string& shaderText, const ShaderVersion& version,
+                                     const std::string& functionName, const HeightCall& call)
 {
     std::string source;
-    if (!hasVersionLine(shaderText)) {
-        source += kDefaultVersionLine;
+    if (!version.inText) {
+        source += version.versionLine;
         source += "\n";
     }
     source += shaderText;
     // Default precisions set here affect only the declarations below them,
     // never the library above; desktop GLSL needs none.
-    const char* precisions = getShaderApi(shaderText) == GlApi::Es3
+    const char* precisions = version.api == GlApi::Es3
         ? "precision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
         : "";
     source += "\n\n// Evaluates the height function at this pixel's grid position. The\n"
@@ -157,9 +174,15 @@ std::string makeHeightFragmentShader(const std::string& shaderText, const std::s
     return source;
 }
 
-std::string makeFullScreenVertexShader(const std::string& shaderText)
+std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName,
+                                     const HeightCall& call)
 {
-    return getVersionLine(shaderText)
+    return makeHeightFragmentShader(shaderText, readShaderVersion(shaderText), functionName, call);
+}
+
+std::string makeFullScreenVertexShader(const ShaderVersion& version)
+{
+    return version.versionLine
         + "\n"
           "void main()\n"
           "{\n"
@@ -167,6 +190,11 @@ std::string makeFullScreenVertexShader(const std::string& shaderText)
           "    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1));\n"
           "    gl_Position = vec4(corner - 1.0, 0.0, 1.0);\n"
           "}\n";
+}
+
+std::string makeFullScreenVertexShader(const std::string& shaderText)
+{
+    return makeFullScreenVertexShader(readShaderVersion(shaderText));
 }
 
 } // namespace orv::render

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glsl/glslnames.h"
+#include "glsl/target.h"
 #include "render/headlesscontext.h"
 
 #include <cstddef>
@@ -11,6 +13,28 @@ namespace orv::render {
 /// The version line a shader text without one is compiled with.
 constexpr const char* kDefaultVersionLine = "#version 330 core";
 
+/// What the renderer's shaders around a height function are written for.
+struct ShaderVersion {
+    /// The `#version` line they start with, without its line end.
+    std::string versionLine = kDefaultVersionLine;
+    /// The API of the context that compiles them.
+    GlApi api = GlApi::Desktop;
+    /// Whether the height function's text starts with that line itself;
+    /// otherwise the fragment shader puts it in front.
+    bool inText = false;
+};
+
+/// The version of a shader generated for `target` (with its version line):
+/// the target's own line, or kDefaultVersionLine for a target without one.
+ShaderVersion getTargetVersion(glsl::Target target);
+
+/// The API of the contexts that compile shaders of `target`.
+GlApi getTargetApi(glsl::Target target);
+
+/// The version of a shader text of unknown origin, read from the text:
+/// getVersionLine and getShaderApi.
+ShaderVersion readShaderVersion(const std::string& shaderText);
+
 /// The shader text's `#version` line without its line end: the first line that
 /// is neither blank nor a `//` comment, when it is a version directive; else
 /// kDefaultVersionLine.
@@ -20,9 +44,8 @@ std::string getVersionLine(const std::string& shaderText);
 /// desktop OpenGL otherwise.
 GlApi getShaderApi(const std::string& shaderText);
 
-/// True for a name the shader can call: letters, digits and underscores, not
-/// starting with a digit.
-bool isGlslIdentifier(const std::string& name);
+/// True for a name the shader can call: the one rule of GLSL identifiers.
+using glsl::isGlslIdentifier;
 
 /// How the fragment shader calls the height function: what it passes after the
 /// position and which output it reads. The default is the height signature's
@@ -38,17 +61,24 @@ struct HeightCall {
     std::size_t renderedOutput = 0;
 };
 
-/// The fragment shader: `shaderText` (behind kDefaultVersionLine when it has no
-/// version line), then a main that calls `functionName` as `call` says at its
-/// pixel's position and writes the rendered output to the single output. The
-/// positions come from the sampler `kPositionSamplerName`: texel (i, 0) holds
-/// the x of column i, texel (j, 1) the y of row j of the tile, counted from the
-/// bottom.
+/// The fragment shader: `shaderText` (behind the version line when the text
+/// has none of its own), then a main that calls `functionName` as `call` says
+/// at its pixel's position and writes the rendered output to the single
+/// output. The positions come from the sampler `kPositionSamplerName`: texel
+/// (i, 0) holds the x of column i, texel (j, 1) the y of row j of the tile,
+/// counted from the bottom.
+std::string makeHeightFragmentShader(const std::string& shaderText, const ShaderVersion& version,
+                                     const std::string& functionName, const HeightCall& call = {});
+
+/// The same, with the version that the text's own version line says.
 std::string makeHeightFragmentShader(const std::string& shaderText, const std::string& functionName,
                                      const HeightCall& call = {});
 
-/// A vertex shader of the same version that covers the viewport with one
-/// triangle, drawn with three vertices and no attributes.
+/// A vertex shader of `version` that covers the viewport with one triangle,
+/// drawn with three vertices and no attributes.
+std::string makeFullScreenVertexShader(const ShaderVersion& version);
+
+/// The same, of the version that the text's own version line says.
 std::string makeFullScreenVertexShader(const std::string& shaderText);
 
 constexpr const char* kPositionSamplerName = "orv_render_positions";

@@ -259,7 +259,7 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             return refuse(*problem);
     }
     std::string why;
-    if (!HeadlessContext::create(getShaderApi(*shader), why)) {
+    if (!HeadlessContext::create(getTargetApi(options.target), why)) {
         diagnostics.note("Note: No OpenGL implementation could be used (" + why +
                          "); the heights are computed on the CPU\n");
         return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
@@ -270,7 +270,8 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             call = resolveCall(terrain, options, diagnostics);
         wrapper = makeHeightCall(*call, options.target);
     }
-    return renderToFile(*shader, type.getName(), options.grid, options.format, outputPath, diagnostics, wrapper);
+    return renderToFile(*shader, getTargetVersion(options.target), type.getName(), options.grid, options.format,
+                        outputPath, diagnostics, wrapper);
 }
 
 } // namespace orv::render

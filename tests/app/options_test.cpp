@@ -52,6 +52,9 @@ TEST(Options, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("orv compiles a procedural terrain document", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+    // The page that the help sends its reader to is there.
+    EXPECT_NE(help.out.find(" docs/format.md "), std::string::npos) << help.out;
+    EXPECT_TRUE(std::filesystem::exists(ORV_EXAMPLES "/../docs/format.md"));
     const RunResult version = runOrv({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "orv 0.2.0\n");
@@ -280,8 +283,8 @@ TEST(Options, MessagesShowTheirPlaces)
     EXPECT_EQ(result.status, 1);
     // A message without a line end runs on: the next one gets no place.
     EXPECT_EQ(result.err, document + ": at /moduleTypes/0/inputs/0/type: Couldn't parse signal type\n" + document +
-                              ": at /moduleTypes/0/inputs/0/type: Error parsing signal typeError parsing module type 0\n"
-                              "Error: Empty document\n");
+                              ": at /moduleTypes/0/inputs/0/type: Error parsing signal typeError parsing module type 0\n" +
+                              document + ": at /moduleTypes: Error: The document's only module type could not be read\n");
     std::remove(document.c_str());
 }
 

@@ -2,14 +2,19 @@
 #include "support/documentcases.h"
 
 #include "cpu/blockrunner.h"
+#include "cpu/operation.h"
 #include "cpu/program.h"
+#include "cpu/programbuilder.h"
 #include "cpu/programcompiler.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -54,6 +59,92 @@ TEST(BlockRunner, EveryInstructionSetGivesTheSameBits)
             const std::vector<float> heights = runBlocks(program, variant.runner);
             EXPECT_EQ(std::memcmp(heights.data(), expected.data(), expected.size() * sizeof(float)), 0)
                 << variant.instructionSet;
+        }
+    }
+}
+
+// Zeros of both signs, subnormals, the smallest normals, values near 0 and 1,
+// large, infinite and NaN ones: where GLSL leaves results undefined and the
+// texts define them.
+const float kSpecialValues[] = {0.0f,     -0.0f,     1.0f,  -1.0f,   0.5f,    -2.5f,    3.0f,
+                                1e-40f,   -1e-40f,   FLT_MIN, -FLT_MIN, 2e-38f, 1e30f,    -1e30f,
+                                100000.0f, 1.5707964f, 0.999f, std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+
+bool sameBitsOrBothNan(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// The operation on three inputs (those it takes of them) or, with `uniform`,
+// on inputs 0 and 2 and the constant `uniform` as its second argument.
+cpu::Program programOf(cpu::OpCode code, const float* uniform)
+{
+    cpu::ProgramBuilder builder(3);
+    const cpu::Operand second = uniform ? builder.addConstant(*uniform) : builder.getInput(1);
+    const cpu::Operand arguments[] = {builder.getInput(0), second, builder.getInput(2)};
+    cpu::Operand result;
+    switch (cpu::getArity(code)) {
+    case 1:
+        result = builder.addOperation(code, {arguments[0]});
+        break;
+    case 2:
+        result = builder.addOperation(code, {arguments[0], arguments[1]});
+        break;
+    default:
+        result = builder.addOperation(code, {arguments[0], arguments[1], arguments[2]});
+        break;
+    }
+    return builder.finish(result);
+}
+
+// What each point of a block computes is what the folding of constants
+// computes, bit for bit, for every instruction set and whichever arguments are
+// constants.
+TEST(BlockRunner, PointwiseOperationsGiveTheFoldedBitsOnSpecialArguments)
+{
+    using cpu::OpCode;
+    const OpCode codes[] = {OpCode::Add,  OpCode::Sub,   OpCode::Mul,   OpCode::Mod,      OpCode::Abs,
+                            OpCode::Min,  OpCode::Max,   OpCode::Clamp, OpCode::Step,     OpCode::Smoothstep,
+                            OpCode::Mix,  OpCode::Div,   OpCode::Pow,   OpCode::Sqrt,     OpCode::Exp,
+                            OpCode::Log,  OpCode::Sin,   OpCode::Cos,   OpCode::Floor,    OpCode::Ceil,
+                            OpCode::Sign, OpCode::UnitComponent, OpCode::Terrace, OpCode::Bias, OpCode::Gain};
+    constexpr std::size_t n = std::size(kSpecialValues);
+    for (const OpCode code : codes) {
+        SCOPED_TRACE(static_cast<int>(code));
+        for (std::size_t constant = 0; constant <= n; ++constant) {
+            const float* uniform = constant < n ? &kSpecialValues[constant] : nullptr;
+            const cpu::Program program = programOf(code, uniform);
+            ASSERT_FALSE(program.getHeight().isConstant);
+            // Every pair of special values for the first two inputs, a third beside them.
+            std::vector<float> arguments[3];
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    arguments[0].push_back(kSpecialValues[i]);
+                    arguments[1].push_back(uniform ? *uniform : kSpecialValues[j]);
+                    arguments[2].push_back(kSpecialValues[(i + 2 * j) % n]);
+                }
+            }
+            for (const cpu::BlockRunnerVariant& variant : cpu::getBlockRunners()) {
+                std::vector<float> scratch(program.getSlotCount() * cpu::kBlockSize);
+                for (std::size_t start = 0; start < arguments[0].size(); start += cpu::kBlockSize) {
+                    const std::size_t count = std::min(cpu::kBlockSize, arguments[0].size() - start);
+                    for (std::size_t input = 0; input < 3; ++input) {
+                        for (std::size_t j = 0; j < count; ++j)
+                            scratch[program.getInputSlots()[input] * cpu::kBlockSize + j] = arguments[input][start + j];
+                    }
+                    variant.runner(program, scratch.data(), cpu::kBlockSize, count);
+                    for (std::size_t j = 0; j < count; ++j) {
+                        const float folded[] = {arguments[0][start + j], arguments[1][start + j],
+                                                arguments[2][start + j]};
+                        const float expected = cpu::evaluateOperation(code, folded);
+                        const float computed = scratch[program.getHeight().index * cpu::kBlockSize + j];
+                        ASSERT_TRUE(sameBitsOrBothNan(computed, expected))
+                            << variant.instructionSet << ": " << computed << " for " << expected << " of "
+                            << folded[0] << ", " << folded[1] << ", " << folded[2];
+                    }
+                }
+            }
         }
     }
 }

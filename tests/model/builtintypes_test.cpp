@@ -81,6 +81,40 @@ const std::vector<std::string> expectedCatalogue = {
     "add3 \"result = lhs + rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
     "sub3 \"result = lhs - rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
     "mul3 \"result = lhs * rhs\" (lhs:3=0 0 0, rhs:3=0 0 0) -> (result:3)",
+    "add4 \"result = lhs + rhs\" (lhs:4=0 0 0 0, rhs:4=0 0 0 0) -> (result:4)",
+    "sub4 \"result = lhs - rhs\" (lhs:4=0 0 0 0, rhs:4=0 0 0 0) -> (result:4)",
+    "mul4 \"result = lhs * rhs\" (lhs:4=0 0 0 0, rhs:4=0 0 0 0) -> (result:4)",
+    "div1 \"result = lhs / rhs, and 0 where rhs is 0\" (lhs:1=0, rhs:1=1) -> (result:1)",
+    "div2 \"result = lhs / rhs per component, and 0 where rhs is 0\" (lhs:2=0 0, rhs:2=1 1) -> (result:2)",
+    "div3 \"result = lhs / rhs per component, and 0 where rhs is 0\" (lhs:3=0 0 0, rhs:3=1 1 1) -> (result:3)",
+    "div4 \"result = lhs / rhs per component, and 0 where rhs is 0\" (lhs:4=0 0 0 0, rhs:4=1 1 1 1) -> (result:4)",
+    "pow \"result = sign(base) * abs(base)^exponent, and 0 where base is 0\" (base:1=0, exponent:1=1) -> (result:1)",
+    "sqrt \"square root, and 0 for a negative source\" (source:1=0) -> (result:1)",
+    "exp \"result = e^source\" (source:1=0) -> (result:1)",
+    "log \"natural logarithm, a source below 1.17549435e-38 (0, negatives) taken as 1.17549435e-38\" (source:1=0) "
+    "-> (result:1)",
+    "sin \"sine of an angle in radians\" (source:1=0) -> (result:1)",
+    "cos \"cosine of an angle in radians\" (source:1=0) -> (result:1)",
+    "floor \"the largest integer not above source\" (source:1=0) -> (result:1)",
+    "ceil \"the smallest integer not below source\" (source:1=0) -> (result:1)",
+    "fract \"result = source - floor(source)\" (source:1=0) -> (result:1)",
+    "sign \"-1, 0 or 1 for a negative, zero or positive source\" (source:1=0) -> (result:1)",
+    "negate \"result = -source\" (source:1=0) -> (result:1)",
+    "length2 \"the length of a 2D vector\" (v:2=0 0) -> (result:1)",
+    "distance2 \"the distance between two 2D points\" (a:2=0 0, b:2=0 0) -> (result:1)",
+    "dot2 \"dot product of two 2D vectors\" (a:2=0 0, b:2=0 0) -> (result:1)",
+    "normalize2 \"v scaled to length 1, and (0, 0) for the zero vector\" (v:2=0 0) -> (result:2)",
+    "rotate2 \"v rotated counter-clockwise by angle, in radians\" (v:2=0 0, angle:1=0) -> (result:2)",
+    "length3 \"the length of a 3D vector\" (v:3=0 0 0) -> (result:1)",
+    "dot3 \"dot product of two 3D vectors\" (a:3=0 0 0, b:3=0 0 0) -> (result:1)",
+    "terrace \"value in flat levels 1/steps apart, each rising smoothly to the next over the last smoothness (0..1) "
+    "of it\" (value:1=0, steps:1=4, smoothness:1=0) -> (result:1)",
+    "remap \"value mapped linearly from [inmin, inmax] to [outmin, outmax], not clamped; outmin when inmin = inmax\" "
+    "(value:1=0, inmin:1=0, inmax:1=1, outmin:1=0, outmax:1=1) -> (result:1)",
+    "bias \"Schlick's bias curve over 0..1: value and bias clamped to 0..1, result 0.5 -> bias\" (value:1=0, "
+    "bias:1=0.5) -> (result:1)",
+    "gain \"Perlin's gain over Schlick's bias, 0..1 to 0..1: an S-curve for gain above 0.5\" (value:1=0, "
+    "gain:1=0.5) -> (result:1)",
     "cellular2 \"Worley noise: f1 and f2 are the distances to the nearest and second nearest feature point, one per "
     "unit cell at its centre moved by up to jitter/2 on each axis (0: a regular grid)\" (pos:2=0 0, seed:1=0, "
     "jitter:1=1) -> (f1:1, f2:1)",
@@ -121,7 +155,7 @@ TEST(BuiltinTypes, EachTypeKnowsItsIdentityAndItsRow)
         EXPECT_EQ(findBuiltinDefinition(type.getName()), &definition);
         EXPECT_EQ(yieldsToUserType(definition.identity), index >= kOriginalBuiltins);
     }
-    EXPECT_EQ(findBuiltinDefinition("add4"), nullptr);
+    EXPECT_EQ(findBuiltinDefinition("add5"), nullptr);
     EXPECT_EQ(findBuiltinDefinition("Add3"), nullptr);
     // Other types have no identity, whatever their name.
     EXPECT_FALSE(ModuleType("add1", ModuleType::Kind::Primitive).getBuiltin());

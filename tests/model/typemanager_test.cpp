@@ -41,7 +41,7 @@ TEST(TypeManager, LookupsFindBuiltinsOnlyAfterInitialisationAndMatchExactly)
     EXPECT_EQ(manager.getBuiltinType("add1")->getName(), "add1");
     EXPECT_EQ(manager.getType("scale4"), manager.getBuiltinType("scale4"));
     EXPECT_EQ(manager.getType("Add1"), nullptr);
-    EXPECT_EQ(manager.getType("add4"), nullptr);
+    EXPECT_EQ(manager.getType("add5"), nullptr);
     EXPECT_EQ(manager.getType("add1 "), nullptr);
     EXPECT_EQ(manager.getUserType("add1"), nullptr);
     EXPECT_TRUE(manager.getUserTypes().empty());

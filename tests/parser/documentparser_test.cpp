@@ -163,6 +163,59 @@ TEST(DocumentParser, ValueMustTakeTheWholeTextButForWhiteSpace)
     }
 }
 
+// Editors on some systems start a UTF-8 text with a byte-order mark.
+TEST(DocumentParser, SkipsAByteOrderMarkAndCountsColumnsAfterIt)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string value = R"({"moduleTypes":[{"name":"t"}]})";
+    for (const std::string& text : {bom + value, bom + " \n" + value + "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        DiagnosticList diagnostics;
+        const optional<std::unique_ptr<TypeManager>> manager = DocumentParser(diagnostics).parseDocument(text);
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(userTypeNames(**manager), std::vector<std::string>{"t"});
+        EXPECT_TRUE(diagnostics.get().empty());
+    }
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::size_t column;
+    };
+    // The same places as without the mark; only the offset counts its bytes.
+    const std::vector<Case> errors = {
+        {"{\"moduleTypes\":x}", 1, 16},
+        {"{\n  \"moduleTypes\": [1,]}", 2, 21},
+        {"", 1, 1},
+    };
+    for (const Case& c : errors) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        optional<std::size_t> plainOffset;
+        for (const std::string& prefix : {std::string(), bom}) {
+            DiagnosticList diagnostics;
+            EXPECT_FALSE(DocumentParser(diagnostics).parseDocument(prefix + c.text));
+            ASSERT_EQ(diagnostics.get().size(), 1u);
+            EXPECT_EQ(diagnostics.get()[0].text, "Couldn't parse json document\n");
+            ASSERT_TRUE(diagnostics.get()[0].position);
+            const TextPosition& position = *diagnostics.get()[0].position;
+            EXPECT_EQ(position.line, c.line);
+            EXPECT_EQ(position.column, c.column);
+            if (plainOffset) {
+                EXPECT_EQ(position.offset, *plainOffset + bom.size());
+            }
+            plainOffset = position.offset;
+        }
+    }
+    // Only one whole mark is skipped.
+    for (const std::string& text : {"\xEF\xBB" + value, bom + bom + value}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        DiagnosticList diagnostics;
+        EXPECT_FALSE(DocumentParser(diagnostics).parseDocument(text));
+        ASSERT_EQ(diagnostics.get().size(), 1u);
+        ASSERT_TRUE(diagnostics.get()[0].position);
+        EXPECT_EQ(diagnostics.get()[0].position->column, 1u);
+    }
+}
+
 TEST(DocumentParser, RegistersEachTypeOnceAfterTheTypesItUses)
 {
     struct Case {

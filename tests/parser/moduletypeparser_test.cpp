@@ -113,11 +113,20 @@ TEST(ModuleTypeParser, WorkedExampleVariations)
 {
     const std::string head = R"({"name":"terrain","inputs":[{"name":"pos","type":"2f"}],"modules":[)";
     {
+        // A module may link to one listed after it: the graph holds each
+        // module after those it links to.
         const Parsed swapped(head + R"({"name":"ridges","type":"ridgedmultifractal"},
             {"name":"sum","type":"add1","inputs":{"rhs":"scaled.result"}},
             {"name":"scaled","type":"mul1","inputs":{"lhs":"ridges.result"}}]})");
-        EXPECT_EQ(swapped.err, "No module named \"scaled\" in graph\nCouldn't parse Module\nError parsing module type 0\n");
-        EXPECT_EQ(swapped.type("terrain"), nullptr);
+        EXPECT_EQ(swapped.err, "");
+        ASSERT_NE(swapped.type("terrain"), nullptr);
+        const Graph& graph = *swapped.type("terrain")->getGraph();
+        ASSERT_EQ(graph.getModuleCount(), 5u);
+        EXPECT_EQ(graph.getModule(2u)->getName(), "ridges");
+        EXPECT_EQ(graph.getModule(3u)->getName(), "scaled");
+        EXPECT_EQ(graph.getModule(4u)->getName(), "sum");
+        EXPECT_EQ(sourceOf(*graph.getModule("sum"), "rhs"), graph.getModule("scaled")->getOutput("result"));
+        EXPECT_EQ(sourceOf(*graph.getModule("scaled"), "lhs"), graph.getModule("ridges")->getOutput("result"));
     }
     {
         const Parsed number(head + R"({"name":"hills","type":"fbm2","inputs":{"octaves":6,"pos":[0,0.5]}}]})");
@@ -139,6 +148,34 @@ TEST(ModuleTypeParser, WorkedExampleVariations)
         EXPECT_EQ(withHill.manager->getUserTypes()[0]->getName(), "hill");
         EXPECT_EQ(&withHill.type("terrain")->getGraph()->getModule("h")->getType(), withHill.type("hill"));
     }
+}
+
+TEST(ModuleTypeParser, ModulesAreBuiltAfterTheModulesTheyLinkTo)
+{
+    const std::string head = R"({"name":"t","inputs":[{"name":"pos","type":"2f"}],"modules":[)";
+    // Of two modules of one name, a link reaches the first listed, even
+    // when both come after it; "inputs" is the boundary module's.
+    const Parsed parsed(head + R"({"name":"x","type":"add1","inputs":{"lhs":"a.result","rhs":"inputs.pos"}},
+        {"name":"a","type":"mul1","inputs":{"lhs":"b.result"}},
+        {"name":"inputs","type":"add1"},
+        {"name":"a","type":"add1"},
+        {"name":"b","type":"add1"}]})");
+    EXPECT_EQ(parsed.err, "Warning: Input \"rhs\" of module \"x\" is not linked to \"inputs.pos\": their numbers "
+                          "of components differ\n");
+    ASSERT_NE(parsed.type("t"), nullptr);
+    const Graph& graph = *parsed.type("t")->getGraph();
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (unsigned index = 2; index < graph.getModuleCount(); ++index) {
+        names.push_back(graph.getModule(index)->getName());
+        types.push_back(graph.getModule(index)->getType().getName());
+    }
+    // Depth first from each module in the array's order.
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "x", "inputs", "a"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"add1", "mul1", "add1", "add1", "add1"}));
+    const Module& x = *graph.getModule(4u);
+    EXPECT_EQ(sourceOf(x, "lhs"), graph.getModule(3u)->getOutput("result"));
+    EXPECT_EQ(sourceOf(*graph.getModule(3u), "lhs"), graph.getModule(2u)->getOutput("result"));
 }
 
 TEST(ModuleTypeParser, FailuresWriteTheirMessagesAndDropTheType)
@@ -179,7 +216,7 @@ TEST(ModuleTypeParser, FailuresWriteTheirMessagesAndDropTheType)
         {add + R"({"x":1}}]})", "ModuleType \"m\" has no input named \"x\"\n" + module},
         {add + R"({"lhs":1,"result":1}}]})", "ModuleType \"m\" has no input named \"result\"\n" + module},
         {add + R"({"lhs":"inputs"}}]})", "Couldn't parse input string\n" + module},
-        {add + R"({"lhs":"m.result"}}]})", "No module named \"m\" in graph\n" + module},
+        {add + R"({"lhs":"m.result"}}]})", "Error: Module \"m\" forms a cycle: it links to itself\n" + closing},
         {add + R"({"lhs":"later.result"}}]})", "No module named \"later\" in graph\n" + module},
         {add + R"({"lhs":"inputs.q"}}]})", "No output named \"q\" in module \"inputs\"\n" + module},
         {add + R"({"lhs":[1,2]}}]})", "Wrong dimensionality for input lhs\n" + module},

@@ -153,4 +153,135 @@ TEST_F(CpuGpuParity, GeneratedDocuments)
     expectAgreement(figures);
 }
 
+// One type "t" of height `source`, whose `modules` may read the position as
+// d.x and d.y, and as i.x and i.y the integers floor(8 * position) - 4, from
+// -4 to 3: zeros and negatives where GLSL leaves the built-ins undefined.
+std::string builtinDocument(const std::string& modules, const std::string& source)
+{
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": ")" +
+           source + R"("}], "modules": [
+        {"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+        {"name": "p8", "type": "scale2", "inputs": {"v": "inputs.pos", "scalar": 8}},
+        {"name": "q", "type": "demux2", "inputs": {"m": "p8.result"}},
+        {"name": "fx", "type": "floor", "inputs": {"source": "q.x"}},
+        {"name": "fy", "type": "floor", "inputs": {"source": "q.y"}},
+        {"name": "ix", "type": "sub1", "inputs": {"lhs": "fx.result", "rhs": 4}},
+        {"name": "iy", "type": "sub1", "inputs": {"lhs": "fy.result", "rhs": 4}},
+        {"name": "i", "type": "mux2", "inputs": {"x": "ix.result", "y": "iy.result"}},
+        {"name": "j", "type": "demux2", "inputs": {"m": "i.m"}},
+        {"name": "cx", "type": "sub1", "inputs": {"lhs": "d.x", "rhs": 0.5}},
+        {"name": "cy", "type": "sub1", "inputs": {"lhs": "d.y", "rhs": 0.5}},
+        {"name": "centred", "type": "mux2", "inputs": {"x": "cx.result", "y": "cy.result"}},
+        )" + modules + "]}]}";
+}
+
+struct BuiltinCase {
+    const char* label;
+    std::string modules;
+    const char* source;
+};
+
+// The vector results are summed up through a demux, "r".
+const BuiltinCase kBuiltinCases[] = {
+    {"add4 sub4 mul4", R"({"name": "v", "type": "mux4", "inputs": {"x": "d.x", "y": "d.y", "z": "j.x", "w": "j.y"}},
+     {"name": "a", "type": "add4", "inputs": {"lhs": "v.m", "rhs": [1, 2, 3, 4]}},
+     {"name": "s", "type": "sub4", "inputs": {"lhs": "a.result", "rhs": "v.m"}},
+     {"name": "m", "type": "mul4", "inputs": {"lhs": "s.result", "rhs": "v.m"}},
+     {"name": "r", "type": "demux4", "inputs": {"m": "m.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "r.x", "rhs": "r.w"}})", "h.result"},
+    {"div1 by 0", R"({"name": "m", "type": "div1", "inputs": {"lhs": "d.x", "rhs": "j.y"}})", "m.result"},
+    {"div2 by 0", R"({"name": "m", "type": "div2", "inputs": {"lhs": "inputs.pos", "rhs": "i.m"}},
+     {"name": "r", "type": "demux2", "inputs": {"m": "m.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "r.x", "rhs": "r.y"}})", "h.result"},
+    {"div3 by 0", R"({"name": "v", "type": "mux3", "inputs": {"x": "j.x", "y": "j.y", "z": "d.x"}},
+     {"name": "m", "type": "div3", "inputs": {"lhs": [1, 2, 3], "rhs": "v.m"}},
+     {"name": "r", "type": "demux3", "inputs": {"m": "m.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "r.x", "rhs": "r.y"}})", "h.result"},
+    {"div4 by 0", R"({"name": "v", "type": "mux4", "inputs": {"x": "j.x", "y": "j.y", "z": "d.x", "w": "ix.result"}},
+     {"name": "m", "type": "div4", "inputs": {"lhs": "v.m", "rhs": "v.m"}},
+     {"name": "r", "type": "demux4", "inputs": {"m": "m.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "r.x", "rhs": "r.w"}})", "h.result"},
+    // Bases -1 to 0.75 (0 among them) by exponents -2 to 1.5 (0 among them).
+    {"pow of negatives and 0", R"({"name": "b", "type": "mul1", "inputs": {"lhs": "j.x", "rhs": 0.25}},
+     {"name": "e", "type": "mul1", "inputs": {"lhs": "j.y", "rhs": 0.5}},
+     {"name": "m", "type": "pow", "inputs": {"base": "b.result", "exponent": "e.result"}})", "m.result"},
+    {"pow", R"({"name": "e", "type": "mul1", "inputs": {"lhs": "d.y", "rhs": 6}},
+     {"name": "m", "type": "pow", "inputs": {"base": "cx.result", "exponent": "e.result"}})", "m.result"},
+    {"sqrt of negatives", R"({"name": "m", "type": "sqrt", "inputs": {"source": "cx.result"}})", "m.result"},
+    {"exp", R"({"name": "s", "type": "mul1", "inputs": {"lhs": "cx.result", "rhs": 20}},
+     {"name": "m", "type": "exp", "inputs": {"source": "s.result"}})", "m.result"},
+    {"log of 0 and negatives", R"({"name": "m", "type": "log", "inputs": {"source": "j.x"}},
+     {"name": "n", "type": "log", "inputs": {"source": "cy.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "m.result", "rhs": "n.result"}})", "h.result"},
+    {"sin cos", R"({"name": "s", "type": "mul1", "inputs": {"lhs": "cx.result", "rhs": 20}},
+     {"name": "m", "type": "sin", "inputs": {"source": "s.result"}},
+     {"name": "n", "type": "cos", "inputs": {"source": "cy.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "m.result", "rhs": "n.result"}})", "h.result"},
+    // Angles up to 100000: the reduction by whole turns is in the text.
+    {"sin cos of large angles", R"({"name": "s", "type": "mul1", "inputs": {"lhs": "cx.result", "rhs": 200000}},
+     {"name": "m", "type": "sin", "inputs": {"source": "s.result"}},
+     {"name": "n", "type": "cos", "inputs": {"source": "s.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "m.result", "rhs": "n.result"}})", "h.result"},
+    {"floor ceil fract sign negate", R"({"name": "f", "type": "floor", "inputs": {"source": "q.x"}},
+     {"name": "c", "type": "ceil", "inputs": {"source": "q.y"}},
+     {"name": "r", "type": "fract", "inputs": {"source": "cx.result"}},
+     {"name": "s", "type": "sign", "inputs": {"source": "j.y"}},
+     {"name": "n", "type": "negate", "inputs": {"source": "f.result"}},
+     {"name": "a", "type": "add1", "inputs": {"lhs": "n.result", "rhs": "c.result"}},
+     {"name": "b", "type": "add1", "inputs": {"lhs": "r.result", "rhs": "s.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "a.result", "rhs": "b.result"}})", "h.result"},
+    {"length2 distance2 dot2", R"({"name": "l", "type": "length2", "inputs": {"v": "centred.m"}},
+     {"name": "s", "type": "distance2", "inputs": {"a": "inputs.pos", "b": [0.25, 0.75]}},
+     {"name": "o", "type": "dot2", "inputs": {"a": "centred.m", "b": "i.m"}},
+     {"name": "a", "type": "add1", "inputs": {"lhs": "l.result", "rhs": "s.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "a.result", "rhs": "o.result"}})", "h.result"},
+    {"normalize2 of zero", R"({"name": "m", "type": "normalize2", "inputs": {"v": "i.m"}},
+     {"name": "n", "type": "normalize2", "inputs": {"v": "centred.m"}},
+     {"name": "a", "type": "demux2", "inputs": {"m": "m.result"}},
+     {"name": "b", "type": "demux2", "inputs": {"m": "n.result"}},
+     {"name": "s", "type": "add1", "inputs": {"lhs": "a.x", "rhs": "b.y"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "s.result", "rhs": "a.y"}})", "h.result"},
+    {"rotate2", R"({"name": "w", "type": "mul1", "inputs": {"lhs": "d.y", "rhs": 30}},
+     {"name": "m", "type": "rotate2", "inputs": {"v": "centred.m", "angle": "w.result"}},
+     {"name": "r", "type": "demux2", "inputs": {"m": "m.result"}},
+     {"name": "h", "type": "sub1", "inputs": {"lhs": "r.x", "rhs": "r.y"}})", "h.result"},
+    {"length3 dot3", R"({"name": "v", "type": "mux3", "inputs": {"x": "cx.result", "y": "j.y", "z": "d.x"}},
+     {"name": "l", "type": "length3", "inputs": {"v": "v.m"}},
+     {"name": "o", "type": "dot3", "inputs": {"a": "v.m", "b": [1, -2, 3]}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "l.result", "rhs": "o.result"}})", "h.result"},
+    {"terrace", R"({"name": "m", "type": "terrace", "inputs": {"value": "d.x", "steps": 5, "smoothness": "d.y"}})",
+     "m.result"},
+    // Steps from -4 to 3, and smoothness beyond 0..1.
+    {"terrace of no steps", R"({"name": "s", "type": "mul1", "inputs": {"lhs": "cy.result", "rhs": 3}},
+     {"name": "m", "type": "terrace", "inputs": {"value": "cx.result", "steps": "j.y", "smoothness": "s.result"}})",
+     "m.result"},
+    // Empty input ranges where i.x = i.y.
+    {"remap", R"({"name": "m", "type": "remap", "inputs": {"value": "d.x", "inmin": "j.x", "inmax": "j.y",
+     "outmin": -1, "outmax": 3}})", "m.result"},
+    // Values and parameters beyond 0..1 on both sides: the corners of the bias.
+    {"bias gain", R"({"name": "v", "type": "mul1", "inputs": {"lhs": "cx.result", "rhs": 1.5}},
+     {"name": "w", "type": "mul1", "inputs": {"lhs": "cy.result", "rhs": 1.5}},
+     {"name": "t", "type": "add1", "inputs": {"lhs": "v.result", "rhs": 0.5}},
+     {"name": "u", "type": "add1", "inputs": {"lhs": "w.result", "rhs": 0.5}},
+     {"name": "b", "type": "bias", "inputs": {"value": "t.result", "bias": "u.result"}},
+     {"name": "g", "type": "gain", "inputs": {"value": "t.result", "gain": "u.result"}},
+     {"name": "h", "type": "add1", "inputs": {"lhs": "b.result", "rhs": "g.result"}})", "h.result"},
+};
+
+// Where GLSL leaves a built-in's result undefined, its text defines it and
+// the CPU computes that: no point is NaN or infinite, on either side.
+TEST_F(CpuGpuParity, BuiltinsAgreeWhereGlslLeavesThemUndefined)
+{
+    std::vector<Parity> figures;
+    for (const BuiltinCase& c : kBuiltinCases) {
+        const optional<Parity> parity = compare(c.label, builtinDocument(c.modules, c.source));
+        ASSERT_TRUE(parity) << c.label << " does not compile";
+        EXPECT_EQ(parity->undefinedPoints, 0u) << c.label;
+        EXPECT_GT(parity->range, 0) << c.label;
+        figures.push_back(*parity);
+    }
+    expectAgreement(figures);
+}
+
 } // namespace

@@ -38,6 +38,25 @@ TEST(ShaderSourceTest, VersionLineDecidesTheApiAndWhetherTheDefaultIsPrepended)
     }
 }
 
+// A shader generated for a target starts with the target's preamble: the
+// version the renderer takes from the target is the one the text would say.
+TEST(ShaderSourceTest, EachTargetHasTheVersionItsTextWouldSay)
+{
+    for (const glsl::Target target :
+         {glsl::Target::Glsl, glsl::Target::Glsl330, glsl::Target::Glsl450, glsl::Target::Es300}) {
+        const std::string text = std::string(glsl::getPreamble(target)) + "float f;\n";
+        SCOPED_TRACE(text);
+        const ShaderVersion given = getTargetVersion(target);
+        const ShaderVersion read = readShaderVersion(text);
+        EXPECT_EQ(given.versionLine, read.versionLine);
+        EXPECT_EQ(given.api, read.api);
+        EXPECT_EQ(given.inText, read.inText);
+        EXPECT_EQ(getTargetApi(target), read.api);
+        EXPECT_EQ(makeHeightFragmentShader(text, given, "f"), makeHeightFragmentShader(text, "f"));
+        EXPECT_EQ(makeFullScreenVertexShader(given), makeFullScreenVertexShader(text));
+    }
+}
+
 TEST(ShaderSourceTest, MainCallsTheNamedFunctionAndSetsPrecisionOnlyForEs)
 {
     const std::string desktop = makeHeightFragmentShader("void terrain(in vec2 p, out float h) { h = p.x; }", "terrain");

@@ -207,6 +207,30 @@ TEST_F(TerrainRenderingOnTheGpu, GpuAndAutoRenderOnTheDriver)
     }
 }
 
+// The renderer compiles each target's shader in the context the target
+// needs, and every target computes the same heights.
+TEST_F(TerrainRenderingOnTheGpu, EveryTargetRendersOnTheDriver)
+{
+    const std::unique_ptr<orv::Terrain> terrain = readTerrain(readText(ORV_EXAMPLES "/terrain.orv.json"));
+    std::string first;
+    for (const orv::glsl::Target target : {orv::glsl::Target::Glsl, orv::glsl::Target::Glsl330,
+                                           orv::glsl::Target::Glsl450, orv::glsl::Target::Es300}) {
+        SCOPED_TRACE(orv::glsl::getTraits(target).name);
+        RenderOptions options = makeOptions(Device::Gpu, 16);
+        options.target = target;
+        const std::string path = makeOutputPath(".f32");
+        RenderMessages messages;
+        ASSERT_TRUE(orv::render::renderTerrain(*terrain, options, path, messages)) << messages.str();
+        EXPECT_EQ(messages.str().rfind("Renderer: ", 0), 0u) << messages.str();
+        const std::string heights = readText(path);
+        std::remove(path.c_str());
+        ASSERT_EQ(heights.size(), 16u * 16u * 4u);
+        if (first.empty())
+            first = heights;
+        EXPECT_EQ(heights, first);
+    }
+}
+
 TEST(TerrainRendering, DevicesHaveTheirNames)
 {
     for (const Device device : {Device::Gpu, Device::Cpu, Device::Auto})
