@@ -136,8 +136,9 @@ exr_result_t writeScanLines(exr_context_t context, int part, const float* values
 
 } // namespace
 
-bool writeExr(std::FILE* output, const Heightfield& heights, const HeightStatistics&, std::string& error)
+bool writeExr(std::FILE* output, const HeightfieldContent& content, std::string& error)
 {
+    const Heightfield& heights = content.heights;
     const int width = static_cast<int>(heights.getColumns());
     const int height = static_cast<int>(heights.getRows());
     const off_t start = ftello(output);

@@ -43,7 +43,9 @@ struct HeightStatistics {
     std::uint64_t nanCount = 0;
     std::uint64_t infiniteCount = 0;
 
-    static HeightStatistics of(const Heightfield& heights);
+    /// Counted on `threads` threads (0: one per CPU that the process may run
+    /// on); the same numbers on any.
+    static HeightStatistics of(const Heightfield& heights, unsigned threads = 0);
 };
 
 } // namespace orv::render

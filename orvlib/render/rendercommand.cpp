@@ -2,6 +2,7 @@
 
 #include "outputfile.h"
 #include "render/heightrenderer.h"
+#include "render/heightscale.h"
 #include "render/progressprinter.h"
 
 #include <iomanip>
@@ -51,19 +52,37 @@ std::unique_ptr<OutputFile> openOutput(const std::string& outputPath, Diagnostic
     return file;
 }
 
+/// The scale of `options`: their range, or the heights' own minimum to maximum.
+HeightScale makeScale(const OutputOptions& options, const HeightStatistics& statistics)
+{
+    return options.range ? HeightScale(*options.range) : HeightScale(statistics);
+}
+
+void reportClamped(const HeightScale& scale, std::uint64_t clamped, DiagnosticSink& diagnostics)
+{
+    if (clamped == 0)
+        return;
+    diagnostics.warning(composeText(std::setprecision(7), "Warning: ", clamped, clamped == 1 ? " height" : " heights",
+                                    " outside the range ", scale.getLow(), " to ", scale.getHigh(),
+                                    " clamped to it in the file\n"));
+}
+
 /// writeHeightsToFile's work once the format and the grid are checked and the
 /// file is open.
 bool writeHeights(const HeightSource& source, const RenderGrid& grid, const HeightfieldFormat& format,
-                  OutputFile& file, DiagnosticSink& diagnostics)
+                  const OutputOptions& options, OutputFile& file, unsigned threads, DiagnosticSink& diagnostics)
 {
     optional<Heightfield> heights = source(grid, diagnostics, ProgressPrinter(diagnostics));
     if (!heights) {
         return false;
     }
-    const HeightStatistics statistics = HeightStatistics::of(*heights);
+    const HeightStatistics statistics = HeightStatistics::of(*heights, threads);
     reportStatistics(statistics, diagnostics);
+    const HeightScale scale = makeScale(options, statistics);
+    if (format.scaled && scale.isFixed())
+        reportClamped(scale, scale.countClamped(*heights, threads), diagnostics);
     std::string error;
-    if (!writeHeightfield(format, file, *heights, statistics, error)) {
+    if (!writeHeightfield(format, file, HeightfieldContent{*heights, statistics, scale, threads}, error)) {
         return fail(diagnostics, error);
     }
     diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.getColumns(), " x ", grid.getRows(), ", ",
@@ -98,14 +117,14 @@ bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, co
 }
 
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, DiagnosticSink& diagnostics)
+                        const std::string& outputPath, DiagnosticSink& diagnostics, unsigned threads)
 {
     const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
     if (format == nullptr) {
         return false;
     }
     const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
-    return file && writeHeights(source, grid, *format, *file, diagnostics);
+    return file && writeHeights(source, grid, *format, options, *file, threads, diagnostics);
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
@@ -135,7 +154,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
             fail(sink, failure);
         return heights;
     };
-    return writeHeights(rendered, grid, *format, *file, diagnostics);
+    return writeHeights(rendered, grid, *format, options, *file, 0, diagnostics);
 }
 
 } // namespace orv::render

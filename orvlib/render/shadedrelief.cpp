@@ -48,9 +48,9 @@ std::uint8_t toByte(double value)
 
 } // namespace
 
-ShadedRelief::ShadedRelief(const Heightfield& heights, const HeightStatistics& statistics)
+ShadedRelief::ShadedRelief(const Heightfield& heights, const HeightScale& scale)
     : m_heights(heights)
-    , m_scale(statistics)
+    , m_scale(scale)
     , m_reliefHeight(kReliefPerWidth * heights.getColumns())
 {
 }

@@ -196,7 +196,7 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
                                  threads == 1 ? " thread)\n" : " threads)\n"));
     const HeightSource source =
         plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
-    return writeHeightsToFile(source, options.grid, options.format, outputPath, diagnostics);
+    return writeHeightsToFile(source, options.grid, options.format, outputPath, diagnostics, options.threads);
 }
 
 } // namespace
