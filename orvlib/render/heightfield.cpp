@@ -27,6 +27,13 @@ Heightfield::Heightfield(std::uint32_t columns, std::uint32_t rows)
 {
 }
 
+Heightfield::Heightfield(std::uint32_t columns, std::uint32_t rows, Unwritten)
+    : m_columns(columns)
+    , m_rows(rows)
+    , m_values(std::size_t(columns) * rows)
+{
+}
+
 float Heightfield::getHeight(std::uint32_t column, std::uint32_t rowFromTop) const
 {
     checkIndex(column, m_columns, "Column");

@@ -20,9 +20,10 @@ namespace orv::render {
 
 namespace {
 
-// Points evaluated together: enough for every thread, few enough that the
-// progress moves.
-constexpr std::size_t kPointsPerBand = std::size_t(1) << 20;
+// Points evaluated together: a call of the evaluator ends on its slowest
+// thread, so that fewer, larger bands keep the threads busier (4096 x 4096 in
+// one); progress still moves about ten times a second.
+constexpr std::size_t kPointsPerBand = std::size_t(1) << 24;
 
 /// What a render passes to the function beyond the position and which output
 /// it reads, by the indices of the full signature's parameters.
@@ -142,7 +143,7 @@ HeightSource bandedSource(BandEvaluation evaluate)
         const std::uint32_t columns = grid.getColumns();
         const std::uint32_t rows = grid.getRows();
         try {
-            Heightfield heights(columns, rows);
+            Heightfield heights(columns, rows, Heightfield::Unwritten{});
             const std::uint32_t rowsPerBand = getRowsPerBand(grid);
             const std::uint32_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
             // The heightfield's rows run from the top.

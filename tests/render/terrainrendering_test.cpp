@@ -89,7 +89,7 @@ TEST(TerrainRendering, EveryMessageOfACpuRenderComesThroughTheSink)
     EXPECT_EQ(rendered.standardError, "");
     const std::string text = rendered.messages.str();
     EXPECT_EQ(rendered.messages.of(Severity::Note), text);
-    // 16 rows of 64 points are 4 blocks: the 3 threads asked for all work.
+    // 64 x 64 points are 16 blocks: the 3 threads asked for all work.
     EXPECT_EQ(text.rfind("Evaluator: CPU (", 0), 0u) << text;
     EXPECT_NE(text.find(", 3 threads)\nHeights: min "), std::string::npos) << text;
     EXPECT_NE(text.find("\nNaN values: 0, infinite values: 0\nWrote "), std::string::npos) << text;
