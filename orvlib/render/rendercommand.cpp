@@ -1,7 +1,7 @@
 #include "render/rendercommand.h"
 
 #include "outputfile.h"
-#include "render/heightrenderer.h"
+#include "render/gpusource.h"
 #include "render/heightscale.h"
 #include "render/progressprinter.h"
 
@@ -132,29 +132,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
                   const HeightCall& call)
 {
     // The format, the grid and the file are checked before a context is made.
-    const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
-    if (format == nullptr) {
-        return false;
-    }
-    const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
-    if (!file) {
-        return false;
-    }
-    std::string error;
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error, call);
-    if (renderer == nullptr) {
-        return fail(diagnostics, error);
-    }
-    diagnostics.note("Renderer: " + renderer->getRendererName() + "\n");
-    const HeightSource rendered = [&renderer](const RenderGrid& asked, DiagnosticSink& sink,
-                                              const RenderProgress& progress) {
-        std::string failure;
-        optional<Heightfield> heights = renderer->render(asked, failure, progress);
-        if (!heights)
-            fail(sink, failure);
-        return heights;
-    };
-    return writeHeights(rendered, grid, *format, options, *file, 0, diagnostics);
+    return writeHeightsToFile(makeGpuSource(shaderText, functionName, call), grid, options, outputPath, diagnostics);
 }
 
 } // namespace orv::render

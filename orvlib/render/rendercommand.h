@@ -3,8 +3,9 @@
 #include "diagnostics.h"
 #include "render/heightfieldformat.h"
 #include "render/heightfield.h"
-#include "render/heightrenderer.h"
+#include "render/heightsource.h"
 #include "render/rendergrid.h"
+#include "render/shadersource.h"
 
 #include <functional>
 #include <string>
@@ -40,12 +41,6 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
 /// prepares the heights' source.
 bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, const std::string& outputPath,
                         DiagnosticSink& diagnostics);
-
-/// What computes the heights of a grid for writeHeightsToFile: the GPU
-/// renderer, or another back end. Nothing, after reporting the error to the
-/// sink, when it cannot.
-using HeightSource =
-    std::function<optional<Heightfield>(const RenderGrid&, DiagnosticSink&, const RenderProgress&)>;
 
 /// renderToFile's work after the heights' source is chosen: checks the format
 /// and the grid, opens the file, computes the heights, reports them and writes

@@ -7,11 +7,12 @@
 #include "printablename.h"
 #include "orv.h"
 #include "render/driverlimits.h"
-#include "render/headlesscontext.h"
+#include "render/gpusource.h"
 #include "render/rendercommand.h"
 #include "render/shadersource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <new>
 #include <vector>
@@ -224,6 +225,18 @@ optional<Device> findDevice(const std::string& name)
     return nullopt;
 }
 
+bool isSoftwareRenderer(const std::string& rendererName)
+{
+    std::string name;
+    for (const char c : rendererName)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"}) {
+        if (name.find(software) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
                    DiagnosticSink& diagnostics)
 {
@@ -265,10 +278,21 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             return refuse(*problem);
     }
     std::string why;
-    if (!HeadlessContext::create(getShaderApi(*shader), why)) {
+    const optional<std::string> renderer = findGpuRenderer(getShaderApi(*shader), why);
+    if (!renderer) {
         diagnostics.note("Note: No OpenGL implementation could be used (" + why +
                          "); the heights are computed on the CPU\n");
         return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
+    }
+    if (options.device == Device::Auto) {
+        // A software renderer computes the same heights several times slower
+        // than the CPU evaluator.
+        if (isSoftwareRenderer(*renderer)) {
+            diagnostics.note("Note: The GL renderer is " + *renderer +
+                             ", a software one; the heights are computed on the CPU (--device gpu renders there)\n");
+            return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
+        }
+        diagnostics.note("Device: GPU, a hardware renderer (--device auto)\n");
     }
     HeightCall wrapper;
     if (signature == glsl::Signature::Full) {

@@ -9,6 +9,7 @@
 #include "cpu/evaluator.h"
 #include "model/moduletype.h"
 #include "orv.h"
+#include "render/heightrenderer.h"
 #include "render/rendergrid.h"
 #include "support/documentcases.h"
 #include "support/documentgenerator.h"
