@@ -124,7 +124,13 @@ bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, cons
         return false;
     }
     const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
-    return file && writeHeights(source, grid, *format, options, *file, threads, diagnostics);
+    if (!file) {
+        return false;
+    }
+    if (const optional<std::string> problem = findPrecisionProblem(grid)) {
+        diagnostics.warning("Warning: " + *problem + "\n");
+    }
+    return writeHeights(source, grid, *format, options, *file, threads, diagnostics);
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,

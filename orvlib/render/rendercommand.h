@@ -23,7 +23,9 @@ namespace orv::render {
 /// GL_RENDERER string, progress lines for a render that takes more than a
 /// second, the minimum, maximum and mean of the finite heights ("Heights: no
 /// finite values" when there are none), the NaN and infinity counts, and
-/// "Wrote " and the file; a warning when there are NaN or infinite heights,
+/// "Wrote " and the file; a warning (see findPrecisionProblem) when the grid
+/// lies so far from the origin that its float positions are coarse; a
+/// warning when there are NaN or infinite heights,
 /// and one with their count when heights outside `options.range` are clamped
 /// in an 8- or 16-bit format.
 /// On failure it reports one error, "Error: ..." (an unknown extension, a bad
