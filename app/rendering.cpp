@@ -21,7 +21,7 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
         options.grid.originY = settings.origin[1];
     }
     options.format = settings.format;
-    options.device = render::findDevice(settings.device).value_or(render::Device::Gpu);
+    options.device = render::findDevice(settings.device).value_or(render::Device::Auto);
     options.target = compileOptions.target;
     options.emit = compileOptions.emit;
     options.signature = compileOptions.signature;

@@ -20,10 +20,12 @@ struct CompileOptions;
 namespace render {
 constexpr std::uint32_t kMaxGridSize = 16384;
 struct RenderGrid {
-    unsigned size = 512;
+    unsigned width = 512;
+    unsigned height = 512;
     double originX = 0.0;
     double originY = 0.0;
-    double extent = 1.0;
+    double extentX = 1.0;
+    double extentY = 1.0;
 };
 struct OutputOptions {
     bool gray = false;
@@ -38,8 +40,8 @@ struct RenderSettings {
     /// --origin X Y, when given.
     std::vector<double> origin;
     render::OutputOptions format;
-    /// "gpu", "cpu" or "auto".
-    std::string device = "gpu";
+    /// "auto", "gpu" or "cpu".
+    std::string device = "auto";
     /// --param NAME=VALUE, each value's components in the range of float.
     std::vector<std::pair<std::string, std::vector<double>>> parameters;
     /// --port NAME; empty for the height.

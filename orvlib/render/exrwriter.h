@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/heightfield.h"
+#include "render/heightfieldformat.h"
 
 #include <cstdio>
 #include <string>
@@ -11,7 +11,6 @@ namespace orv::render {
 /// infinities as they are), first scan line the top row. The chunk table is
 /// written last, at its place after the header: into a file that cannot seek
 /// (a FIFO), the whole picture is made in memory first.
-bool writeExr(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-              std::string& error);
+bool writeExr(std::FILE* file, const HeightfieldContent& content, std::string& error);
 
 } // namespace orv::render

@@ -12,12 +12,12 @@ namespace orv::render {
 namespace {
 
 const HeightfieldFormat kFormats[] = {
-    {".png", false, false, "shaded relief", writeReliefPng},
-    {".png", true, false, "8-bit grey", writeGrayPng},
-    {".png", false, true, "16-bit grey heightmap", writeHeightmapPng},
-    {".r16", false, false, "raw 16-bit heightmap", writeRawR16},
-    {".exr", false, false, "32-bit float OpenEXR", writeExr},
-    {".f32", false, false, "raw 32-bit float", writeRawF32},
+    {".png", false, false, false, "shaded relief", writeReliefPng},
+    {".png", true, false, true, "8-bit grey", writeGrayPng},
+    {".png", false, true, true, "16-bit grey heightmap", writeHeightmapPng},
+    {".r16", false, false, true, "raw 16-bit heightmap", writeRawR16},
+    {".exr", false, false, false, "32-bit float OpenEXR", writeExr},
+    {".f32", false, false, false, "raw 32-bit float", writeRawF32},
 };
 
 std::string getLowerCaseExtension(const std::string& path)
@@ -76,11 +76,11 @@ const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const Ou
     return nullptr;
 }
 
-bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
-                      const HeightStatistics& statistics, std::string& error)
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const HeightfieldContent& content,
+                      std::string& error)
 {
     std::string reason;
-    const bool written = file.isOpen() && format.write(file.getStream(), heights, statistics, reason);
+    const bool written = file.isOpen() && format.write(file.getStream(), content, reason);
     if (!written && reason.empty())
         reason = file.getError();
     if (!written || !file.commit(reason)) {
@@ -88,6 +88,13 @@ bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const H
         return false;
     }
     return true;
+}
+
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error)
+{
+    const HeightScale scale(statistics);
+    return writeHeightfield(format, file, HeightfieldContent{heights, statistics, scale}, error);
 }
 
 bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "optional.h"
 #include "outputfile.h"
 #include "render/heightfield.h"
+#include "render/heightscale.h"
 
 #include <cstdio>
 #include <string>
@@ -14,18 +16,33 @@ struct OutputOptions {
     bool gray = false;
     /// `.png` only: the 16-bit grey heightmap instead of the shaded relief.
     bool heightmap = false;
+    /// The heights that the 8- and 16-bit formats and the picture's colours
+    /// span, those outside clamped; nothing for the finite minimum to maximum.
+    optional<HeightRange> range;
+};
+
+/// What a writer writes: the heights, what they hold, and how the 8- and
+/// 16-bit formats and the picture's colours scale them.
+struct HeightfieldContent {
+    const Heightfield& heights;
+    const HeightStatistics& statistics;
+    const HeightScale& scale;
+    /// The threads that convert the heights into the file's values, a band of
+    /// rows at a time (0: one per CPU that the process may run on).
+    unsigned threads = 0;
 };
 
 /// Writes the heights to `file`, open for writing; false, with the reason in
 /// `error`, on failure.
-using HeightfieldWriter = bool (*)(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                                   std::string& error);
+using HeightfieldWriter = bool (*)(std::FILE* file, const HeightfieldContent& content, std::string& error);
 
 /// One way of writing heights to a file, chosen by the file's extension and the options.
 struct HeightfieldFormat {
     const char* extension;
     bool gray;
     bool heightmap;
+    /// Whether the values are the heights on a scale (8 and 16 bits), not the heights.
+    bool scaled;
     const char* description;
     HeightfieldWriter write;
 };
@@ -40,6 +57,10 @@ const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const Ou
 /// regular file is replaced in one step, so that a failure leaves no partial
 /// file and the old one intact). False, with "Couldn't write PATH: " and the
 /// reason in `error`, on failure.
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const HeightfieldContent& content,
+                      std::string& error);
+
+/// The same, scaled from the finite minimum to the maximum.
 bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
                       const HeightStatistics& statistics, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "render/pngwriter.h"
 
+#include "render/bandedrows.h"
 #include "render/heightscale.h"
 #include "render/shadedrelief.h"
 
@@ -14,7 +15,6 @@ namespace orv::render {
 
 namespace {
 
-using RowFiller = std::function<void(std::uint32_t rowFromTop, std::uint8_t* row)>;
 
 struct PngLayout {
     int colourType;
@@ -33,9 +33,9 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 
 /// libpng's part of the writing. libpng reports errors by longjmp back to
 /// here, so this frame and the ones libpng jumps over hold nothing with a
-/// destructor: the row buffer and the filler belong to the caller.
-bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
-               std::uint8_t* row, std::string* error)
+/// destructor: the rows belong to the caller.
+bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const PngLayout& layout, BandedRows& rows,
+               std::string* error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, reportPngError, ignorePngWarning);
     if (png == nullptr) {
@@ -51,38 +51,40 @@ bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, con
     // Heights compress little better at zlib's higher levels (2% on fbm
     // terrain) but take three times as long: a 16384 x 16384 picture matters.
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, size, size, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (std::uint32_t rowFromTop = 0; rowFromTop < size; ++rowFromTop) {
-        fill(rowFromTop, row);
-        png_write_row(png, row);
+    for (std::uint32_t rowFromTop = 0; rowFromTop < height; ++rowFromTop) {
+        png_write_row(png, rows.getRow(rowFromTop));
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool writePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
-              std::string& error)
+/// The rows that `encode` fills, encoded on the content's threads.
+bool writePng(std::FILE* file, const HeightfieldContent& content, const PngLayout& layout,
+              const BandedRows::Encode& encode, std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(size) * layout.bytesPerPixel);
+    const Heightfield& heights = content.heights;
+    BandedRows rows(heights.getRows(), std::size_t(heights.getColumns()) * layout.bytesPerPixel, content.threads,
+                    encode);
     std::string pngError;
-    if (!encodePng(file, size, layout, fill, row.data(), &pngError)) {
+    if (!encodePng(file, heights.getColumns(), heights.getRows(), layout, rows, &pngError)) {
         error = "libpng: " + pngError;
         return false;
     }
     return true;
 }
 
-/// Grey of `bitDepth` 8 or 16 from the finite minimum to the maximum.
-bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                    int bitDepth, std::string& error)
+/// Grey of `bitDepth` 8 or 16 on the content's scale.
+bool writeScaledPng(std::FILE* file, const HeightfieldContent& content, int bitDepth, std::string& error)
 {
-    const HeightScale scale(statistics);
-    const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
+    const Heightfield& heights = content.heights;
+    const HeightScale& scale = content.scale;
+    const auto encode = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
         const float* values = heights.getRow(rowFromTop);
-        for (std::uint32_t column = 0; column < heights.getSize(); ++column) {
+        for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
             if (bitDepth == 8) {
                 row[column] = scale.getByte(values[column]);
             } else {
@@ -93,29 +95,26 @@ bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightSta
             }
         }
     };
-    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
+    return writePng(file, content, {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, encode, error);
 }
 
 } // namespace
 
-bool writeReliefPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                    std::string& error)
+bool writeReliefPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    const ShadedRelief relief(heights, statistics);
-    const RowFiller fill = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
-    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
+    const ShadedRelief relief(content.heights, content.scale);
+    const auto encode = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
+    return writePng(file, content, {PNG_COLOR_TYPE_RGB, 8, 3}, encode, error);
 }
 
-bool writeGrayPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                  std::string& error)
+bool writeGrayPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeScaledPng(file, heights, statistics, 8, error);
+    return writeScaledPng(file, content, 8, error);
 }
 
-bool writeHeightmapPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                       std::string& error)
+bool writeHeightmapPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeScaledPng(file, heights, statistics, 16, error);
+    return writeScaledPng(file, content, 16, error);
 }
 
 } // namespace orv::render

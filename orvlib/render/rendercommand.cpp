@@ -1,7 +1,8 @@
 #include "render/rendercommand.h"
 
 #include "outputfile.h"
-#include "render/heightrenderer.h"
+#include "render/gpusource.h"
+#include "render/heightscale.h"
 #include "render/progressprinter.h"
 
 #include <iomanip>
@@ -51,22 +52,40 @@ std::unique_ptr<OutputFile> openOutput(const std::string& outputPath, Diagnostic
     return file;
 }
 
+/// The scale of `options`: their range, or the heights' own minimum to maximum.
+HeightScale makeScale(const OutputOptions& options, const HeightStatistics& statistics)
+{
+    return options.range ? HeightScale(*options.range) : HeightScale(statistics);
+}
+
+void reportClamped(const HeightScale& scale, std::uint64_t clamped, DiagnosticSink& diagnostics)
+{
+    if (clamped == 0)
+        return;
+    diagnostics.warning(composeText(std::setprecision(7), "Warning: ", clamped, clamped == 1 ? " height" : " heights",
+                                    " outside the range ", scale.getLow(), " to ", scale.getHigh(),
+                                    " clamped to it in the file\n"));
+}
+
 /// writeHeightsToFile's work once the format and the grid are checked and the
 /// file is open.
 bool writeHeights(const HeightSource& source, const RenderGrid& grid, const HeightfieldFormat& format,
-                  OutputFile& file, DiagnosticSink& diagnostics)
+                  const OutputOptions& options, OutputFile& file, unsigned threads, DiagnosticSink& diagnostics)
 {
     optional<Heightfield> heights = source(grid, diagnostics, ProgressPrinter(diagnostics));
     if (!heights) {
         return false;
     }
-    const HeightStatistics statistics = HeightStatistics::of(*heights);
+    const HeightStatistics statistics = HeightStatistics::of(*heights, threads);
     reportStatistics(statistics, diagnostics);
+    const HeightScale scale = makeScale(options, statistics);
+    if (format.scaled && scale.isFixed())
+        reportClamped(scale, scale.countClamped(*heights, threads), diagnostics);
     std::string error;
-    if (!writeHeightfield(format, file, *heights, statistics, error)) {
+    if (!writeHeightfield(format, file, HeightfieldContent{*heights, statistics, scale, threads}, error)) {
         return fail(diagnostics, error);
     }
-    diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.size, " x ", grid.size, ", ",
+    diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.getColumns(), " x ", grid.getRows(), ", ",
                                  format.description, ")\n"));
     return true;
 }
@@ -98,14 +117,20 @@ bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, co
 }
 
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, DiagnosticSink& diagnostics)
+                        const std::string& outputPath, DiagnosticSink& diagnostics, unsigned threads)
 {
     const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
     if (format == nullptr) {
         return false;
     }
     const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
-    return file && writeHeights(source, grid, *format, *file, diagnostics);
+    if (!file) {
+        return false;
+    }
+    if (const optional<std::string> problem = findPrecisionProblem(grid)) {
+        diagnostics.warning("Warning: " + *problem + "\n");
+    }
+    return writeHeights(source, grid, *format, options, *file, threads, diagnostics);
 }
 
 bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
@@ -121,29 +146,8 @@ bool renderToFile(const std::string& shaderText, const ShaderVersion& version, c
                   DiagnosticSink& diagnostics, const HeightCall& call)
 {
     // The format, the grid and the file are checked before a context is made.
-    const HeightfieldFormat* format = findFormatForGrid(grid, options, outputPath, diagnostics);
-    if (format == nullptr) {
-        return false;
-    }
-    const std::unique_ptr<OutputFile> file = openOutput(outputPath, diagnostics);
-    if (!file) {
-        return false;
-    }
-    std::string error;
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, version, functionName, error, call);
-    if (renderer == nullptr) {
-        return fail(diagnostics, error);
-    }
-    diagnostics.note("Renderer: " + renderer->getRendererName() + "\n");
-    const HeightSource rendered = [&renderer](const RenderGrid& asked, DiagnosticSink& sink,
-                                              const RenderProgress& progress) {
-        std::string failure;
-        optional<Heightfield> heights = renderer->render(asked, failure, progress);
-        if (!heights)
-            fail(sink, failure);
-        return heights;
-    };
-    return writeHeights(rendered, grid, *format, *file, diagnostics);
+    return writeHeightsToFile(makeGpuSource(shaderText, version, functionName, call), grid, options, outputPath,
+                              diagnostics);
 }
 
 } // namespace orv::render

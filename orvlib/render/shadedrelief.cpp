@@ -48,10 +48,10 @@ std::uint8_t toByte(double value)
 
 } // namespace
 
-ShadedRelief::ShadedRelief(const Heightfield& heights, const HeightStatistics& statistics)
+ShadedRelief::ShadedRelief(const Heightfield& heights, const HeightScale& scale)
     : m_heights(heights)
-    , m_scale(statistics)
-    , m_reliefHeight(kReliefPerWidth * heights.getSize())
+    , m_scale(scale)
+    , m_reliefHeight(kReliefPerWidth * heights.getColumns())
 {
 }
 
@@ -62,9 +62,9 @@ double ShadedRelief::getRelief(std::uint32_t column, std::uint32_t rowFromTop) c
 
 void ShadedRelief::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
 {
-    const std::uint32_t last = m_heights.getSize() - 1;
+    const std::uint32_t last = m_heights.getColumns() - 1;
     const std::uint32_t above = rowFromTop == 0 ? 0 : rowFromTop - 1;
-    const std::uint32_t below = std::min(rowFromTop + 1, last);
+    const std::uint32_t below = std::min(rowFromTop + 1, m_heights.getRows() - 1);
     // Light from the upper left (west and north, y up), 45 degrees high.
     const double lightX = -0.5;
     const double lightY = 0.5;

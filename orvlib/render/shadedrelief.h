@@ -14,9 +14,11 @@ namespace orv::render {
 /// show their shape.
 class ShadedRelief {
 public:
-    ShadedRelief(const Heightfield& heights, const HeightStatistics& statistics);
+    /// Coloured by `scale`'s place of each height, shaded by it too.
+    ShadedRelief(const Heightfield& heights, const HeightScale& scale);
 
-    /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`.
+    /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`; rows may be
+    /// filled from several threads at once.
     void getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "glsl/glslnames.h"
 #include "glsl/target.h"
-#include "render/headlesscontext.h"
+#include "render/glapi.h"
 
 #include <cstddef>
 #include <string>
