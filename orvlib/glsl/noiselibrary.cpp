@@ -285,7 +285,7 @@ vec2 $cellular2d(vec2 pos, float jitter, float seed) {
   vec3 offsets = vec3(-1.0, 0.0, 1.0);
   vec3 column = $permute(cell.x + offsets);
   vec3 dx = offsets + 0.5 - inCell.x;
-  // Squared distances, nearest first: none of the 3x3 cells lies farther.
+  // Squared distances, nearest first, from farther than any feature point.
   float f1 = 1e38;
   float f2 = 1e38;
   for(float j=-1.0; j<=1.0; ++j){
