@@ -330,7 +330,7 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option(
            "--size",
            [&render](const CLI::results_t& values) {
-               render.grid.size = static_cast<std::uint32_t>(*readDecimalInteger(values.back()));
+               render.grid.width = render.grid.height = static_cast<std::uint32_t>(*readDecimalInteger(values.back()));
                return true;
            },
            "With --render: N x N heights (default 512, at most " + std::to_string(kMaxGridSize) + ")")
@@ -351,7 +351,7 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option(
            "--extent",
            [&render](const CLI::results_t& values) {
-               render.grid.extent = *readDecimalReal(values.back());
+               render.grid.extentX = render.grid.extentY = *readDecimalReal(values.back());
                return true;
            },
            "With --render: the grid's side, above 0 (default 1)")
@@ -417,8 +417,8 @@ void checkRenderOptions(const Options& options)
         if (!settings.port.empty())
             throw CLI::ValidationError("--port", "needs --signature full");
     }
-    for (const double corner : settings.origin) {
-        const double farCorner = corner + settings.grid.extent;
+    for (std::size_t axis = 0; axis < settings.origin.size(); ++axis) {
+        const double farCorner = settings.origin[axis] + (axis == 0 ? settings.grid.extentX : settings.grid.extentY);
         if (!isFiniteInFloat(farCorner)) {
             std::ostringstream message;
             message << "the grid reaches " << farCorner << " from the origin, beyond the range of float";

@@ -20,10 +20,12 @@ struct CompileOptions;
 namespace render {
 constexpr std::uint32_t kMaxGridSize = 16384;
 struct RenderGrid {
-    unsigned size = 512;
+    unsigned width = 512;
+    unsigned height = 512;
     double originX = 0.0;
     double originY = 0.0;
-    double extent = 1.0;
+    double extentX = 1.0;
+    double extentY = 1.0;
 };
 struct OutputOptions {
     bool gray = false;

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     std::ostringstream text;
     text << file.rdbuf();
     orv::render::RenderGrid grid;
-    grid.size = argumentOr(argc, argv, 3, 1024);
+    grid.width = grid.height = argumentOr(argc, argv, 3, 1024);
     const std::uint32_t tileSize = argumentOr(argc, argv, 4, orv::render::HeightRenderer::kDefaultTileSize);
     const std::uint32_t runs = std::max<std::uint32_t>(argumentOr(argc, argv, 5, 3), 1);
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     std::cout << "renderer: " << renderer->getRendererName() << "\n"
               << "context and shader compilation: " << setUp << " s\n"
               << "first render: " << first << " s\n"
-              << "render " << grid.size << " x " << grid.size << " in tiles of " << tileSize << ": best of " << runs
+              << "render " << grid.width << " x " << grid.height << " in tiles of " << tileSize << ": best of " << runs
               << " " << best << " s\n";
     return 0;
 }

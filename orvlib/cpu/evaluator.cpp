@@ -244,13 +244,43 @@ private:
     const Grid& m_grid;
 };
 
+// The positions of points begin ... begin + n - 1 of the window of `grid`,
+// a row's stretch at a time.
+class RegionFill {
+public:
+    explicit RegionFill(const RegionGrid& grid)
+        : m_grid(grid)
+        , m_columns(grid.getWindowColumns())
+        , m_rows(grid.getWindowRows())
+    {
+    }
+
+    void operator()(std::size_t begin, std::size_t n, float* xs, float* ys) const
+    {
+        std::size_t column = begin % m_columns;
+        std::size_t row = begin / m_columns;
+        for (std::size_t done = 0; done < n; ++row, column = 0) {
+            const std::size_t stretch = std::min(n - done, m_columns - column);
+            const std::size_t fromBottom = m_grid.rowOrder == RowOrder::BottomUp ? row : m_rows - 1 - row;
+            std::fill(ys + done, ys + done + stretch, m_grid.getY(fromBottom));
+            for (std::size_t j = 0; j < stretch; ++j)
+                xs[done + j] = m_grid.getX(column + j);
+            done += stretch;
+        }
+    }
+
+private:
+    const RegionGrid& m_grid;
+    std::size_t m_columns;
+    std::size_t m_rows;
+};
+
 // The number of points of `grid`; throws std::length_error beyond a size.
-std::size_t countGridPoints(const Grid& grid)
+std::size_t countGridPoints(std::size_t columns, std::size_t rows)
 {
-    if (grid.columns != 0 && grid.rows > std::numeric_limits<std::size_t>::max() / grid.columns)
-        throw std::length_error(composeText("A grid of ", grid.columns, " x ", grid.rows,
-                                            " heights does not fit in memory"));
-    return grid.columns * grid.rows;
+    if (columns != 0 && rows > std::numeric_limits<std::size_t>::max() / columns)
+        throw std::length_error(composeText("A grid of ", columns, " x ", rows, " heights does not fit in memory"));
+    return columns * rows;
 }
 
 } // namespace
@@ -259,13 +289,27 @@ void Evaluator::heightGrid(const Grid& grid, float* out, unsigned threads) const
 {
     if (grid.columns == 0 || grid.rows == 0)
         return;
-    evaluateHeights(countGridPoints(grid), out, threads, GridFill(grid));
+    evaluateHeights(countGridPoints(grid.columns, grid.rows), out, threads, GridFill(grid));
 }
 
 void Evaluator::evaluateGrid(const Grid& grid, const Parameters& parameters, const std::vector<OutputTarget>& targets,
                              unsigned threads) const
 {
-    dispatch(countGridPoints(grid), parameters, targets, threads, GridFill(grid));
+    dispatch(countGridPoints(grid.columns, grid.rows), parameters, targets, threads, GridFill(grid));
+}
+
+void Evaluator::heightGrid(const RegionGrid& grid, float* out, unsigned threads) const
+{
+    const std::size_t count = countGridPoints(grid.getWindowColumns(), grid.getWindowRows());
+    if (count == 0)
+        return;
+    evaluateHeights(count, out, threads, RegionFill(grid));
+}
+
+void Evaluator::evaluateGrid(const RegionGrid& grid, const Parameters& parameters,
+                             const std::vector<OutputTarget>& targets, unsigned threads) const
+{
+    dispatch(countGridPoints(grid.getWindowColumns(), grid.getWindowRows()), parameters, targets, threads, RegionFill(grid));
 }
 
 void Evaluator::evaluate(const Position* positions, std::size_t count, const Parameters& parameters,

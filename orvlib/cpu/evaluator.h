@@ -48,6 +48,80 @@ struct Grid {
     RowOrder rowOrder = RowOrder::BottomUp;
 };
 
+/// Where the samples of a region lie along each of its axes.
+enum class Sampling {
+    /// The centres of equal cells: sample i of N at origin + extent * (i + 0.5) / N.
+    Centers,
+    /// The first and last samples on the region's edges: sample i of N at
+    /// origin + extent * i / (N - 1), so that a region and its neighbour share
+    /// the samples of their common edge. A single sample lies at the origin.
+    Corners,
+};
+
+/// The float position of sample `index` of `count` along an axis of a region
+/// that starts at `origin` and is `extent` long: computed in double and rounded
+/// once to float. The one rule of every device's positions, so that the CPU
+/// and the GPU compute at the same floats.
+inline float getSamplePosition(double origin, double extent, std::size_t index, std::size_t count,
+                               Sampling sampling)
+{
+    const double i = static_cast<double>(index);
+    if (sampling == Sampling::Centers)
+        return static_cast<float>(origin + extent * ((i + 0.5) / static_cast<double>(count)));
+    if (count < 2)
+        return static_cast<float>(origin);
+    return static_cast<float>(origin + extent * (i / static_cast<double>(count - 1)));
+}
+
+/// A part of a grid: `columns` x `rows` samples from column `firstColumn` and
+/// row `firstRow` (counted from the lowest y) on. A count of 0 takes every
+/// column or row from the first on.
+struct GridWindow {
+    std::size_t firstColumn = 0;
+    std::size_t firstRow = 0;
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+
+/// A rectangle of the plane, from (originX, originY) to (originX + extentX,
+/// originY + extentY), sampled on `columns` x `rows` positions as `sampling`
+/// says (see getSamplePosition). A call computes the samples of `window`: a
+/// tile of a larger set computes the positions of the set's grid, so that the
+/// tiles join exactly as they would in one grid. The buffer holds the
+/// window's rows one after another in `rowOrder`, its columns each.
+struct RegionGrid {
+    double originX = 0.0;
+    double originY = 0.0;
+    double extentX = 1.0;
+    double extentY = 1.0;
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+    Sampling sampling = Sampling::Centers;
+    RowOrder rowOrder = RowOrder::BottomUp;
+    GridWindow window;
+
+    /// The window's columns and rows: none where it lies outside the grid.
+    std::size_t getWindowColumns() const { return clampWindow(columns, window.firstColumn, window.columns); }
+    std::size_t getWindowRows() const { return clampWindow(rows, window.firstRow, window.rows); }
+    /// The position of column `column` and row `rowFromBottom` of the window.
+    float getX(std::size_t column) const
+    {
+        return getSamplePosition(originX, extentX, window.firstColumn + column, columns, sampling);
+    }
+    float getY(std::size_t rowFromBottom) const
+    {
+        return getSamplePosition(originY, extentY, window.firstRow + rowFromBottom, rows, sampling);
+    }
+
+private:
+    static std::size_t clampWindow(std::size_t size, std::size_t first, std::size_t count)
+    {
+        if (first >= size)
+            return 0;
+        return count == 0 || count > size - first ? size - first : count;
+    }
+};
+
 /// A port of the compiled type that an evaluator takes a value for or gives.
 struct Port {
     std::string name;
@@ -148,6 +222,14 @@ public:
     /// std::length_error, before anything is written, for a grid of more
     /// points than a buffer can hold (columns * rows beyond std::size_t).
     void heightGrid(const Grid& grid, float* out, unsigned threads = 1) const;
+
+    /// The heights of the window of `grid` into `out`, which holds its
+    /// columns * rows floats; positions are computed in each block, on every
+    /// thread. Throws as heightGrid above does.
+    void heightGrid(const RegionGrid& grid, float* out, unsigned threads = 1) const;
+    /// evaluateGrid on the window of `grid`.
+    void evaluateGrid(const RegionGrid& grid, const Parameters& parameters, const std::vector<OutputTarget>& targets,
+                      unsigned threads = 1) const;
 
     /// The number of threads that a call of heights() or heightGrid() with
     /// `threads` runs on for `count` points, at most: `threads`, or for 0 the

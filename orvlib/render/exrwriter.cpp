@@ -100,13 +100,13 @@ private:
 };
 
 // The channel "Y", scan line chunk after chunk, top row first.
-exr_result_t writeScanLines(exr_context_t context, int part, const float* values, int size)
+exr_result_t writeScanLines(exr_context_t context, int part, const float* values, int width, int height)
 {
     std::int32_t linesPerChunk = 0;
     exr_result_t result = exr_get_scanlines_per_chunk(context, part, &linesPerChunk);
     exr_encode_pipeline_t encoder{};
     bool encoderReady = false;
-    for (int y = 0; result == EXR_ERR_SUCCESS && y < size; y += linesPerChunk) {
+    for (int y = 0; result == EXR_ERR_SUCCESS && y < height; y += linesPerChunk) {
         exr_chunk_info_t chunk{};
         result = exr_write_scanline_chunk_info(context, part, y, &chunk);
         if (result != EXR_ERR_SUCCESS)
@@ -117,9 +117,9 @@ exr_result_t writeScanLines(exr_context_t context, int part, const float* values
             break;
         exr_coding_channel_info_t& channel = encoder.channels[0];
         // The pipeline only reads from here.
-        channel.encode_from_ptr = reinterpret_cast<const std::uint8_t*>(values + std::int64_t(y) * size);
+        channel.encode_from_ptr = reinterpret_cast<const std::uint8_t*>(values + std::int64_t(y) * width);
         channel.user_pixel_stride = sizeof(float);
-        channel.user_line_stride = static_cast<std::int32_t>(sizeof(float)) * size;
+        channel.user_line_stride = static_cast<std::int32_t>(sizeof(float)) * width;
         channel.user_bytes_per_element = sizeof(float);
         channel.user_data_type = EXR_PIXEL_FLOAT;
         if (!encoderReady) {
@@ -138,7 +138,8 @@ exr_result_t writeScanLines(exr_context_t context, int part, const float* values
 
 bool writeExr(std::FILE* output, const Heightfield& heights, const HeightStatistics&, std::string& error)
 {
-    const int size = static_cast<int>(heights.getSize());
+    const int width = static_cast<int>(heights.getColumns());
+    const int height = static_cast<int>(heights.getRows());
     const off_t start = ftello(output);
     ExrStream stream{output, start >= 0, start >= 0 ? static_cast<std::uint64_t>(start) : 0, {}, {}};
     exr_result_t result;
@@ -150,13 +151,13 @@ bool writeExr(std::FILE* output, const Heightfield& heights, const HeightStatist
             result = exr_add_part(file.get(), nullptr, EXR_STORAGE_SCANLINE, &part);
         // What the C++ library's default header holds: ZIP, in increasing Y.
         if (result == EXR_ERR_SUCCESS)
-            result = exr_initialize_required_attr_simple(file.get(), part, size, size, EXR_COMPRESSION_ZIP);
+            result = exr_initialize_required_attr_simple(file.get(), part, width, height, EXR_COMPRESSION_ZIP);
         if (result == EXR_ERR_SUCCESS)
             result = exr_add_channel(file.get(), part, "Y", EXR_PIXEL_FLOAT, EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1);
         if (result == EXR_ERR_SUCCESS)
             result = exr_write_header(file.get());
         if (result == EXR_ERR_SUCCESS)
-            result = writeScanLines(file.get(), part, heights.getValues().data(), size);
+            result = writeScanLines(file.get(), part, heights.getValues().data(), width, height);
         if (result == EXR_ERR_SUCCESS)
             result = file.finish();
     }

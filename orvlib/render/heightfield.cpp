@@ -18,29 +18,30 @@ void checkIndex(std::uint32_t index, std::uint32_t size, const char* what)
 
 } // namespace
 
-Heightfield::Heightfield(std::uint32_t size)
-    : m_size(size)
-    , m_values(std::size_t(size) * size, 0.0f)
+Heightfield::Heightfield(std::uint32_t columns, std::uint32_t rows)
+    : m_columns(columns)
+    , m_rows(rows)
+    , m_values(std::size_t(columns) * rows, 0.0f)
 {
 }
 
 float Heightfield::getHeight(std::uint32_t column, std::uint32_t rowFromTop) const
 {
-    checkIndex(column, m_size, "Column");
-    checkIndex(rowFromTop, m_size, "Row");
-    return m_values[std::size_t(rowFromTop) * m_size + column];
+    checkIndex(column, m_columns, "Column");
+    checkIndex(rowFromTop, m_rows, "Row");
+    return m_values[std::size_t(rowFromTop) * m_columns + column];
 }
 
 const float* Heightfield::getRow(std::uint32_t rowFromTop) const
 {
-    checkIndex(rowFromTop, m_size, "Row");
-    return m_values.data() + std::size_t(rowFromTop) * m_size;
+    checkIndex(rowFromTop, m_rows, "Row");
+    return m_values.data() + std::size_t(rowFromTop) * m_columns;
 }
 
 float* Heightfield::getRow(std::uint32_t rowFromTop)
 {
-    checkIndex(rowFromTop, m_size, "Row");
-    return m_values.data() + std::size_t(rowFromTop) * m_size;
+    checkIndex(rowFromTop, m_rows, "Row");
+    return m_values.data() + std::size_t(rowFromTop) * m_columns;
 }
 
 HeightStatistics HeightStatistics::of(const Heightfield& heights)

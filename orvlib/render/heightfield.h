@@ -6,16 +6,20 @@
 
 namespace orv::render {
 
-/// N x N heights, stored row by row from the top: the first row holds the
-/// highest y, each row runs from the lowest x to the highest. Every output
-/// format lays its rows out in this order.
+/// Columns x rows heights, stored row by row from the top: the first row
+/// holds the highest y, each row runs from the lowest x to the highest. Every
+/// output format lays its rows out in this order.
 class Heightfield {
 public:
     /// All heights 0; throws std::bad_alloc when the memory is not there.
-    explicit Heightfield(std::uint32_t size);
+    Heightfield(std::uint32_t columns, std::uint32_t rows);
+    /// A square of size x size.
+    explicit Heightfield(std::uint32_t size) : Heightfield(size, size) {}
 
-    std::uint32_t getSize() const { return m_size; }
+    std::uint32_t getColumns() const { return m_columns; }
+    std::uint32_t getRows() const { return m_rows; }
     const std::vector<float>& getValues() const { return m_values; }
+    std::vector<float>& getValues() { return m_values; }
 
     /// A column or row outside the field throws std::out_of_range.
     float getHeight(std::uint32_t column, std::uint32_t rowFromTop) const;
@@ -23,7 +27,8 @@ public:
     float* getRow(std::uint32_t rowFromTop);
 
 private:
-    std::uint32_t m_size;
+    std::uint32_t m_columns;
+    std::uint32_t m_rows;
     std::vector<float> m_values;
 };
 

@@ -255,7 +255,7 @@ bool HeightRenderer::renderTile(const RenderGrid& grid, std::uint32_t firstColum
     const std::size_t channels = objects.readFormat == GL_RED ? 1 : 4;
     for (std::uint32_t j = 0; j < height; ++j) {
         const float* source = objects.tile.data() + std::size_t(j) * width * channels;
-        float* target = heights.getRow(grid.size - 1 - (firstRow + j)) + firstColumn;
+        float* target = heights.getRow(heights.getRows() - 1 - (firstRow + j)) + firstColumn;
         for (std::uint32_t i = 0; i < width; ++i) {
             target[i] = source[i * channels];
         }
@@ -272,26 +272,28 @@ optional<Heightfield> HeightRenderer::render(const RenderGrid& grid, std::string
     if (!m_context->makeCurrent(error)) {
         return nullopt;
     }
+    const std::uint32_t columns = grid.getColumns();
+    const std::uint32_t rows = grid.getRows();
     const std::uint32_t largestTile = static_cast<std::uint32_t>(std::max<GLint>(m_objects->maxTextureSize, 1));
-    const std::uint32_t tileSize = std::min({m_tileSize, grid.size, largestTile});
+    const std::uint32_t tileSize = std::min({m_tileSize, std::max(columns, rows), largestTile});
     optional<Heightfield> heights;
     try {
-        heights.emplace(grid.size);
+        heights.emplace(columns, rows);
     } catch (const std::bad_alloc&) {
-        error = "The heights of a " + std::to_string(grid.size) + " x " + std::to_string(grid.size)
+        error = "The heights of a " + std::to_string(columns) + " x " + std::to_string(rows)
             + " grid do not fit in memory";
         return nullopt;
     }
     if (!prepareTargets(tileSize, error)) {
         return nullopt;
     }
-    const std::uint32_t tilesPerSide = (grid.size + tileSize - 1) / tileSize;
-    const std::size_t tileCount = std::size_t(tilesPerSide) * tilesPerSide;
+    const std::size_t tileCount
+        = std::size_t((columns + tileSize - 1) / tileSize) * ((rows + tileSize - 1) / tileSize);
     std::size_t tilesDone = 0;
-    for (std::uint32_t firstRow = 0; firstRow < grid.size; firstRow += tileSize) {
-        for (std::uint32_t firstColumn = 0; firstColumn < grid.size; firstColumn += tileSize) {
-            const std::uint32_t width = std::min(tileSize, grid.size - firstColumn);
-            const std::uint32_t height = std::min(tileSize, grid.size - firstRow);
+    for (std::uint32_t firstRow = 0; firstRow < rows; firstRow += tileSize) {
+        for (std::uint32_t firstColumn = 0; firstColumn < columns; firstColumn += tileSize) {
+            const std::uint32_t width = std::min(tileSize, columns - firstColumn);
+            const std::uint32_t height = std::min(tileSize, rows - firstRow);
             if (!renderTile(grid, firstColumn, firstRow, width, height, *heights, error)) {
                 return nullopt;
             }

@@ -34,7 +34,7 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 /// libpng's part of the writing. libpng reports errors by longjmp back to
 /// here, so this frame and the ones libpng jumps over hold nothing with a
 /// destructor: the row buffer and the filler belong to the caller.
-bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
+bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const PngLayout& layout, const RowFiller& fill,
                std::uint8_t* row, std::string* error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, reportPngError, ignorePngWarning);
@@ -51,10 +51,10 @@ bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, con
     // Heights compress little better at zlib's higher levels (2% on fbm
     // terrain) but take three times as long: a 16384 x 16384 picture matters.
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, size, size, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (std::uint32_t rowFromTop = 0; rowFromTop < size; ++rowFromTop) {
+    for (std::uint32_t rowFromTop = 0; rowFromTop < height; ++rowFromTop) {
         fill(rowFromTop, row);
         png_write_row(png, row);
     }
@@ -63,12 +63,12 @@ bool encodePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, con
     return true;
 }
 
-bool writePng(std::FILE* file, std::uint32_t size, const PngLayout& layout, const RowFiller& fill,
+bool writePng(std::FILE* file, const Heightfield& heights, const PngLayout& layout, const RowFiller& fill,
               std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(size) * layout.bytesPerPixel);
+    std::vector<std::uint8_t> row(std::size_t(heights.getColumns()) * layout.bytesPerPixel);
     std::string pngError;
-    if (!encodePng(file, size, layout, fill, row.data(), &pngError)) {
+    if (!encodePng(file, heights.getColumns(), heights.getRows(), layout, fill, row.data(), &pngError)) {
         error = "libpng: " + pngError;
         return false;
     }
@@ -82,7 +82,7 @@ bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightSta
     const HeightScale scale(statistics);
     const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
         const float* values = heights.getRow(rowFromTop);
-        for (std::uint32_t column = 0; column < heights.getSize(); ++column) {
+        for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
             if (bitDepth == 8) {
                 row[column] = scale.getByte(values[column]);
             } else {
@@ -93,7 +93,7 @@ bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightSta
             }
         }
     };
-    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
+    return writePng(file, heights, {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
 }
 
 } // namespace
@@ -103,7 +103,7 @@ bool writeReliefPng(std::FILE* file, const Heightfield& heights, const HeightSta
 {
     const ShadedRelief relief(heights, statistics);
     const RowFiller fill = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
-    return writePng(file, heights.getSize(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
+    return writePng(file, heights, {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
 }
 
 bool writeGrayPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,

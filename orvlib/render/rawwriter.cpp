@@ -16,9 +16,9 @@ namespace {
 bool writeRows(std::FILE* file, const Heightfield& heights, std::size_t bytesPerHeight,
                const std::function<void(const float*, std::uint8_t*)>& encode, std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(heights.getSize()) * bytesPerHeight);
+    std::vector<std::uint8_t> row(std::size_t(heights.getColumns()) * bytesPerHeight);
     bool written = true;
-    for (std::uint32_t rowFromTop = 0; written && rowFromTop < heights.getSize(); ++rowFromTop) {
+    for (std::uint32_t rowFromTop = 0; written && rowFromTop < heights.getRows(); ++rowFromTop) {
         encode(heights.getRow(rowFromTop), row.data());
         written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }
@@ -34,7 +34,7 @@ bool writeRawR16(std::FILE* file, const Heightfield& heights, const HeightStatis
                  std::string& error)
 {
     const HeightScale scale(statistics);
-    const std::uint32_t size = heights.getSize();
+    const std::uint32_t size = heights.getColumns();
     return writeRows(
         file, heights, 2,
         [&scale, size](const float* values, std::uint8_t* bytes) {
@@ -49,7 +49,7 @@ bool writeRawR16(std::FILE* file, const Heightfield& heights, const HeightStatis
 
 bool writeRawF32(std::FILE* file, const Heightfield& heights, const HeightStatistics&, std::string& error)
 {
-    const std::uint32_t size = heights.getSize();
+    const std::uint32_t size = heights.getColumns();
     return writeRows(
         file, heights, 4,
         [size](const float* values, std::uint8_t* bytes) {

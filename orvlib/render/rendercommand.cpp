@@ -66,7 +66,7 @@ bool writeHeights(const HeightSource& source, const RenderGrid& grid, const Heig
     if (!writeHeightfield(format, file, *heights, statistics, error)) {
         return fail(diagnostics, error);
     }
-    diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.size, " x ", grid.size, ", ",
+    diagnostics.note(composeText("Wrote ", file.getPath(), " (", grid.getColumns(), " x ", grid.getRows(), ", ",
                                  format.description, ")\n"));
     return true;
 }

@@ -1,41 +1,121 @@
 #include "render/rendergrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace orv::render {
 
-namespace {
-
-float gridCoordinate(double origin, double extent, std::uint32_t index, std::uint32_t size)
+RenderGrid RenderGrid::square(std::uint32_t size, double originX, double originY, double extent)
 {
-    return static_cast<float>(origin + extent * ((static_cast<double>(index) + 0.5) / static_cast<double>(size)));
+    RenderGrid grid;
+    grid.width = grid.height = size;
+    grid.originX = originX;
+    grid.originY = originY;
+    grid.extentX = grid.extentY = extent;
+    return grid;
 }
 
-} // namespace
+cpu::RegionGrid RenderGrid::toRegionGrid(cpu::RowOrder rowOrder) const
+{
+    cpu::RegionGrid grid;
+    grid.originX = originX;
+    grid.originY = originY;
+    grid.extentX = extentX;
+    grid.extentY = extentY;
+    grid.columns = width;
+    grid.rows = height;
+    grid.sampling = sampling;
+    grid.rowOrder = rowOrder;
+    grid.window = window;
+    return grid;
+}
+
+std::uint32_t RenderGrid::getColumns() const
+{
+    return static_cast<std::uint32_t>(toRegionGrid(cpu::RowOrder::BottomUp).getWindowColumns());
+}
+
+std::uint32_t RenderGrid::getRows() const
+{
+    return static_cast<std::uint32_t>(toRegionGrid(cpu::RowOrder::BottomUp).getWindowRows());
+}
 
 float RenderGrid::getPositionX(std::uint32_t column) const
 {
-    return gridCoordinate(originX, extent, column, size);
+    return cpu::getSamplePosition(originX, extentX, window.firstColumn + column, width, sampling);
 }
 
 float RenderGrid::getPositionY(std::uint32_t rowFromBottom) const
 {
-    return gridCoordinate(originY, extent, rowFromBottom, size);
+    return cpu::getSamplePosition(originY, extentY, window.firstRow + rowFromBottom, height, sampling);
 }
+
+namespace {
+
+bool isValidSide(std::uint32_t side) { return side >= 1 && side <= kMaxGridSize; }
+
+std::string describeSides(const RenderGrid& grid)
+{
+    return grid.width == grid.height ? std::to_string(grid.width)
+                                     : std::to_string(grid.width) + " x " + std::to_string(grid.height);
+}
+
+} // namespace
 
 optional<std::string> findGridProblem(const RenderGrid& grid)
 {
-    if (grid.size == 0 || grid.size > kMaxGridSize) {
+    if (!isValidSide(grid.width) || !isValidSide(grid.height)) {
         return "The grid size must be between 1 and " + std::to_string(kMaxGridSize) + ", not "
-            + std::to_string(grid.size);
+            + describeSides(grid);
+    }
+    if (grid.getColumns() == 0 || grid.getRows() == 0) {
+        return std::string("The grid's window lies outside its ") + describeSides(grid) + " samples";
     }
     if (!std::isfinite(grid.originX) || !std::isfinite(grid.originY)) {
         return std::string("The grid origin must be finite");
     }
-    if (!std::isfinite(grid.extent) || !(grid.extent > 0.0)) {
+    if (!std::isfinite(grid.extentX) || !(grid.extentX > 0.0) || !std::isfinite(grid.extentY)
+        || !(grid.extentY > 0.0)) {
         return std::string("The grid extent must be finite and positive");
     }
     return nullopt;
+}
+
+namespace {
+
+// The spacing of neighbouring samples along an axis of `count` samples.
+double getSampleSpacing(double extent, std::uint32_t count, cpu::Sampling sampling)
+{
+    if (sampling == cpu::Sampling::Corners)
+        return count < 2 ? extent : extent / (count - 1);
+    return extent / count;
+}
+
+// The step between neighbouring floats at the largest position of an axis.
+double getFloatStep(double origin, double extent)
+{
+    const float far = static_cast<float>(std::max(std::fabs(origin), std::fabs(origin + extent)));
+    return static_cast<double>(std::nextafter(far, INFINITY)) - far;
+}
+
+} // namespace
+
+optional<std::string> findPrecisionProblem(const RenderGrid& grid)
+{
+    const double ratioX = getFloatStep(grid.originX, grid.extentX)
+        / getSampleSpacing(grid.extentX, grid.width, grid.sampling);
+    const double ratioY = getFloatStep(grid.originY, grid.extentY)
+        / getSampleSpacing(grid.extentY, grid.height, grid.sampling);
+    const double ratio = std::max(ratioX, ratioY);
+    if (!(ratio > 0.1))
+        return nullopt;
+    std::ostringstream text;
+    text << std::setprecision(3) << "The grid lies far from the origin for its spacing: float positions there step by "
+         << ratio << " of a sample's spacing, so neighbouring samples may share a position and the heights come out "
+         << "stair-stepped; move the origin nearer to 0 or sample a larger extent";
+    return text.str();
 }
 
 } // namespace orv::render

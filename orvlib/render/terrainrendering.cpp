@@ -20,9 +20,9 @@ namespace orv::render {
 
 namespace {
 
-// Rows evaluated together: enough points for every thread, few enough that
-// their positions are a small fraction of the heights.
-constexpr std::uint32_t kRowsPerBand = 16;
+// Points evaluated together: enough for every thread, few enough that the
+// progress moves.
+constexpr std::size_t kPointsPerBand = std::size_t(1) << 20;
 
 /// What a render passes to the function beyond the position and which output
 /// it reads, by the indices of the full signature's parameters.
@@ -125,36 +125,40 @@ HeightCall makeHeightCall(const ResolvedCall& call, glsl::Target target)
 
 bool isPlainRender(const RenderOptions& options) { return options.parameters.empty() && options.port.empty(); }
 
-/// Computes the values of `count` positions into `out`.
-using BandEvaluation = std::function<void(const cpu::Position* positions, std::size_t count, float* out)>;
+/// Computes the values at the positions of the window of `band` into `out`.
+using BandEvaluation = std::function<void(const cpu::RegionGrid& band, float* out)>;
+
+/// The rows of a band of the grid's columns.
+std::uint32_t getRowsPerBand(const RenderGrid& grid)
+{
+    return static_cast<std::uint32_t>(std::max<std::size_t>(1, kPointsPerBand / grid.getColumns()));
+}
 
 /// The values that `evaluate` gives at the renderer's positions, band by band.
 HeightSource bandedSource(BandEvaluation evaluate)
 {
     return [evaluate = std::move(evaluate)](const RenderGrid& grid, DiagnosticSink& diagnostics,
                                             const RenderProgress& progress) -> optional<Heightfield> {
+        const std::uint32_t columns = grid.getColumns();
+        const std::uint32_t rows = grid.getRows();
         try {
-            Heightfield heights(grid.size);
-            const std::uint32_t bands = (grid.size + kRowsPerBand - 1) / kRowsPerBand;
-            std::vector<cpu::Position> positions;
-            for (std::uint32_t band = 0; band < bands; ++band) {
-                const std::uint32_t firstRow = band * kRowsPerBand;
-                const std::uint32_t rows = std::min(kRowsPerBand, grid.size - firstRow);
-                positions.clear();
-                for (std::uint32_t row = firstRow; row < firstRow + rows; ++row) {
-                    const float y = grid.getPositionY(grid.size - 1 - row);
-                    for (std::uint32_t column = 0; column < grid.size; ++column)
-                        positions.push_back({grid.getPositionX(column), y});
-                }
-                // The heightfield's rows run from the top, like the positions.
-                evaluate(positions.data(), positions.size(), heights.getRow(firstRow));
+            Heightfield heights(columns, rows);
+            const std::uint32_t rowsPerBand = getRowsPerBand(grid);
+            const std::uint32_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
+            // The heightfield's rows run from the top.
+            cpu::RegionGrid band = grid.toRegionGrid(cpu::RowOrder::TopDown);
+            band.window.columns = columns;
+            for (std::uint32_t index = 0; index < bands; ++index) {
+                const std::uint32_t firstRow = index * rowsPerBand;
+                band.window.rows = std::min(rowsPerBand, rows - firstRow);
+                band.window.firstRow = grid.window.firstRow + (rows - firstRow - band.window.rows);
+                evaluate(band, heights.getRow(firstRow));
                 if (progress)
-                    progress(band + 1, bands);
+                    progress(index + 1, bands);
             }
             return heights;
         } catch (const std::bad_alloc&) {
-            diagnostics.error(composeText("Error: Not enough memory for ", grid.size, " x ", grid.size,
-                                          " heights\n"));
+            diagnostics.error(composeText("Error: Not enough memory for ", columns, " x ", rows, " heights\n"));
             return nullopt;
         }
     };
@@ -163,16 +167,16 @@ HeightSource bandedSource(BandEvaluation evaluate)
 /// The rendered output of `evaluator` with the call's parameters.
 HeightSource cpuCallSource(const cpu::Evaluator& evaluator, const ResolvedCall& call, unsigned threads)
 {
-    return bandedSource([&evaluator, &call, threads](const cpu::Position* positions, std::size_t count, float* out) {
-        evaluator.evaluate(positions, count, call.parameters, {{call.port, out}}, threads);
+    return bandedSource([&evaluator, &call, threads](const cpu::RegionGrid& band, float* out) {
+        evaluator.evaluateGrid(band, call.parameters, {{call.port, out}}, threads);
     });
 }
 
 /// The heights of `evaluator`.
 HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
 {
-    return bandedSource([&evaluator, threads](const cpu::Position* positions, std::size_t count, float* out) {
-        evaluator.heights(positions, count, out, threads);
+    return bandedSource([&evaluator, threads](const cpu::RegionGrid& band, float* out) {
+        evaluator.heightGrid(band, out, threads);
     });
 }
 
@@ -185,7 +189,8 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
     if (!evaluator)
         return false;
     // The threads of the widest call: a band of the grid.
-    const std::size_t bandPoints = std::size_t(std::min(kRowsPerBand, options.grid.size)) * options.grid.size;
+    const std::size_t bandPoints = std::size_t(std::min(getRowsPerBand(options.grid), options.grid.getRows()))
+        * options.grid.getColumns();
     const unsigned threads = cpu::Evaluator::getThreadCount(bandPoints, options.threads);
     diagnostics.note(composeText("Evaluator: CPU (", evaluator->getInstructionSet(), ", ", threads,
                                  threads == 1 ? " thread)\n" : " threads)\n"));

@@ -17,12 +17,7 @@ using orv::render::RenderGrid;
 
 RenderGrid makeGrid(std::uint32_t size, double originX, double originY, double extent)
 {
-    RenderGrid grid;
-    grid.size = size;
-    grid.originX = originX;
-    grid.originY = originY;
-    grid.extent = extent;
-    return grid;
+    return RenderGrid::square(size, originX, originY, extent);
 }
 
 Heightfield renderOrFail(orv::render::HeightRenderer& renderer, const RenderGrid& grid)
@@ -47,7 +42,7 @@ TEST_F(HeightRendererTest, EveryExampleRendersFiniteVaryingAndRepeatableHeights)
         ASSERT_TRUE(first && second);
         const Heightfield heights = renderOrFail(*first, grid);
         const HeightStatistics statistics = HeightStatistics::of(heights);
-        EXPECT_EQ(statistics.finiteCount, std::uint64_t(grid.size) * grid.size);
+        EXPECT_EQ(statistics.finiteCount, std::uint64_t(grid.width) * grid.height);
         EXPECT_LT(statistics.min, statistics.max);
         EXPECT_EQ(heights.getValues(), renderOrFail(*second, grid).getValues());
     }

@@ -42,10 +42,7 @@ struct Parity {
 
 render::RenderGrid parityGrid(double extent)
 {
-    render::RenderGrid grid;
-    grid.size = 256;
-    grid.extent = extent;
-    return grid;
+    return render::RenderGrid::square(256, 0.0, 0.0, extent);
 }
 
 class CpuGpuParity : public orvtest::RenderTest {
@@ -75,9 +72,9 @@ protected:
         Parity parity{label};
         float low = INFINITY;
         float high = -INFINITY;
-        for (std::uint32_t row = 0; row < grid.size; ++row) {
-            const float y = grid.getPositionY(grid.size - 1 - row);
-            for (std::uint32_t column = 0; column < grid.size; ++column) {
+        for (std::uint32_t row = 0; row < grid.height; ++row) {
+            const float y = grid.getPositionY(grid.height - 1 - row);
+            for (std::uint32_t column = 0; column < grid.width; ++column) {
                 const float gpu = rendered->getHeight(column, row);
                 const float cpu = evaluator->height(grid.getPositionX(column), y);
                 if (!std::isfinite(gpu) || !std::isfinite(cpu)) {

@@ -26,9 +26,7 @@ std::string makeOutputPath(const std::string& extension)
 
 RenderGrid makeGrid(std::uint32_t size)
 {
-    RenderGrid grid;
-    grid.size = size;
-    return grid;
+    return RenderGrid::square(size, 0.0, 0.0, 1.0);
 }
 
 std::size_t countLines(const std::string& text, const std::string& start)

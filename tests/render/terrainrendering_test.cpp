@@ -42,8 +42,7 @@ RenderOptions makeOptions(Device device, std::uint32_t size, orv::Emission emit 
 {
     RenderOptions options;
     options.device = device;
-    options.grid.size = size;
-    options.grid.extent = 3.0;
+    options.grid = orv::render::RenderGrid::square(size, 0.0, 0.0, 3.0);
     options.emit = emit;
     return options;
 }
