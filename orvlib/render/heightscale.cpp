@@ -11,6 +11,12 @@ HeightScale::HeightScale(const HeightStatistics& statistics)
 {
 }
 
+HeightScale::HeightScale(double low, double high)
+    : m_min(low)
+    , m_range(high - low)
+{
+}
+
 double HeightScale::getUnit(float height) const
 {
     if (std::isnan(height)) {

@@ -35,7 +35,7 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 /// here, so this frame and the ones libpng jumps over hold nothing with a
 /// destructor: the row buffer and the filler belong to the caller.
 bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const PngLayout& layout, const RowFiller& fill,
-               std::uint8_t* row, std::string* error)
+               const std::vector<png_text>* texts, std::uint8_t* row, std::string* error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, reportPngError, ignorePngWarning);
     if (png == nullptr) {
@@ -53,6 +53,8 @@ bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!texts->empty())
+        png_set_text(png, info, texts->data(), static_cast<int>(texts->size()));
     png_write_info(png, info);
     for (std::uint32_t rowFromTop = 0; rowFromTop < height; ++rowFromTop) {
         fill(rowFromTop, row);
@@ -63,23 +65,51 @@ bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const
     return true;
 }
 
-bool writePng(std::FILE* file, const Heightfield& heights, const PngLayout& layout, const RowFiller& fill,
+bool isAscii(const std::string& text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+/// The chunks of `fields`, pointing into them: tEXt holds Latin-1, so a text
+/// beyond ASCII (a document's UTF-8 name) goes into iTXt.
+std::vector<png_text> makeTextChunks(const std::vector<std::pair<std::string, std::string>>& fields)
+{
+    std::vector<png_text> texts;
+    for (const auto& [keyword, text] : fields) {
+        png_text chunk{};
+        chunk.compression = isAscii(text) ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(keyword.c_str());
+        chunk.text = const_cast<char*>(text.c_str());
+        chunk.text_length = chunk.compression == PNG_TEXT_COMPRESSION_NONE ? text.size() : 0;
+        chunk.itxt_length = chunk.compression == PNG_TEXT_COMPRESSION_NONE ? 0 : text.size();
+        texts.push_back(chunk);
+    }
+    return texts;
+}
+
+bool writePng(std::FILE* file, std::uint32_t columns, std::uint32_t rows, const PngLayout& layout,
+              const RowFiller& fill, const std::vector<std::pair<std::string, std::string>>& fields,
               std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(heights.getColumns()) * layout.bytesPerPixel);
+    std::vector<std::uint8_t> row(std::size_t(columns) * layout.bytesPerPixel);
+    const std::vector<png_text> texts = makeTextChunks(fields);
     std::string pngError;
-    if (!encodePng(file, heights.getColumns(), heights.getRows(), layout, fill, row.data(), &pngError)) {
+    if (!encodePng(file, columns, rows, layout, fill, &texts, row.data(), &pngError)) {
         error = "libpng: " + pngError;
         return false;
     }
     return true;
 }
 
-/// Grey of `bitDepth` 8 or 16 from the finite minimum to the maximum.
-bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                    int bitDepth, std::string& error)
+/// Grey of `bitDepth` 8 or 16 over the context's scale.
+bool writeScaledPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, int bitDepth,
+                    std::string& error)
 {
-    const HeightScale scale(statistics);
+    const HeightScale& scale = context.scale;
     const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
         const float* values = heights.getRow(rowFromTop);
         for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
@@ -93,29 +123,36 @@ bool writeScaledPng(std::FILE* file, const Heightfield& heights, const HeightSta
             }
         }
     };
-    return writePng(file, heights, {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, error);
+    return writePng(file, heights.getColumns(), heights.getRows(),
+                    {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, context.fields, error);
 }
 
 } // namespace
 
-bool writeReliefPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                    std::string& error)
+bool writeReliefPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
 {
-    const ShadedRelief relief(heights, statistics);
+    const ShadedRelief relief(heights, context.scale, context.shading);
     const RowFiller fill = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
-    return writePng(file, heights, {PNG_COLOR_TYPE_RGB, 8, 3}, fill, error);
+    return writePng(file, heights.getColumns(), heights.getRows(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, context.fields,
+                    error);
 }
 
-bool writeGrayPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                  std::string& error)
+bool writeGrayPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
 {
-    return writeScaledPng(file, heights, statistics, 8, error);
+    return writeScaledPng(file, heights, context, 8, error);
 }
 
-bool writeHeightmapPng(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
+bool writeHeightmapPng(std::FILE* file, const Heightfield& heights, const WriteContext& context,
                        std::string& error)
 {
-    return writeScaledPng(file, heights, statistics, 16, error);
+    return writeScaledPng(file, heights, context, 16, error);
+}
+
+bool writeNormalMapPng(std::FILE* file, const NormalMap& normals, std::uint32_t columns, std::uint32_t rows,
+                       std::string& error)
+{
+    const RowFiller fill = [&normals](std::uint32_t rowFromTop, std::uint8_t* row) { normals.getRow(rowFromTop, row); };
+    return writePng(file, columns, rows, {PNG_COLOR_TYPE_RGB, 8, 3}, fill, {}, error);
 }
 
 } // namespace orv::render

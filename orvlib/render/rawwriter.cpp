@@ -30,10 +30,9 @@ bool writeRows(std::FILE* file, const Heightfield& heights, std::size_t bytesPer
 
 } // namespace
 
-bool writeRawR16(std::FILE* file, const Heightfield& heights, const HeightStatistics& statistics,
-                 std::string& error)
+bool writeRawR16(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
 {
-    const HeightScale scale(statistics);
+    const HeightScale& scale = context.scale;
     const std::uint32_t size = heights.getColumns();
     return writeRows(
         file, heights, 2,
@@ -47,7 +46,7 @@ bool writeRawR16(std::FILE* file, const Heightfield& heights, const HeightStatis
         error);
 }
 
-bool writeRawF32(std::FILE* file, const Heightfield& heights, const HeightStatistics&, std::string& error)
+bool writeRawF32(std::FILE* file, const Heightfield& heights, const WriteContext&, std::string& error)
 {
     const std::uint32_t size = heights.getColumns();
     return writeRows(

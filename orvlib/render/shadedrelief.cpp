@@ -39,6 +39,13 @@ RampStop getRampColour(double unit)
             lower.blue + t * (upper->blue - lower.blue)};
 }
 
+/// The height above the scale's low end, within its range: NaN at the low end.
+double getReliefOf(const Heightfield& heights, const HeightScale& scale, std::uint32_t column,
+                   std::uint32_t rowFromTop)
+{
+    return scale.getUnit(heights.getHeight(column, rowFromTop)) * scale.getRange();
+}
+
 std::uint8_t toByte(double value)
 {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
@@ -49,34 +56,57 @@ std::uint8_t toByte(double value)
 ShadedRelief::ShadedRelief(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading)
     : m_heights(heights)
     , m_scale(scale)
-    , m_shading(shading)
-    , m_exaggeration(shading.exaggeration ? *shading.exaggeration : findDefaultExaggeration())
+    , m_shading(shading.exaggeration ? shading : measureSlopes(heights, scale, shading).completeDefault(shading))
 {
 }
 
 double ShadedRelief::getRelief(std::uint32_t column, std::uint32_t rowFromTop) const
 {
-    return m_scale.getUnit(m_heights.getHeight(column, rowFromTop)) * m_scale.getRange();
+    return getReliefOf(m_heights, m_scale, column, rowFromTop);
 }
 
-double ShadedRelief::findDefaultExaggeration() const
+void SlopeSum::add(const SlopeSum& other)
 {
-    // The mean length of the gradient over the inner samples, in heights per
-    // unit of the extent.
-    const std::uint32_t columns = m_heights.getColumns();
-    const std::uint32_t rows = m_heights.getRows();
-    double sum = 0.0;
-    std::uint64_t count = 0;
-    for (std::uint32_t row = 1; row + 1 < rows; ++row) {
-        for (std::uint32_t column = 1; column + 1 < columns; ++column) {
-            const double slopeX = (getRelief(column + 1, row) - getRelief(column - 1, row)) / (2 * m_shading.spacingX);
-            const double slopeY = (getRelief(column, row - 1) - getRelief(column, row + 1)) / (2 * m_shading.spacingY);
-            sum += std::sqrt(slopeX * slopeX + slopeY * slopeY);
-            ++count;
+    sumX += other.sumX;
+    sumY += other.sumY;
+    sumSquares += other.sumSquares;
+    count += other.count;
+}
+
+ReliefShading SlopeSum::completeDefault(ReliefShading shading) const
+{
+    shading.exaggeration = 1.0;
+    if (count == 0)
+        return shading;
+    const double samples = static_cast<double>(count);
+    const double meanX = sumX / samples;
+    const double meanY = sumY / samples;
+    const double spread = std::sqrt(std::max(0.0, sumSquares / samples - meanX * meanX - meanY * meanY));
+    if (!(spread > 0.0) || !std::isfinite(spread))
+        return shading;
+    shading.exaggeration = 1.0 / spread;
+    shading.tiltX = meanX;
+    shading.tiltY = meanY;
+    return shading;
+}
+
+SlopeSum ShadedRelief::measureSlopes(const Heightfield& heights, const HeightScale& scale,
+                                     const ReliefShading& shading)
+{
+    SlopeSum slopes;
+    for (std::uint32_t row = 1; row + 1 < heights.getRows(); ++row) {
+        for (std::uint32_t column = 1; column + 1 < heights.getColumns(); ++column) {
+            const double slopeX = (getReliefOf(heights, scale, column + 1, row) -
+                                   getReliefOf(heights, scale, column - 1, row)) / (2 * shading.spacingX);
+            const double slopeY = (getReliefOf(heights, scale, column, row - 1) -
+                                   getReliefOf(heights, scale, column, row + 1)) / (2 * shading.spacingY);
+            slopes.sumX += slopeX;
+            slopes.sumY += slopeY;
+            slopes.sumSquares += slopeX * slopeX + slopeY * slopeY;
+            ++slopes.count;
         }
     }
-    const double meanSlope = count == 0 ? 0.0 : sum / static_cast<double>(count);
-    return meanSlope > 0.0 && std::isfinite(meanSlope) ? 1.0 / meanSlope : 1.0;
+    return slopes;
 }
 
 void ShadedRelief::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
@@ -88,16 +118,17 @@ void ShadedRelief::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
     const double lightX = -0.5;
     const double lightY = 0.5;
     const double lightZ = std::sqrt(0.5);
-    const double factorX = m_exaggeration / m_shading.spacingX;
-    const double factorY = m_exaggeration / m_shading.spacingY;
+    const double exaggeration = m_shading.exaggeration.value_or(1.0);
     for (std::uint32_t column = 0; column <= last; ++column) {
         const std::uint32_t left = column == 0 ? 0 : column - 1;
         const std::uint32_t right = std::min(column + 1, last);
         // Differences over one or two samples: one at the picture's border.
-        const double slopeX =
-            factorX * (getRelief(right, rowFromTop) - getRelief(left, rowFromTop)) / std::max(1u, right - left);
-        const double slopeY =
-            factorY * (getRelief(column, above) - getRelief(column, below)) / std::max(1u, below - above);
+        const double gradientX = (getRelief(right, rowFromTop) - getRelief(left, rowFromTop)) /
+                                 (m_shading.spacingX * std::max(1u, right - left));
+        const double gradientY = (getRelief(column, above) - getRelief(column, below)) /
+                                 (m_shading.spacingY * std::max(1u, below - above));
+        const double slopeX = exaggeration * (gradientX - m_shading.tiltX);
+        const double slopeY = exaggeration * (gradientY - m_shading.tiltY);
         const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1.0);
         const double lit = std::max(0.0, (-slopeX * lightX - slopeY * lightY + lightZ) / length);
         const double brightness = kAmbient + (1.0 - kAmbient) * lit / lightZ;

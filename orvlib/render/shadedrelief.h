@@ -15,10 +15,30 @@ struct ReliefShading {
     double spacingX = 1.0;
     double spacingY = 1.0;
     /// The factor of the heights against those distances (1: as they are);
-    /// nothing for the default, which draws the grid's mean slope at 45
-    /// degrees, so that flat and steep documents, small and large extents,
-    /// all show their shape.
+    /// nothing for the default (see SlopeSum::completeDefault).
     optional<double> exaggeration;
+    /// The gradient (heights per unit of the extent) that the shading draws
+    /// as flat.
+    double tiltX = 0.0;
+    double tiltY = 0.0;
+};
+
+/// A heightfield's gradients summed over its inner samples, in heights per
+/// unit of the extent: what the default shading is made of, for one picture
+/// or a set of tiles.
+struct SlopeSum {
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double sumSquares = 0.0;
+    std::uint64_t count = 0;
+
+    void add(const SlopeSum& other);
+    /// `shading` with the default's tilt and exaggeration: the slopes drawn
+    /// against the mean gradient, their spread (root mean square) at 45
+    /// degrees, so that flat and steep documents, small and large extents,
+    /// a tilted plane's bumps too, all show their shape. A flat field keeps
+    /// an exaggeration of 1.
+    ReliefShading completeDefault(ReliefShading shading) const;
 };
 
 /// A picture of a heightfield for people: each pixel takes the colour of its
@@ -28,8 +48,10 @@ class ShadedRelief {
 public:
     ShadedRelief(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
 
-    /// The exaggeration the shading uses: the given one or the default.
-    double getExaggeration() const { return m_exaggeration; }
+    /// The shading used: the given one, or completed by the default.
+    const ReliefShading& getShading() const { return m_shading; }
+
+    static SlopeSum measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
 
     /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`.
     void getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const;
@@ -37,12 +59,10 @@ public:
 private:
     /// The height above the scale's low end, within its range.
     double getRelief(std::uint32_t column, std::uint32_t rowFromTop) const;
-    double findDefaultExaggeration() const;
 
     const Heightfield& m_heights;
     HeightScale m_scale;
     ReliefShading m_shading;
-    double m_exaggeration;
 };
 
 } // namespace orv::render
