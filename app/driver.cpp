@@ -337,7 +337,8 @@ void defineOptions(CLI::App& app, Options& options)
     RenderSettings& render = options.renderSettings;
     CLI::Option* renderOption =
         app.add_option("--render", options.render,
-                       "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
+                       "Render the heights to FILE: .png (a shaded relief), .r16, .exr, .f32 or .tif; a heightmap's "
+                       "record goes beside it, FILE.json")
             ->type_name("FILE")
             ->check(checkFileName);
     app.add_option("--device", render.device,
@@ -365,9 +366,9 @@ void defineOptions(CLI::App& app, Options& options)
                render.grid.height = static_cast<std::uint32_t>(*readDecimalInteger(sides.back()));
                return true;
            },
-           "With --render: N x N heights, or W x H (default 512, at most " + std::to_string(kMaxGridSize) +
-               " along each side); with --tiles, each tile's")
-        ->type_name("N|W H")
+           "With --render: N x N heights, or N columns by H rows (default 512, at most " +
+               std::to_string(kMaxGridSize) + " along each side); with --tiles, each tile's")
+        ->type_name("N [H]")
         ->expected(1, 2)
         ->needs(renderOption);
     app.add_option(
@@ -394,9 +395,9 @@ void defineOptions(CLI::App& app, Options& options)
                render.grid.extentY = *readDecimalReal(sides.back());
                return true;
            },
-           "With --render: the region's side E, or its width EX and height EY, above 0 (default 1); with --tiles, "
+           "With --render: the region's side E, or its width E and height EY, above 0 (default 1); with --tiles, "
            "the whole set's")
-        ->type_name("E|EX EY")
+        ->type_name("E [EY]")
         ->expected(1, 2)
         ->needs(renderOption);
     app.add_option("--sampling", render.sampling,
@@ -490,7 +491,7 @@ void defineOptions(CLI::App& app, Options& options)
         app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest")
             ->needs(renderOption);
     app.add_flag("--heightmap", render.format.heightmap,
-                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535")
+                 "With --render to .png or .tif: a 16-bit grey heightmap, lowest 0 to highest 65535 (see --range)")
         ->needs(renderOption)
         ->excludes(gray);
     app.add_flag("--describe", options.describe,

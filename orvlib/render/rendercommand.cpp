@@ -8,10 +8,8 @@
 #include "render/progressprinter.h"
 
 #include <cmath>
-#include <filesystem>
 #include <iomanip>
 #include <memory>
-#include <system_error>
 
 namespace orv::render {
 
@@ -78,20 +76,15 @@ bool commitText(OutputFile& file, const std::string& text, DiagnosticSink& diagn
 }
 
 /// The file a record goes to: none for a picture, nor beside what is not a
-/// regular file (a FIFO, a device, a descriptor), where PATH.json would be a
-/// file of the system's.
-std::string findRecordPath(const RenderOutput& output, const HeightfieldFormat& format)
+/// regular file (a FIFO, a device, a descriptor: /dev/stdout.json would be a
+/// file of the system's). `heights` is the heights' open file, null for a set
+/// of tiles.
+std::string findRecordPath(const RenderOutput& output, const HeightfieldFormat& format, const OutputFile* heights)
 {
     if (output.record == RecordPlace::At)
         return output.recordPath;
-    if (output.record == RecordPlace::None || !format.isHeightmap())
+    if (output.record == RecordPlace::None || !format.isHeightmap() || (heights && !heights->isReplaced()))
         return "";
-    if (!output.isTileSet()) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(output.path, error);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-            return "";
-    }
     return output.path + ".json";
 }
 
@@ -219,9 +212,10 @@ struct CompanionFiles {
     std::unique_ptr<OutputFile> record;
     std::unique_ptr<OutputFile> normals;
 
-    bool open(const RenderOutput& output, const HeightfieldFormat& format, DiagnosticSink& diagnostics)
+    bool open(const RenderOutput& output, const HeightfieldFormat& format, const OutputFile* heights,
+              DiagnosticSink& diagnostics)
     {
-        return openOptional(findRecordPath(output, format), record, diagnostics) &&
+        return openOptional(findRecordPath(output, format, heights), record, diagnostics) &&
                openOptional(output.normalsPath, normals, diagnostics);
     }
 };
@@ -338,7 +332,7 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
     SetProgress progress(diagnostics, firstPass ? 2 * tiles : tiles);
     std::size_t tilesComputed = 0;
     HeightStatistics setStatistics;
-    SlopeSum slopes;
+    SlopeSample slopes;
     if (firstPass) {
         for (std::uint32_t y = 0; y < output.tileRows; ++y) {
             for (std::uint32_t x = 0; x < output.tileColumns; ++x) {
@@ -487,12 +481,12 @@ bool writeRender(const HeightSource& source, const RenderGrid& grid, const Rende
     }
     if (output.isTileSet()) {
         CompanionFiles companions;
-        return companions.open(output, *format, diagnostics) &&
+        return companions.open(output, *format, nullptr, diagnostics) &&
                writeTiles(source, grid, output, *format, companions, diagnostics);
     }
     const std::unique_ptr<OutputFile> file = openOutput(output.path, diagnostics);
     CompanionFiles companions;
-    return file && companions.open(output, *format, diagnostics) &&
+    return file && companions.open(output, *format, file.get(), diagnostics) &&
            writeHeights(source, grid, output, *format, *file, companions, diagnostics);
 }
 
@@ -518,7 +512,7 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
             return false;
     }
     CompanionFiles companions;
-    if (!companions.open(output, *format, diagnostics))
+    if (!companions.open(output, *format, file.get(), diagnostics))
         return false;
     std::string error;
     std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error, call);

@@ -7,6 +7,8 @@ namespace orv::render {
 
 namespace {
 
+/// About the most gradients the default shading is measured on.
+constexpr double kSlopeSamples = 1 << 20;
 /// Brightness of a face turned away from the light.
 constexpr double kAmbient = 0.3;
 
@@ -65,48 +67,65 @@ double ShadedRelief::getRelief(std::uint32_t column, std::uint32_t rowFromTop) c
     return getReliefOf(m_heights, m_scale, column, rowFromTop);
 }
 
-void SlopeSum::add(const SlopeSum& other)
+void SlopeSample::add(const SlopeSample& other)
 {
-    sumX += other.sumX;
-    sumY += other.sumY;
-    sumSquares += other.sumSquares;
-    count += other.count;
+    gradientsX.insert(gradientsX.end(), other.gradientsX.begin(), other.gradientsX.end());
+    gradientsY.insert(gradientsY.end(), other.gradientsY.begin(), other.gradientsY.end());
 }
 
-ReliefShading SlopeSum::completeDefault(ReliefShading shading) const
+namespace {
+
+double findMedian(std::vector<float> values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+ReliefShading SlopeSample::completeDefault(ReliefShading shading) const
 {
     shading.exaggeration = 1.0;
-    if (count == 0)
+    if (gradientsX.empty())
         return shading;
-    const double samples = static_cast<double>(count);
-    const double meanX = sumX / samples;
-    const double meanY = sumY / samples;
-    const double spread = std::sqrt(std::max(0.0, sumSquares / samples - meanX * meanX - meanY * meanY));
+    const double tiltX = findMedian(gradientsX);
+    const double tiltY = findMedian(gradientsY);
+    double squares = 0.0;
+    for (std::size_t index = 0; index < gradientsX.size(); ++index) {
+        const double x = gradientsX[index] - tiltX;
+        const double y = gradientsY[index] - tiltY;
+        squares += x * x + y * y;
+    }
+    const double spread = std::sqrt(squares / static_cast<double>(gradientsX.size()));
     if (!(spread > 0.0) || !std::isfinite(spread))
         return shading;
     shading.exaggeration = 1.0 / spread;
-    shading.tiltX = meanX;
-    shading.tiltY = meanY;
+    shading.tiltX = tiltX;
+    shading.tiltY = tiltY;
     return shading;
 }
 
-SlopeSum ShadedRelief::measureSlopes(const Heightfield& heights, const HeightScale& scale,
-                                     const ReliefShading& shading)
+SlopeSample ShadedRelief::measureSlopes(const Heightfield& heights, const HeightScale& scale,
+                                        const ReliefShading& shading)
 {
-    SlopeSum slopes;
-    for (std::uint32_t row = 1; row + 1 < heights.getRows(); ++row) {
-        for (std::uint32_t column = 1; column + 1 < heights.getColumns(); ++column) {
+    SlopeSample sample;
+    if (heights.getColumns() < 3 || heights.getRows() < 3)
+        return sample;
+    // Every stride-th row and column: enough for a median and a spread.
+    const std::uint64_t inner = std::uint64_t(heights.getColumns() - 2) * (heights.getRows() - 2);
+    const auto stride = static_cast<std::uint32_t>(std::max(1.0, std::sqrt(static_cast<double>(inner) / kSlopeSamples)));
+    for (std::uint32_t row = 1; row + 1 < heights.getRows(); row += stride) {
+        for (std::uint32_t column = 1; column + 1 < heights.getColumns(); column += stride) {
             const double slopeX = (getReliefOf(heights, scale, column + 1, row) -
                                    getReliefOf(heights, scale, column - 1, row)) / (2 * shading.spacingX);
             const double slopeY = (getReliefOf(heights, scale, column, row - 1) -
                                    getReliefOf(heights, scale, column, row + 1)) / (2 * shading.spacingY);
-            slopes.sumX += slopeX;
-            slopes.sumY += slopeY;
-            slopes.sumSquares += slopeX * slopeX + slopeY * slopeY;
-            ++slopes.count;
+            sample.gradientsX.push_back(static_cast<float>(slopeX));
+            sample.gradientsY.push_back(static_cast<float>(slopeY));
         }
     }
-    return slopes;
+    return sample;
 }
 
 void ShadedRelief::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const

@@ -5,6 +5,7 @@
 #include "render/heightscale.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orv::render {
 
@@ -23,21 +24,20 @@ struct ReliefShading {
     double tiltY = 0.0;
 };
 
-/// A heightfield's gradients summed over its inner samples, in heights per
-/// unit of the extent: what the default shading is made of, for one picture
-/// or a set of tiles.
-struct SlopeSum {
-    double sumX = 0.0;
-    double sumY = 0.0;
-    double sumSquares = 0.0;
-    std::uint64_t count = 0;
+/// Gradients of a heightfield at inner samples (at most about a million, evenly
+/// spread), in heights per unit of the extent: what the default shading is
+/// made of, for one picture or a set of tiles.
+struct SlopeSample {
+    std::vector<float> gradientsX;
+    std::vector<float> gradientsY;
 
-    void add(const SlopeSum& other);
+    void add(const SlopeSample& other);
     /// `shading` with the default's tilt and exaggeration: the slopes drawn
-    /// against the mean gradient, their spread (root mean square) at 45
-    /// degrees, so that flat and steep documents, small and large extents,
-    /// a tilted plane's bumps too, all show their shape. A flat field keeps
-    /// an exaggeration of 1.
+    /// against the median gradient, their spread around it (root mean
+    /// square) at 45 degrees, so that flat and steep documents, small and
+    /// large extents, the bumps of a tilted plane too, all show their shape,
+    /// and ground as flat as most of the field stays flat. A field with no
+    /// spread keeps an exaggeration of 1.
     ReliefShading completeDefault(ReliefShading shading) const;
 };
 
@@ -51,7 +51,7 @@ public:
     /// The shading used: the given one, or completed by the default.
     const ReliefShading& getShading() const { return m_shading; }
 
-    static SlopeSum measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
+    static SlopeSample measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
 
     /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`.
     void getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const;

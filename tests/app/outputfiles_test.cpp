@@ -49,9 +49,11 @@ std::vector<std::string> shaderArguments(const std::string& output)
     return {"-o", output, kDocument};
 }
 
+// The heightmap alone: where its record goes beside it is tested on its own
+// (RecordFiles).
 std::vector<std::string> renderArguments(const std::string& output)
 {
-    return {"--render", output, "--device", "cpu", "--size", "8", kDocument};
+    return {"--render", output, "--device", "cpu", "--size", "8", "--no-metadata", kDocument};
 }
 
 const OutputOption kShader = {"-o", ".glsl", shaderArguments};
