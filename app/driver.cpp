@@ -342,8 +342,9 @@ void defineOptions(CLI::App& app, Options& options)
             ->type_name("FILE")
             ->check(checkFileName);
     app.add_option("--device", render.device,
-                   "With --render: gpu (default; cpu when no OpenGL can be had), cpu, or auto (gpu, and cpu "
-                   "also for a shader beyond the GPU driver's limits)")
+                   "With --render: auto (default: a hardware GPU when EGL offers one and the shader is within "
+                   "its driver's limits, else cpu, saying why), cpu, or gpu (any GL driver, a software one too; "
+                   "cpu when no OpenGL can be had)")
         ->type_name("DEVICE")
         ->check([](const std::string& device) {
             return device == "gpu" || device == "cpu" || device == "auto"
@@ -522,7 +523,7 @@ void checkHeightmapOptions(const RenderSettings& settings, const render::Heightf
     if (!settings.range.empty()) {
         if (!(settings.range[0] < settings.range[1]))
             throw CLI::ValidationError("--range", "LO must lie below HI");
-        if (!format.isScaled())
+        if (!format.scaled && format.isHeightmap())
             throw CLI::ValidationError("--range", std::string("a ") + format.description +
                                                       " file holds the heights as they are; the range applies to "
                                                       "the 8- and 16-bit formats and the relief");

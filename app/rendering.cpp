@@ -22,7 +22,7 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     }
     options.format = settings.format;
     if (settings.range.size() == 2)
-        options.format.range = std::make_pair(settings.range[0], settings.range[1]);
+        options.format.range = render::HeightRange{settings.range[0], settings.range[1]};
     if (!settings.exaggeration.empty())
         options.format.exaggeration = settings.exaggeration.front();
     const bool tiles = settings.tiles.size() == 2;
@@ -38,7 +38,7 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     options.output.recordPath = settings.metadata;
     options.output.normalsPath = settings.normals;
     options.output.document = compileOptions.documentName == "-" ? "<stdin>" : compileOptions.documentName;
-    options.device = render::findDevice(settings.device).value_or(render::Device::Gpu);
+    options.device = render::findDevice(settings.device).value_or(render::Device::Auto);
     options.target = compileOptions.target;
     options.emit = compileOptions.emit;
     options.signature = compileOptions.signature;

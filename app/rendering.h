@@ -42,8 +42,8 @@ struct RenderSettings {
     /// --origin X Y, when given.
     std::vector<double> origin;
     render::OutputOptions format;
-    /// "gpu", "cpu" or "auto".
-    std::string device = "gpu";
+    /// "auto", "gpu" or "cpu".
+    std::string device = "auto";
     /// --param NAME=VALUE, each value's components in the range of float.
     std::vector<std::pair<std::string, std::vector<double>>> parameters;
     /// --port NAME; empty for the height.

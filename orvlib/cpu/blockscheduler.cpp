@@ -59,8 +59,9 @@ void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, floa
 // change hands and reports the data of every task that another thread takes.
 // Under ThreadSanitizer the blocks go to threads made for the call instead,
 // whose starts and joins it sees, so that it checks everything around them.
-void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::size_t workers,
-                           std::size_t scratchFloats, const std::function<void(float*, std::size_t, std::size_t)>& run)
+// Each unit (a block, a range's index) is handed out once: `run(scratch, unit)`.
+void runOnThreadsOfTheCall(std::size_t blockCount, std::size_t workers, std::size_t scratchFloats,
+                           const std::function<void(float*, std::size_t)>& run)
 {
     std::atomic<std::size_t> nextBlock{0};
     std::mutex mutex;
@@ -69,7 +70,7 @@ void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::
         try {
             std::vector<float> scratch(scratchFloats);
             for (std::size_t block = nextBlock++; block < blockCount; block = nextBlock++)
-                runBlocks(block, block + 1, pointCount, scratch.data(), run);
+                run(scratch.data(), block);
         } catch (...) {
             nextBlock = blockCount;
             const std::lock_guard<std::mutex> lock(mutex);
@@ -94,16 +95,45 @@ void runOnThreadsOfTheCall(std::size_t pointCount, std::size_t blockCount, std::
 
 } // namespace
 
-unsigned countBlockThreads(std::size_t pointCount, unsigned threads)
+namespace {
+
+// At most `threads` (0: the usable CPUs), one per unit, within oneTBB's limit.
+unsigned countWorkers(std::size_t unitCount, unsigned threads)
 {
-    const std::size_t blockCount = (pointCount + kBlockSize - 1) / kBlockSize;
     if (threads == 0)
         threads = getUsableCpuCount();
     // oneTBB has as many threads as the process had CPUs when it started
     // (and says so on standard error to an arena that asks for more).
     const std::size_t tbbThreads = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return static_cast<unsigned>(
-        std::max<std::size_t>(1, std::min<std::size_t>({threads, blockCount, std::max<std::size_t>(tbbThreads, 1)})));
+        std::max<std::size_t>(1, std::min<std::size_t>({threads, unitCount, std::max<std::size_t>(tbbThreads, 1)})));
+}
+
+} // namespace
+
+unsigned countBlockThreads(std::size_t pointCount, unsigned threads)
+{
+    return countWorkers((pointCount + kBlockSize - 1) / kBlockSize, threads);
+}
+
+void forEachRange(std::size_t count, unsigned threads, const std::function<void(std::size_t, std::size_t)>& run)
+{
+    if (count == 0)
+        return;
+    const std::size_t workers = countWorkers(count, threads);
+    if (workers == 1) {
+        run(0, count);
+        return;
+    }
+#ifdef ORV_THREAD_SANITIZER
+    runOnThreadsOfTheCall(count, workers, 0, [&run](float*, std::size_t index) { run(index, index + 1); });
+#else
+    tbb::task_arena arena(static_cast<int>(workers));
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
+                          [&](const tbb::blocked_range<std::size_t>& range) { run(range.begin(), range.end()); });
+    });
+#endif
 }
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -120,7 +150,9 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
     }
 
 #ifdef ORV_THREAD_SANITIZER
-    runOnThreadsOfTheCall(pointCount, blockCount, workers, scratchFloats, run);
+    runOnThreadsOfTheCall(blockCount, workers, scratchFloats, [&](float* scratch, std::size_t block) {
+        runBlocks(block, block + 1, pointCount, scratch, run);
+    });
 #else
     // An arena per call: its caller works in it, and oneTBB's threads (kept
     // between calls) join it as they are free, shared with other callers'

@@ -18,6 +18,13 @@ namespace orv::cpu {
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
                   const std::function<void(float* scratch, std::size_t begin, std::size_t count)>& run);
 
+/// Runs `run(first, last)` on ranges that cover the indices 0 ... count - 1,
+/// each index once, on `threads` threads as forEachBlock hands out its
+/// blocks: for the work around an evaluation that is split by something other
+/// than points, such as a heightfield's rows. Returns when every range is
+/// done; an exception of `run` comes out here once no range runs any more.
+void forEachRange(std::size_t count, unsigned threads, const std::function<void(std::size_t first, std::size_t last)>& run);
+
 /// The threads that forEachBlock with `threads` gives the blocks of
 /// `pointCount` points to: `threads` (0: one per CPU that the process may run
 /// on), no more than there are blocks, and within oneTBB's limit.

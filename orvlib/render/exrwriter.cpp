@@ -136,8 +136,9 @@ exr_result_t writeScanLines(exr_context_t context, int part, const float* values
 
 } // namespace
 
-bool writeExr(std::FILE* output, const Heightfield& heights, const WriteContext& context, std::string& error)
+bool writeExr(std::FILE* output, const HeightfieldContent& content, std::string& error)
 {
+    const Heightfield& heights = content.heights;
     const int width = static_cast<int>(heights.getColumns());
     const int height = static_cast<int>(heights.getRows());
     const off_t start = ftello(output);
@@ -154,7 +155,7 @@ bool writeExr(std::FILE* output, const Heightfield& heights, const WriteContext&
             result = exr_initialize_required_attr_simple(file.get(), part, width, height, EXR_COMPRESSION_ZIP);
         if (result == EXR_ERR_SUCCESS)
             result = exr_add_channel(file.get(), part, "Y", EXR_PIXEL_FLOAT, EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1);
-        for (const auto& [name, text] : context.fields) {
+        for (const auto& [name, text] : content.fields) {
             if (result == EXR_ERR_SUCCESS)
                 result = exr_attr_set_string(file.get(), part, name.c_str(), text.c_str());
         }

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "render/glapi.h"
 #include "render/glfunctions.h"
 
 #include <memory>
 #include <string>
 
 namespace orv::render {
-
-/// The two GL flavours a shader text can be written for.
-enum class GlApi {
-    /// Desktop OpenGL, core profile 3.3 or later.
-    Desktop,
-    /// OpenGL ES 3.
-    Es3,
-};
 
 /// A GL context without a window: on Mesa's surfaceless platform when the EGL
 /// library offers it, else on the default display with a small pbuffer. The EGL

@@ -13,14 +13,14 @@ namespace orv::render {
 namespace {
 
 const HeightfieldFormat kFormats[] = {
-    {".png", false, false, "shaded relief", writeReliefPng, nullopt},
-    {".png", true, false, "8-bit grey", writeGrayPng, 255u},
-    {".png", false, true, "16-bit grey heightmap", writeHeightmapPng, 65535u},
-    {".r16", false, false, "raw 16-bit heightmap", writeRawR16, 65535u},
-    {".exr", false, false, "32-bit float OpenEXR", writeExr, 0u},
-    {".f32", false, false, "raw 32-bit float", writeRawF32, 0u},
-    {".tif", false, false, "32-bit float TIFF", writeTiffFloat, 0u},
-    {".tif", false, true, "16-bit grey TIFF heightmap", writeTiffHeightmap, 65535u},
+    {".png", false, false, false, "shaded relief", writeReliefPng, nullopt},
+    {".png", true, false, true, "8-bit grey", writeGrayPng, 255u},
+    {".png", false, true, true, "16-bit grey heightmap", writeHeightmapPng, 65535u},
+    {".r16", false, false, true, "raw 16-bit heightmap", writeRawR16, 65535u},
+    {".exr", false, false, false, "32-bit float OpenEXR", writeExr, 0u},
+    {".f32", false, false, false, "raw 32-bit float", writeRawF32, 0u},
+    {".tif", false, false, false, "32-bit float TIFF", writeTiffFloat, 0u},
+    {".tif", false, true, true, "16-bit grey TIFF heightmap", writeTiffHeightmap, 65535u},
 };
 
 std::string getLowerCaseExtension(const std::string& path)
@@ -80,16 +80,11 @@ const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const Ou
     return nullptr;
 }
 
-WriteContext WriteContext::of(const HeightStatistics& statistics)
-{
-    return {statistics, HeightScale(statistics), {}, {}, {}};
-}
-
-bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
-                      const WriteContext& context, std::string& error)
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const HeightfieldContent& content,
+                      std::string& error)
 {
     std::string reason;
-    const bool written = file.isOpen() && format.write(file.getStream(), heights, context, reason);
+    const bool written = file.isOpen() && format.write(file.getStream(), content, reason);
     if (!written && reason.empty())
         reason = file.getError();
     if (!written || !file.commit(reason)) {
@@ -99,17 +94,20 @@ bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const H
     return true;
 }
 
-bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
-                      const WriteContext& context, std::string& error)
+bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
+                      const HeightStatistics& statistics, std::string& error)
 {
-    OutputFile file(path);
-    return writeHeightfield(format, file, heights, context, error);
+    const HeightScale scale(statistics);
+    return writeHeightfield(format, file, HeightfieldContent{heights, statistics, scale}, error);
 }
+
+
 
 bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
                       const HeightStatistics& statistics, std::string& error)
 {
-    return writeHeightfield(format, path, heights, WriteContext::of(statistics), error);
+    OutputFile file(path);
+    return writeHeightfield(format, file, heights, statistics, error);
 }
 
 } // namespace orv::render

@@ -2,6 +2,7 @@
 
 #include "render/headlesscontext.h"
 #include "render/heightfield.h"
+#include "render/heightsource.h"
 #include "render/shadersource.h"
 #include "render/rendergrid.h"
 
@@ -11,9 +12,6 @@
 #include <string>
 
 namespace orv::render {
-
-/// Called after each tile with the number of tiles done and their total.
-using RenderProgress = std::function<void(std::size_t tilesDone, std::size_t tileCount)>;
 
 /// Evaluates a GLSL height function on a grid of positions, on the GPU. The
 /// grid is drawn in square tiles, each into a single-channel 32-bit float

@@ -1,6 +1,9 @@
 #include "render/heightscale.h"
 
+#include "cpu/blockscheduler.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace orv::render {
@@ -11,9 +14,10 @@ HeightScale::HeightScale(const HeightStatistics& statistics)
 {
 }
 
-HeightScale::HeightScale(double low, double high)
-    : m_min(low)
-    , m_range(high - low)
+HeightScale::HeightScale(const HeightRange& range)
+    : m_min(range.low)
+    , m_range(range.high - range.low)
+    , m_fixed(true)
 {
 }
 
@@ -39,6 +43,26 @@ std::uint8_t HeightScale::getByte(float height) const
 std::uint16_t HeightScale::getWord(float height) const
 {
     return static_cast<std::uint16_t>(std::lround(getUnit(height) * 65535.0));
+}
+
+std::uint64_t HeightScale::countClamped(const Heightfield& heights, unsigned threads) const
+{
+    const double low = getLow();
+    const double high = getHigh();
+    std::atomic<std::uint64_t> clamped{0};
+    cpu::forEachRange(heights.getRows(), threads, [&](std::size_t first, std::size_t last) {
+        std::uint64_t count = 0;
+        for (std::size_t row = first; row < last; ++row) {
+            const float* values = heights.getRow(static_cast<std::uint32_t>(row));
+            for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
+                // NaN and infinities have places of their own.
+                const double value = values[column];
+                count += std::isfinite(value) && (value < low || value > high);
+            }
+        }
+        clamped += count;
+    });
+    return clamped;
 }
 
 } // namespace orv::render

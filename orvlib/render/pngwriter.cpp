@@ -1,5 +1,6 @@
 #include "render/pngwriter.h"
 
+#include "render/bandedrows.h"
 #include "render/heightscale.h"
 #include "render/shadedrelief.h"
 
@@ -8,13 +9,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace orv::render {
 
 namespace {
 
-using RowFiller = std::function<void(std::uint32_t rowFromTop, std::uint8_t* row)>;
 
 struct PngLayout {
     int colourType;
@@ -33,9 +34,9 @@ void ignorePngWarning(png_structp, png_const_charp) {}
 
 /// libpng's part of the writing. libpng reports errors by longjmp back to
 /// here, so this frame and the ones libpng jumps over hold nothing with a
-/// destructor: the row buffer and the filler belong to the caller.
-bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const PngLayout& layout, const RowFiller& fill,
-               const std::vector<png_text>* texts, std::uint8_t* row, std::string* error)
+/// destructor: the rows belong to the caller.
+bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const PngLayout& layout, BandedRows& rows,
+               const std::vector<png_text>* texts, std::string* error)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, reportPngError, ignorePngWarning);
     if (png == nullptr) {
@@ -57,8 +58,7 @@ bool encodePng(std::FILE* file, std::uint32_t width, std::uint32_t height, const
         png_set_text(png, info, texts->data(), static_cast<int>(texts->size()));
     png_write_info(png, info);
     for (std::uint32_t rowFromTop = 0; rowFromTop < height; ++rowFromTop) {
-        fill(rowFromTop, row);
-        png_write_row(png, row);
+        png_write_row(png, rows.getRow(rowFromTop));
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -91,26 +91,39 @@ std::vector<png_text> makeTextChunks(const std::vector<std::pair<std::string, st
     return texts;
 }
 
-bool writePng(std::FILE* file, std::uint32_t columns, std::uint32_t rows, const PngLayout& layout,
-              const RowFiller& fill, const std::vector<std::pair<std::string, std::string>>& fields,
+/// The picture's size, the threads that encode its rows and its text fields.
+struct PngPicture {
+    std::uint32_t columns;
+    std::uint32_t rows;
+    unsigned threads;
+    const std::vector<std::pair<std::string, std::string>>& fields;
+};
+
+PngPicture pictureOf(const HeightfieldContent& content)
+{
+    return {content.heights.getColumns(), content.heights.getRows(), content.threads, content.fields};
+}
+
+/// The rows that `encode` fills, encoded on the picture's threads.
+bool writePng(std::FILE* file, const PngPicture& picture, const PngLayout& layout, const BandedRows::Encode& encode,
               std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(columns) * layout.bytesPerPixel);
-    const std::vector<png_text> texts = makeTextChunks(fields);
+    BandedRows rows(picture.rows, std::size_t(picture.columns) * layout.bytesPerPixel, picture.threads, encode);
+    const std::vector<png_text> texts = makeTextChunks(picture.fields);
     std::string pngError;
-    if (!encodePng(file, columns, rows, layout, fill, &texts, row.data(), &pngError)) {
+    if (!encodePng(file, picture.columns, picture.rows, layout, rows, &texts, &pngError)) {
         error = "libpng: " + pngError;
         return false;
     }
     return true;
 }
 
-/// Grey of `bitDepth` 8 or 16 over the context's scale.
-bool writeScaledPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, int bitDepth,
-                    std::string& error)
+/// Grey of `bitDepth` 8 or 16 on the content's scale.
+bool writeScaledPng(std::FILE* file, const HeightfieldContent& content, int bitDepth, std::string& error)
 {
-    const HeightScale& scale = context.scale;
-    const RowFiller fill = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
+    const Heightfield& heights = content.heights;
+    const HeightScale& scale = content.scale;
+    const auto encode = [&](std::uint32_t rowFromTop, std::uint8_t* row) {
         const float* values = heights.getRow(rowFromTop);
         for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
             if (bitDepth == 8) {
@@ -123,36 +136,34 @@ bool writeScaledPng(std::FILE* file, const Heightfield& heights, const WriteCont
             }
         }
     };
-    return writePng(file, heights.getColumns(), heights.getRows(),
-                    {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, fill, context.fields, error);
+    return writePng(file, pictureOf(content), {PNG_COLOR_TYPE_GRAY, bitDepth, std::size_t(bitDepth / 8)}, encode,
+                    error);
 }
 
 } // namespace
 
-bool writeReliefPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
+bool writeReliefPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    const ShadedRelief relief(heights, context.scale, context.shading);
-    const RowFiller fill = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
-    return writePng(file, heights.getColumns(), heights.getRows(), {PNG_COLOR_TYPE_RGB, 8, 3}, fill, context.fields,
-                    error);
+    const ShadedRelief relief(content.heights, content.scale, content.shading);
+    const auto encode = [&relief](std::uint32_t rowFromTop, std::uint8_t* row) { relief.getRow(rowFromTop, row); };
+    return writePng(file, pictureOf(content), {PNG_COLOR_TYPE_RGB, 8, 3}, encode, error);
 }
 
-bool writeGrayPng(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
+bool writeGrayPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeScaledPng(file, heights, context, 8, error);
+    return writeScaledPng(file, content, 8, error);
 }
 
-bool writeHeightmapPng(std::FILE* file, const Heightfield& heights, const WriteContext& context,
-                       std::string& error)
+bool writeHeightmapPng(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeScaledPng(file, heights, context, 16, error);
+    return writeScaledPng(file, content, 16, error);
 }
 
 bool writeNormalMapPng(std::FILE* file, const NormalMap& normals, std::uint32_t columns, std::uint32_t rows,
-                       std::string& error)
+                       unsigned threads, std::string& error)
 {
-    const RowFiller fill = [&normals](std::uint32_t rowFromTop, std::uint8_t* row) { normals.getRow(rowFromTop, row); };
-    return writePng(file, columns, rows, {PNG_COLOR_TYPE_RGB, 8, 3}, fill, {}, error);
+    const auto encode = [&normals](std::uint32_t rowFromTop, std::uint8_t* row) { normals.getRow(rowFromTop, row); };
+    return writePng(file, {columns, rows, threads, {}}, {PNG_COLOR_TYPE_RGB, 8, 3}, encode, error);
 }
 
 } // namespace orv::render

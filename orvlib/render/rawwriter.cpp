@@ -1,26 +1,21 @@
 #include "render/rawwriter.h"
 
-#include "render/heightscale.h"
+#include "render/bandedrows.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <vector>
 
 namespace orv::render {
 
 namespace {
 
-/// Writes one row of bytes after another as `encode` fills them.
-bool writeRows(std::FILE* file, const Heightfield& heights, std::size_t bytesPerHeight,
-               const std::function<void(const float*, std::uint8_t*)>& encode, std::string& error)
+/// Writes the rows of `rows` one after another, the top first.
+bool writeRows(std::FILE* file, std::uint32_t rowCount, std::size_t rowBytes, BandedRows& rows, std::string& error)
 {
-    std::vector<std::uint8_t> row(std::size_t(heights.getColumns()) * bytesPerHeight);
     bool written = true;
-    for (std::uint32_t rowFromTop = 0; written && rowFromTop < heights.getRows(); ++rowFromTop) {
-        encode(heights.getRow(rowFromTop), row.data());
-        written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    for (std::uint32_t rowFromTop = 0; written && rowFromTop < rowCount; ++rowFromTop) {
+        written = std::fwrite(rows.getRow(rowFromTop), 1, rowBytes, file) == rowBytes;
     }
     if (!written) {
         error = std::strerror(errno);
@@ -28,39 +23,57 @@ bool writeRows(std::FILE* file, const Heightfield& heights, std::size_t bytesPer
     return written;
 }
 
-} // namespace
-
-bool writeRawR16(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
+bool isLittleEndian()
 {
-    const HeightScale& scale = context.scale;
-    const std::uint32_t size = heights.getColumns();
-    return writeRows(
-        file, heights, 2,
-        [&scale, size](const float* values, std::uint8_t* bytes) {
-            for (std::uint32_t column = 0; column < size; ++column) {
-                const std::uint16_t word = scale.getWord(values[column]);
-                bytes[2 * column] = static_cast<std::uint8_t>(word & 0xff);
-                bytes[2 * column + 1] = static_cast<std::uint8_t>(word >> 8);
-            }
-        },
-        error);
+    const std::uint32_t one = 1;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
 }
 
-bool writeRawF32(std::FILE* file, const Heightfield& heights, const WriteContext&, std::string& error)
+} // namespace
+
+bool writeRawR16(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    const std::uint32_t size = heights.getColumns();
-    return writeRows(
-        file, heights, 4,
-        [size](const float* values, std::uint8_t* bytes) {
-            for (std::uint32_t column = 0; column < size; ++column) {
-                std::uint32_t word = 0;
-                std::memcpy(&word, &values[column], sizeof word);
-                for (int byte = 0; byte < 4; ++byte) {
-                    bytes[4 * column + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
-                }
+    const Heightfield& heights = content.heights;
+    const HeightScale& scale = content.scale;
+    const std::uint32_t columns = heights.getColumns();
+    BandedRows rows(heights.getRows(), std::size_t(columns) * 2, content.threads,
+                    [&](std::uint32_t rowFromTop, std::uint8_t* bytes) {
+                        const float* values = heights.getRow(rowFromTop);
+                        for (std::uint32_t column = 0; column < columns; ++column) {
+                            const std::uint16_t word = scale.getWord(values[column]);
+                            bytes[2 * column] = static_cast<std::uint8_t>(word & 0xff);
+                            bytes[2 * column + 1] = static_cast<std::uint8_t>(word >> 8);
+                        }
+                    });
+    return writeRows(file, heights.getRows(), std::size_t(columns) * 2, rows, error);
+}
+
+bool writeRawF32(std::FILE* file, const HeightfieldContent& content, std::string& error)
+{
+    const Heightfield& heights = content.heights;
+    const std::size_t rowBytes = std::size_t(heights.getColumns()) * 4;
+    // The file's bytes are the heights' own on a little-endian machine.
+    if (isLittleEndian()) {
+        const std::size_t bytes = rowBytes * heights.getRows();
+        if (std::fwrite(heights.getValues().data(), 1, bytes, file) != bytes) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    BandedRows rows(heights.getRows(), rowBytes, content.threads, [&](std::uint32_t rowFromTop, std::uint8_t* bytes) {
+        const float* values = heights.getRow(rowFromTop);
+        for (std::uint32_t column = 0; column < heights.getColumns(); ++column) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, &values[column], sizeof word);
+            for (int byte = 0; byte < 4; ++byte) {
+                bytes[4 * column + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
             }
-        },
-        error);
+        }
+    });
+    return writeRows(file, heights.getRows(), rowBytes, rows, error);
 }
 
 } // namespace orv::render

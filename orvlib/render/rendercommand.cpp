@@ -1,8 +1,9 @@
 #include "render/rendercommand.h"
 
 #include "outputfile.h"
+#include "render/gpusource.h"
 #include "render/heightmaprecord.h"
-#include "render/heightrenderer.h"
+#include "render/heightscale.h"
 #include "render/normalmap.h"
 #include "render/pngwriter.h"
 #include "render/progressprinter.h"
@@ -103,13 +104,13 @@ std::string getTilePath(const RenderOutput& output, std::uint32_t x, std::uint32
 /// The whole set's grid: the tiles' samples side by side, each edge's once.
 RenderGrid makeSetGrid(const RenderGrid& grid, const RenderOutput& output)
 {
+    if (!output.isTileSet())
+        return grid;
     RenderGrid set = grid;
     set.sampling = cpu::Sampling::Corners;
     set.window = {};
-    if (output.isTileSet()) {
-        set.width = output.tileColumns * (grid.width - 1) + 1;
-        set.height = output.tileRows * (grid.height - 1) + 1;
-    }
+    set.width = output.tileColumns * (grid.width - 1) + 1;
+    set.height = output.tileRows * (grid.height - 1) + 1;
     return set;
 }
 
@@ -140,19 +141,10 @@ HeightStatistics mergeStatistics(const HeightStatistics& first, const HeightStat
     return merged;
 }
 
-std::uint64_t countOutside(const Heightfield& heights, const std::pair<double, double>& range)
-{
-    std::uint64_t count = 0;
-    for (const float value : heights.getValues()) {
-        if (std::isfinite(value) && (value < range.first || value > range.second))
-            ++count;
-    }
-    return count;
-}
-
+/// The scale of `options`: their range, or the heights' own minimum to maximum.
 HeightScale makeScale(const OutputOptions& options, const HeightStatistics& statistics)
 {
-    return options.range ? HeightScale(options.range->first, options.range->second) : HeightScale(statistics);
+    return options.range ? HeightScale(*options.range) : HeightScale(statistics);
 }
 
 ReliefShading makeShading(const RenderGrid& grid, const OutputOptions& options)
@@ -187,8 +179,8 @@ ValueMapping makeMapping(const HeightfieldFormat& format, const OutputOptions& o
     ValueMapping mapping;
     mapping.maxStored = format.maxStored.value_or(0);
     if (options.range) {
-        mapping.low = options.range->first;
-        mapping.high = options.range->second;
+        mapping.low = options.range->low;
+        mapping.high = options.range->high;
     } else {
         mapping.low = statistics.min;
         mapping.high = statistics.max;
@@ -196,14 +188,13 @@ ValueMapping makeMapping(const HeightfieldFormat& format, const OutputOptions& o
     return mapping;
 }
 
-void warnOfClamping(std::uint64_t clamped, const OutputOptions& options, DiagnosticSink& diagnostics)
+void reportClamped(const HeightScale& scale, std::uint64_t clamped, DiagnosticSink& diagnostics)
 {
     if (clamped == 0)
         return;
-    diagnostics.warning(composeText("Warning: ", clamped, clamped == 1 ? " height lies" : " heights lie",
-                                    " outside the range ", writeShortestNumber(options.range->first), " to ",
-                                    writeShortestNumber(options.range->second),
-                                    " and is stored as its nearer end\n"));
+    diagnostics.warning(composeText(std::setprecision(7), "Warning: ", clamped, clamped == 1 ? " height" : " heights",
+                                    " outside the range ", scale.getLow(), " to ", scale.getHigh(),
+                                    " clamped to it in the file\n"));
 }
 
 /// The files of one render besides the heights' own, opened before anything
@@ -221,11 +212,11 @@ struct CompanionFiles {
 };
 
 bool writeNormals(OutputFile& file, const Heightfield& heights, const RenderGrid& grid, const OutputOptions& options,
-                  DiagnosticSink& diagnostics)
+                  unsigned threads, DiagnosticSink& diagnostics)
 {
     const NormalMap normals(heights, grid.getSpacingX(), grid.getSpacingY(), options.exaggeration.value_or(1.0));
     std::string error;
-    if (!writeNormalMapPng(file.getStream(), normals, heights.getColumns(), heights.getRows(), error) ||
+    if (!writeNormalMapPng(file.getStream(), normals, heights.getColumns(), heights.getRows(), threads, error) ||
         !file.commit(error))
         return fail(diagnostics, "Couldn't write " + file.getPath() + ": " + error);
     diagnostics.note(composeText("Wrote ", file.getPath(), " (", heights.getColumns(), " x ", heights.getRows(),
@@ -243,23 +234,19 @@ bool writeRecord(OutputFile* file, const HeightmapRecord& record, DiagnosticSink
     return true;
 }
 
-/// The context of a file: the fields of its record for a heightmap.
-WriteContext makeContext(const HeightfieldFormat& format, const HeightmapRecord& record, const HeightScale& scale,
-                         const ReliefShading& shading)
-{
-    WriteContext context{record.statistics, scale, {}, {}, shading};
-    if (format.isHeightmap()) {
-        context.fields = listRecordFields(record);
-        context.description = writeRecordJson(record);
-    }
-    return context;
-}
-
+/// Writes the heights of a file with the fields of its record for a heightmap.
 bool writeFile(const HeightfieldFormat& format, OutputFile& file, const Heightfield& heights,
-               const WriteContext& context, DiagnosticSink& diagnostics)
+               const HeightmapRecord& record, const HeightScale& scale, const ReliefShading& shading,
+               unsigned threads, DiagnosticSink& diagnostics)
 {
+    HeightfieldContent content{heights, record.statistics, scale, threads};
+    content.shading = shading;
+    if (format.isHeightmap()) {
+        content.fields = listRecordFields(record);
+        content.description = writeRecordJson(record);
+    }
     std::string error;
-    if (!writeHeightfield(format, file, heights, context, error))
+    if (!writeHeightfield(format, file, content, error))
         return fail(diagnostics, error);
     diagnostics.note(composeText("Wrote ", file.getPath(), " (", heights.getColumns(), " x ", heights.getRows(), ", ",
                                  format.description, ")\n"));
@@ -269,7 +256,7 @@ bool writeFile(const HeightfieldFormat& format, OutputFile& file, const Heightfi
 /// writeRender's work for one file once the format and the grid are checked
 /// and the files are open.
 bool writeHeights(const HeightSource& source, const RenderGrid& grid, const RenderOutput& output,
-                  const HeightfieldFormat& format, OutputFile& file, CompanionFiles& companions,
+                  const HeightfieldFormat& format, OutputFile& file, CompanionFiles& companions, unsigned threads,
                   DiagnosticSink& diagnostics)
 {
     optional<Heightfield> heights = source(grid, diagnostics, ProgressPrinter(diagnostics));
@@ -278,18 +265,17 @@ bool writeHeights(const HeightSource& source, const RenderGrid& grid, const Rend
     }
     const OutputOptions& options = output.format;
     HeightmapRecord record = makeRecord(grid, output, format);
-    record.statistics = HeightStatistics::of(*heights);
+    record.statistics = HeightStatistics::of(*heights, threads);
     reportStatistics(record.statistics, diagnostics);
     record.mapping = makeMapping(format, options, record.statistics);
-    if (options.range && format.isScaled()) {
-        record.clampedCount = countOutside(*heights, *options.range);
-        warnOfClamping(record.clampedCount, options, diagnostics);
-    }
     const HeightScale scale = makeScale(options, record.statistics);
-    if (!writeFile(format, file, *heights, makeContext(format, record, scale, makeShading(grid, options)),
-                   diagnostics))
+    if (format.scaled && scale.isFixed()) {
+        record.clampedCount = scale.countClamped(*heights, threads);
+        reportClamped(scale, record.clampedCount, diagnostics);
+    }
+    if (!writeFile(format, file, *heights, record, scale, makeShading(grid, options), threads, diagnostics))
         return false;
-    if (companions.normals && !writeNormals(*companions.normals, *heights, grid, options, diagnostics))
+    if (companions.normals && !writeNormals(*companions.normals, *heights, grid, options, threads, diagnostics))
         return false;
     return writeRecord(companions.record.get(), record, diagnostics);
 }
@@ -320,13 +306,14 @@ private:
 /// writeRender's work for a set of tiles once the format and the grid are
 /// checked and the record's file is open.
 bool writeTiles(const HeightSource& source, const RenderGrid& grid, const RenderOutput& output,
-                const HeightfieldFormat& format, CompanionFiles& companions, DiagnosticSink& diagnostics)
+                const HeightfieldFormat& format, CompanionFiles& companions, unsigned threads,
+                DiagnosticSink& diagnostics)
 {
     const OutputOptions& options = output.format;
     const RenderGrid set = makeSetGrid(grid, output);
     // The scale of all tiles, when the format scales and it is not given,
     // comes from a first pass; so does the relief's default exaggeration.
-    const bool firstPass = format.isScaled() && !options.range;
+    const bool firstPass = format.usesScale() && !options.range;
     const bool relief = !format.isHeightmap();
     const std::size_t tiles = std::size_t(output.tileColumns) * output.tileRows;
     SetProgress progress(diagnostics, firstPass ? 2 * tiles : tiles);
@@ -340,7 +327,7 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
                 optional<Heightfield> heights = source(tile, diagnostics, progress.forTile(tilesComputed++));
                 if (!heights)
                     return false;
-                const HeightStatistics statistics = HeightStatistics::of(*heights);
+                const HeightStatistics statistics = HeightStatistics::of(*heights, threads);
                 setStatistics = mergeStatistics(setStatistics, statistics);
                 if (relief && !options.exaggeration)
                     slopes.add(ShadedRelief::measureSlopes(*heights, HeightScale(statistics),
@@ -363,22 +350,23 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
             if (!heights)
                 return false;
             HeightmapRecord tileRecord = record;
-            tileRecord.statistics = HeightStatistics::of(*heights);
+            tileRecord.statistics = HeightStatistics::of(*heights, threads);
             tileRecord.tiles->x = x;
             tileRecord.tiles->y = y;
             written = mergeStatistics(written, tileRecord.statistics);
             tileRecord.mapping = makeMapping(format, options, firstPass ? setStatistics : tileRecord.statistics);
-            if (options.range && format.isScaled())
-                record.clampedCount += countOutside(*heights, *options.range);
             const HeightScale scale = firstPass ? makeScale(options, setStatistics)
                                                 : makeScale(options, tileRecord.statistics);
-            if (!writeFile(format, *file, *heights, makeContext(format, tileRecord, scale, shading), diagnostics))
+            if (format.scaled && scale.isFixed())
+                record.clampedCount += scale.countClamped(*heights, threads);
+            if (!writeFile(format, *file, *heights, tileRecord, scale, shading, threads, diagnostics))
                 return false;
         }
     }
     record.statistics = written;
     reportStatistics(record.statistics, diagnostics);
-    warnOfClamping(record.clampedCount, options, diagnostics);
+    if (options.range)
+        reportClamped(HeightScale(*options.range), record.clampedCount, diagnostics);
     record.mapping = makeMapping(format, options, record.statistics);
     return writeRecord(companions.record.get(), record, diagnostics);
 }
@@ -436,7 +424,7 @@ const HeightfieldFormat* findFormatForOutput(const RenderGrid& grid, const Rende
         fail(diagnostics, std::string("A ") + format->description + " is a picture, not a heightmap: it has no record");
         return nullptr;
     }
-    if (output.format.range && !(output.format.range->first < output.format.range->second)) {
+    if (output.format.range && !(output.format.range->low < output.format.range->high)) {
         fail(diagnostics, "The range's low end must lie below its high end");
         return nullptr;
     }
@@ -467,40 +455,14 @@ bool checkOutput(const RenderGrid& grid, const RenderOutput& output, DiagnosticS
 }
 
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, DiagnosticSink& diagnostics)
+                        const std::string& outputPath, DiagnosticSink& diagnostics, unsigned threads)
 {
-    return writeRender(source, grid, makePlainOutput(options, outputPath), diagnostics);
+    return writeRender(source, grid, makePlainOutput(options, outputPath), diagnostics, threads);
 }
 
 bool writeRender(const HeightSource& source, const RenderGrid& grid, const RenderOutput& output,
-                 DiagnosticSink& diagnostics)
+                 DiagnosticSink& diagnostics, unsigned threads)
 {
-    const HeightfieldFormat* format = findFormatForOutput(grid, output, diagnostics);
-    if (format == nullptr) {
-        return false;
-    }
-    if (output.isTileSet()) {
-        CompanionFiles companions;
-        return companions.open(output, *format, nullptr, diagnostics) &&
-               writeTiles(source, grid, output, *format, companions, diagnostics);
-    }
-    const std::unique_ptr<OutputFile> file = openOutput(output.path, diagnostics);
-    CompanionFiles companions;
-    return file && companions.open(output, *format, file.get(), diagnostics) &&
-           writeHeights(source, grid, output, *format, *file, companions, diagnostics);
-}
-
-bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
-                  const HeightCall& call)
-{
-    return renderToFile(shaderText, functionName, grid, makePlainOutput(options, outputPath), diagnostics, call);
-}
-
-bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
-                  const RenderOutput& output, DiagnosticSink& diagnostics, const HeightCall& call)
-{
-    // The format, the grid and the file are checked before a context is made.
     const HeightfieldFormat* format = findFormatForOutput(grid, output, diagnostics);
     if (format == nullptr) {
         return false;
@@ -514,23 +476,26 @@ bool renderToFile(const std::string& shaderText, const std::string& functionName
     CompanionFiles companions;
     if (!companions.open(output, *format, file.get(), diagnostics))
         return false;
-    std::string error;
-    std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, functionName, error, call);
-    if (renderer == nullptr) {
-        return fail(diagnostics, error);
+    if (const optional<std::string> problem = findPrecisionProblem(makeSetGrid(grid, output))) {
+        diagnostics.warning("Warning: " + *problem + "\n");
     }
-    diagnostics.note("Renderer: " + renderer->getRendererName() + "\n");
-    const HeightSource rendered = [&renderer](const RenderGrid& asked, DiagnosticSink& sink,
-                                              const RenderProgress& progress) {
-        std::string failure;
-        optional<Heightfield> heights = renderer->render(asked, failure, progress);
-        if (!heights)
-            fail(sink, failure);
-        return heights;
-    };
     if (output.isTileSet())
-        return writeTiles(rendered, grid, output, *format, companions, diagnostics);
-    return writeHeights(rendered, grid, output, *format, *file, companions, diagnostics);
+        return writeTiles(source, grid, output, *format, companions, threads, diagnostics);
+    return writeHeights(source, grid, output, *format, *file, companions, threads, diagnostics);
+}
+
+bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
+                  const OutputOptions& options, const std::string& outputPath, DiagnosticSink& diagnostics,
+                  const HeightCall& call)
+{
+    return renderToFile(shaderText, functionName, grid, makePlainOutput(options, outputPath), diagnostics, call);
+}
+
+bool renderToFile(const std::string& shaderText, const std::string& functionName, const RenderGrid& grid,
+                  const RenderOutput& output, DiagnosticSink& diagnostics, const HeightCall& call)
+{
+    // The format, the grid and the files are checked before a context is made.
+    return writeRender(makeGpuSource(shaderText, functionName, call), grid, output, diagnostics);
 }
 
 } // namespace orv::render

@@ -3,11 +3,11 @@
 #include "diagnostics.h"
 #include "render/heightfieldformat.h"
 #include "render/heightfield.h"
-#include "render/heightrenderer.h"
+#include "render/heightsource.h"
 #include "render/rendergrid.h"
+#include "render/shadersource.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace orv::render {
@@ -59,7 +59,11 @@ struct RenderOutput {
 /// GL_RENDERER string, progress lines for a render that takes more than a
 /// second, the minimum, maximum and mean of the finite heights ("Heights: no
 /// finite values" when there are none), the NaN and infinity counts, and
-/// "Wrote " and the file; a warning when there are NaN or infinite heights.
+/// "Wrote " and the file; a warning (see findPrecisionProblem) when the grid
+/// lies so far from the origin that its float positions are coarse; a
+/// warning when there are NaN or infinite heights,
+/// and one with their count when heights outside `options.range` are clamped
+/// in an 8- or 16-bit format.
 /// On failure it reports one error, "Error: ..." (an unknown extension, a bad
 /// grid, no EGL or GL driver, a shader that does not compile, the file not
 /// writable), leaves no file and returns false. The format is checked and the
@@ -84,17 +88,12 @@ bool checkFormatAndGrid(const RenderGrid& grid, const OutputOptions& options, co
 /// tile's, for a set), a set's name and layout, a record for a heightmap.
 bool checkOutput(const RenderGrid& grid, const RenderOutput& output, DiagnosticSink& diagnostics);
 
-/// What computes the heights of a grid for writeHeightsToFile: the GPU
-/// renderer, or another back end. Nothing, after reporting the error to the
-/// sink, when it cannot. A source may be called for several grids.
-using HeightSource =
-    std::function<optional<Heightfield>(const RenderGrid&, DiagnosticSink&, const RenderProgress&)>;
-
 /// renderToFile's work after the heights' source is chosen: checks the format
 /// and the grid, opens the file, computes the heights, reports them and writes
-/// the file, with the same messages.
+/// the file, with the same messages. The statistics and the file's values are
+/// computed on `threads` threads (0: one per CPU that the process may run on).
 bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, const OutputOptions& options,
-                        const std::string& outputPath, DiagnosticSink& diagnostics);
+                        const std::string& outputPath, DiagnosticSink& diagnostics, unsigned threads = 0);
 
 /// The same for everything `output` asks for. The heights' file, the record's
 /// and the normal map's are opened before anything is computed. A fixed range
@@ -105,6 +104,6 @@ bool writeHeightsToFile(const HeightSource& source, const RenderGrid& grid, cons
 /// cannot be written stops the set, after the tiles before it. Progress
 /// counts over the whole set; the statistics are the set's.
 bool writeRender(const HeightSource& source, const RenderGrid& grid, const RenderOutput& output,
-                 DiagnosticSink& diagnostics);
+                 DiagnosticSink& diagnostics, unsigned threads = 0);
 
 } // namespace orv::render

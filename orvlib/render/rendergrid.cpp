@@ -125,9 +125,9 @@ optional<std::string> findPrecisionProblem(const RenderGrid& grid)
     if (!(ratio > 0.1))
         return nullopt;
     std::ostringstream text;
-    text << std::setprecision(3) << "The grid lies far from the origin for its spacing: float positions there step by "
-         << ratio << " of a sample's spacing, so neighbouring samples may share a position and the heights come out "
-         << "stair-stepped; move the origin nearer to 0 or sample a larger extent";
+    text << std::setprecision(2) << "The grid lies far from the origin for its spacing: float positions there step by "
+         << ratio << " of a sample spacing, more than a tenth, so the heights come out stair-stepped and the CPU's"
+         << " and the GPU's may differ; move the origin nearer to 0 or sample a larger extent";
     return text.str();
 }
 

@@ -53,7 +53,8 @@ public:
 
     static SlopeSample measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
 
-    /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`.
+    /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`; rows may be
+    /// filled from several threads at once.
     void getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const;
 
 private:

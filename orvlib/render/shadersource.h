@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/headlesscontext.h"
+#include "render/glapi.h"
 
 #include <cstddef>
 #include <string>

@@ -7,11 +7,12 @@
 #include "printablename.h"
 #include "orv.h"
 #include "render/driverlimits.h"
-#include "render/headlesscontext.h"
+#include "render/gpusource.h"
 #include "render/rendercommand.h"
 #include "render/shadersource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <new>
 #include <vector>
@@ -20,9 +21,10 @@ namespace orv::render {
 
 namespace {
 
-// Points evaluated together: enough for every thread, few enough that the
-// progress moves.
-constexpr std::size_t kPointsPerBand = std::size_t(1) << 20;
+// Points evaluated together: a call of the evaluator ends on its slowest
+// thread, so that fewer, larger bands keep the threads busier (4096 x 4096 in
+// one); progress still moves about ten times a second.
+constexpr std::size_t kPointsPerBand = std::size_t(1) << 24;
 
 /// What a render passes to the function beyond the position and which output
 /// it reads, by the indices of the full signature's parameters.
@@ -142,7 +144,7 @@ HeightSource bandedSource(BandEvaluation evaluate)
         const std::uint32_t columns = grid.getColumns();
         const std::uint32_t rows = grid.getRows();
         try {
-            Heightfield heights(columns, rows);
+            Heightfield heights(columns, rows, Heightfield::Unwritten{});
             const std::uint32_t rowsPerBand = getRowsPerBand(grid);
             const std::uint32_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
             // The heightfield's rows run from the top.
@@ -206,7 +208,7 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
                                  threads == 1 ? " thread)\n" : " threads)\n"));
     const HeightSource source =
         plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
-    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath), diagnostics);
+    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath), diagnostics, options.threads);
 }
 
 } // namespace
@@ -231,6 +233,18 @@ optional<Device> findDevice(const std::string& name)
             return device;
     }
     return nullopt;
+}
+
+bool isSoftwareRenderer(const std::string& rendererName)
+{
+    std::string name;
+    for (const char c : rendererName)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"}) {
+        if (name.find(software) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
@@ -274,10 +288,21 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             return refuse(*problem);
     }
     std::string why;
-    if (!HeadlessContext::create(getShaderApi(*shader), why)) {
+    const optional<std::string> renderer = findGpuRenderer(getShaderApi(*shader), why);
+    if (!renderer) {
         diagnostics.note("Note: No OpenGL implementation could be used (" + why +
                          "); the heights are computed on the CPU\n");
         return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
+    }
+    if (options.device == Device::Auto) {
+        // A software renderer computes the same heights several times slower
+        // than the CPU evaluator.
+        if (isSoftwareRenderer(*renderer)) {
+            diagnostics.note("Note: The GL renderer is " + *renderer +
+                             ", a software one; the heights are computed on the CPU (--device gpu renders there)\n");
+            return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
+        }
+        diagnostics.note("Device: GPU, a hardware renderer (--device auto)\n");
     }
     HeightCall wrapper;
     if (signature == glsl::Signature::Full) {

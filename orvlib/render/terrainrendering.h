@@ -20,18 +20,25 @@ namespace orv::render {
 
 /// What computes the heights.
 enum class Device {
-    /// The GPU through OpenGL; the CPU back end, with a note, when no OpenGL
-    /// implementation can be had. A shader beyond the driver's limits (see
-    /// findDriverLimitProblem) is an error.
+    /// The GPU through OpenGL, whatever the driver (a software one too); the
+    /// CPU back end, with a note, when no OpenGL implementation can be had. A
+    /// shader beyond the driver's limits (see findDriverLimitProblem) is an
+    /// error.
     Gpu,
     /// The CPU back end.
     Cpu,
-    /// The GPU when the shader is within the driver's limits and an OpenGL
-    /// implementation can be had; else the CPU back end, with a note that says
-    /// why. A type beyond the CPU back end's own limits is an error with its
-    /// message, at once.
+    /// The GPU when the shader is within the driver's limits and EGL offers a
+    /// hardware renderer (noted as "Device: GPU ..."); else the CPU back end,
+    /// with a note that says why: a software renderer (see isSoftwareRenderer)
+    /// is slower than the CPU back end. A type beyond the CPU back end's own
+    /// limits is an error with its message, at once.
     Auto,
 };
+
+/// Whether a GL_RENDERER string names a renderer that runs on the CPU:
+/// Mesa's llvmpipe, softpipe and swrast, SwiftShader, and any that calls
+/// itself software.
+bool isSoftwareRenderer(const std::string& rendererName);
 
 /// The name of each device ("gpu", "cpu", "auto"), and the device of a name.
 const char* getDeviceName(Device device);
@@ -45,7 +52,7 @@ struct RenderOptions {
     /// The record, the normal map and the set of tiles (see RenderOutput and
     /// writeRender); its path, format and type are renderTerrain's.
     RenderOutput output;
-    Device device = Device::Gpu;
+    Device device = Device::Auto;
     /// The shader the GPU runs: its dialect and how its types are written.
     glsl::Target target = glsl::Target::Glsl;
     Emission emit = Emission::Inline;

@@ -128,10 +128,11 @@ void encodeFloats(const float* heights, std::uint32_t count, const HeightScale&,
     std::memcpy(line, heights, std::size_t(count) * sizeof(float));
 }
 
-bool setTags(TIFF* tiff, const Heightfield& heights, const WriteContext& context, bool words)
+bool setTags(TIFF* tiff, const HeightfieldContent& content, bool words)
 {
+    const Heightfield& heights = content.heights;
     std::string software = "orv";
-    for (const auto& [keyword, text] : context.fields) {
+    for (const auto& [keyword, text] : content.fields) {
         if (keyword == "Software")
             software = text;
     }
@@ -146,13 +147,13 @@ bool setTags(TIFF* tiff, const Heightfield& heights, const WriteContext& context
            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0)) == 1 &&
            TIFFSetField(tiff, TIFFTAG_SOFTWARE, software.c_str()) == 1 &&
-           (context.description.empty() ||
-            TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, context.description.c_str()) == 1);
+           (content.description.empty() ||
+            TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, content.description.c_str()) == 1);
 }
 
-bool writeTiff(std::FILE* file, const Heightfield& heights, const WriteContext& context, bool words,
-               std::string& error)
+bool writeTiff(std::FILE* file, const HeightfieldContent& content, bool words, std::string& error)
 {
+    const Heightfield& heights = content.heights;
     TiffStream stream(file);
     const TiffOptions options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     if (!options) {
@@ -167,12 +168,12 @@ bool writeTiff(std::FILE* file, const Heightfield& heights, const WriteContext& 
         TiffFile tiff(TIFFClientOpenExt("heights", "w", &stream, readNothing, writeBytes, seekTo, closeNothing,
                                         getSize, mapNothing, unmapNothing, options.get()),
                       TIFFClose);
-        if (tiff && setTags(tiff.get(), heights, context, words)) {
+        if (tiff && setTags(tiff.get(), content, words)) {
             const RowEncoder encode = words ? encodeWords : encodeFloats;
             std::vector<std::uint8_t> line(std::size_t(heights.getColumns()) * (words ? 2 : 4));
             written = true;
             for (std::uint32_t row = 0; written && row < heights.getRows(); ++row) {
-                encode(heights.getRow(row), heights.getColumns(), context.scale, line.data());
+                encode(heights.getRow(row), heights.getColumns(), content.scale, line.data());
                 written = TIFFWriteScanline(tiff.get(), line.data(), row, 0) == 1;
             }
             written = written && TIFFWriteDirectory(tiff.get()) == 1;
@@ -189,15 +190,14 @@ bool writeTiff(std::FILE* file, const Heightfield& heights, const WriteContext& 
 
 } // namespace
 
-bool writeTiffHeightmap(std::FILE* file, const Heightfield& heights, const WriteContext& context,
-                        std::string& error)
+bool writeTiffHeightmap(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeTiff(file, heights, context, true, error);
+    return writeTiff(file, content, true, error);
 }
 
-bool writeTiffFloat(std::FILE* file, const Heightfield& heights, const WriteContext& context, std::string& error)
+bool writeTiffFloat(std::FILE* file, const HeightfieldContent& content, std::string& error)
 {
-    return writeTiff(file, heights, context, false, error);
+    return writeTiff(file, content, false, error);
 }
 
 } // namespace orv::render

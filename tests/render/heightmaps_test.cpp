@@ -349,7 +349,7 @@ TEST_F(HeightmapsTest, AFixedRangeClampsAndCountsWhatLiesOutside)
     }
     ASSERT_GT(outside, 0u);
     EXPECT_NE(clamped.err.find(": Warning: " + std::to_string(outside) +
-                               " heights lie outside the range -0.1 to 0.1 and is stored as its nearer end\n"),
+                               " heights outside the range -0.1 to 0.1 clamped to it in the file\n"),
               std::string::npos)
         << clamped.err;
     const std::string record = orvtest::readText(in("h.r16.json"));

@@ -28,7 +28,18 @@ Heightfield renderOrFail(orv::render::HeightRenderer& renderer, const RenderGrid
     return heights ? std::move(*heights) : Heightfield(1);
 }
 
-using HeightRendererTest = RenderTest;
+class HeightRendererTest : public RenderTest {
+protected:
+    /// A renderer of `text`; fails the test when there is none.
+    static std::unique_ptr<orv::render::HeightRenderer> makeRenderer(const std::string& text,
+                                                                     const std::string& functionName)
+    {
+        std::string error;
+        auto renderer = orv::render::HeightRenderer::create(text, functionName, error);
+        EXPECT_NE(renderer, nullptr) << error;
+        return renderer;
+    }
+};
 
 TEST_F(HeightRendererTest, EveryExampleRendersFiniteVaryingAndRepeatableHeights)
 {

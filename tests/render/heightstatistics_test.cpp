@@ -34,6 +34,26 @@ TEST(HeightStatisticsTest, RangeAndMeanCoverFiniteValuesAndTheRestIsCounted)
     EXPECT_EQ(none.mean, 0.0);
 }
 
+// Row by row on several threads: the same figures, the mean's bits too.
+TEST(HeightStatisticsTest, AnyNumberOfThreadsCountsTheSame)
+{
+    Heightfield heights(301, 97);
+    for (std::uint32_t row = 0; row < heights.getRows(); ++row) {
+        for (std::uint32_t column = 0; column < heights.getColumns(); ++column)
+            heights.getRow(row)[column] = column % 53 == 7 ? NAN : std::sin(0.37f * column + 1.3f * row) * 1e3f;
+    }
+    const HeightStatistics one = HeightStatistics::of(heights, 1);
+    for (const unsigned threads : {2u, 5u, 0u}) {
+        const HeightStatistics many = HeightStatistics::of(heights, threads);
+        EXPECT_EQ(many.min, one.min);
+        EXPECT_EQ(many.max, one.max);
+        EXPECT_EQ(many.mean, one.mean);
+        EXPECT_EQ(many.finiteCount, one.finiteCount);
+        EXPECT_EQ(many.nanCount, one.nanCount);
+    }
+    EXPECT_EQ(one.nanCount, 6u * 97u);
+}
+
 TEST(HeightScaleTest, MapsTheFiniteRangeOntoTheWholeScale)
 {
     const HeightScale scale(HeightStatistics::of(makeField({-2.0f, 0.0f, 1.0f, 2.0f})));

@@ -9,6 +9,7 @@
 #include "cpu/evaluator.h"
 #include "model/moduletype.h"
 #include "orv.h"
+#include "render/heightrenderer.h"
 #include "render/rendergrid.h"
 #include "support/documentcases.h"
 #include "support/documentgenerator.h"
@@ -135,6 +136,58 @@ TEST_F(CpuGpuParity, GeneratedDocuments)
     }
     EXPECT_GE(figures.size(), 100u);
     expectAgreement(figures);
+}
+
+// The GPU is given the positions of the CPU's rule: for corners sampling, far
+// from 0, on a rectangular window of a larger grid, a document whose height
+// is a coordinate renders the CPU's positions bit for bit, and neighbouring
+// regions share their edge samples on the GPU as on the CPU.
+TEST_F(CpuGpuParity, CornerPositionsAreTheCpusBitForBit)
+{
+    render::RenderGrid grid;
+    grid.width = 37;
+    grid.height = 23;
+    grid.originX = 1234.567;
+    grid.originY = -765.4321;
+    grid.extentX = 3.3;
+    grid.extentY = 2.1;
+    grid.sampling = cpu::Sampling::Corners;
+    render::RenderGrid window = grid;
+    window.window = {5, 3, 19, 0};
+    render::RenderGrid right = grid;
+    right.originX += grid.extentX;
+    for (const char* coordinate : {"x", "y"}) {
+        SCOPED_TRACE(coordinate);
+        DiagnosticList ignored;
+        const std::unique_ptr<Terrain> terrain = Terrain::read(
+            R"({"moduleTypes": [{"name": "coordinate", "inputs": [{"name": "pos", "type": "2f"}],
+                "outputs": [{"name": "height", "source": "split.)" + std::string(coordinate) + R"("}],
+                "modules": [{"name": "split", "type": "demux2", "inputs": {"m": "inputs.pos"}}]}]})",
+            {}, ignored);
+        ASSERT_NE(terrain, nullptr);
+        const optional<std::string> shader = terrain->generateGlsl(glsl::Target::Glsl, ignored);
+        const std::unique_ptr<cpu::Evaluator> evaluator = terrain->createEvaluator(ignored);
+        ASSERT_TRUE(shader && evaluator);
+        std::string error;
+        const auto renderer = render::HeightRenderer::create(*shader, "coordinate", error);
+        ASSERT_NE(renderer, nullptr) << error;
+        // Tiles smaller than the grid: their offsets come into the positions too.
+        renderer->setTileSize(8);
+        for (const render::RenderGrid* part : {&grid, &window, &right}) {
+            const optional<render::Heightfield> rendered = renderer->render(*part, error);
+            ASSERT_TRUE(rendered) << error;
+            std::vector<float> onCpu(std::size_t(part->getColumns()) * part->getRows());
+            evaluator->heightGrid(part->toRegionGrid(cpu::RowOrder::TopDown), onCpu.data());
+            ASSERT_EQ(rendered->getValues().size(), onCpu.size());
+            for (std::size_t index = 0; index < onCpu.size(); ++index)
+                ASSERT_EQ(rendered->getValues()[index], onCpu[index]) << index;
+        }
+        const optional<render::Heightfield> left = renderer->render(grid, error);
+        const optional<render::Heightfield> next = renderer->render(right, error);
+        ASSERT_TRUE(left && next) << error;
+        for (std::uint32_t row = 0; row < grid.height; ++row)
+            EXPECT_EQ(left->getHeight(grid.width - 1, row), next->getHeight(0, row)) << "row " << row;
+    }
 }
 
 } // namespace

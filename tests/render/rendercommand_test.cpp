@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace orvtest {
 namespace {
@@ -122,6 +124,87 @@ TEST_F(RenderCommandTest, FailuresWriteOneErrorLineAndNoFile)
         EXPECT_TRUE(messages.severitiesMatchTheirText()) << messages.str();
         EXPECT_FALSE(std::filesystem::exists(failure.path));
     }
+}
+
+// The heights `values` (row by row from the top) of any grid of their size,
+// as a source that needs no GPU.
+orv::render::HeightSource fixedSource(std::vector<float> values)
+{
+    return [values](const RenderGrid& grid, orv::DiagnosticSink&, const orv::render::RenderProgress&) {
+        orv::render::Heightfield heights(grid.getColumns(), grid.getRows());
+        std::copy(values.begin(), values.end(), heights.getRow(0));
+        return orv::optional<orv::render::Heightfield>(std::move(heights));
+    };
+}
+
+// A fixed range maps its ends onto the format's, clamps the finite heights
+// outside it and says how many; NaN and the infinities keep their places.
+TEST(RenderCommand, AFixedRangeClampsAndCountsTheHeightsOutsideIt)
+{
+    const std::vector<float> values{-2.0f, 0.0f, 0.25f, 1.0f, 3.0f, 7.5f, NAN, INFINITY, -INFINITY};
+    OutputOptions options;
+    options.range = orv::render::HeightRange{0.0, 1.0};
+    for (const unsigned threads : {1u, 0u}) {
+        SCOPED_TRACE(threads);
+        const std::string path = makeOutputPath(".r16");
+        RenderMessages messages;
+        ASSERT_TRUE(orv::render::writeHeightsToFile(fixedSource(values), makeGrid(3), options, path, messages,
+                                                    threads))
+            << messages.str();
+        const std::string bytes = readText(path);
+        std::remove(path.c_str());
+        ASSERT_EQ(bytes.size(), 18u);
+        std::vector<unsigned> words;
+        for (std::size_t index = 0; index < bytes.size(); index += 2)
+            words.push_back(static_cast<unsigned char>(bytes[index]) |
+                            static_cast<unsigned char>(bytes[index + 1]) << 8);
+        EXPECT_EQ(words, (std::vector<unsigned>{0, 0, 16384, 65535, 65535, 65535, 0, 65535, 0}));
+        EXPECT_NE(messages.of(orv::Severity::Warning).find("\nWarning: 3 heights outside the range 0 to 1 clamped"),
+                  std::string::npos)
+            << messages.str();
+        EXPECT_TRUE(messages.severitiesMatchTheirText()) << messages.str();
+    }
+    // Float formats store the heights themselves: nothing is clamped.
+    const std::string path = makeOutputPath(".f32");
+    RenderMessages messages;
+    ASSERT_TRUE(orv::render::writeHeightsToFile(fixedSource(values), makeGrid(3), options, path, messages));
+    std::remove(path.c_str());
+    EXPECT_EQ(messages.str().find("clamped"), std::string::npos) << messages.str();
+}
+
+// Float positions far from 0 are coarser than the grid's spacing.
+TEST(RenderCommand, WarnsOfAGridSoFarFromTheOriginThatItsPositionsAreCoarse)
+{
+    struct Case {
+        double origin;
+        double extent;
+        std::uint32_t size;
+        orv::cpu::Sampling sampling;
+        bool warns;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 512, orv::cpu::Sampling::Centers, false},
+        {1000.0, 1.0, 512, orv::cpu::Sampling::Centers, false},
+        {1000.0, 1.0, 4096, orv::cpu::Sampling::Centers, true},
+        {100000.0, 1.0, 512, orv::cpu::Sampling::Corners, true},
+        {-100000.0, 1.0, 8, orv::cpu::Sampling::Centers, false},
+        {-1000000.0, 1.0, 8, orv::cpu::Sampling::Centers, true},
+        {100000.0, 1000.0, 512, orv::cpu::Sampling::Centers, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.origin) + ", " + std::to_string(test.size));
+        RenderGrid grid = RenderGrid::square(test.size, 0.0, test.origin, test.extent);
+        grid.sampling = test.sampling;
+        EXPECT_EQ(orv::render::findPrecisionProblem(grid).has_value(), test.warns);
+    }
+    const std::string path = makeOutputPath(".f32");
+    RenderMessages messages;
+    ASSERT_TRUE(orv::render::writeHeightsToFile(fixedSource(std::vector<float>(64, 1.0f)),
+                                                RenderGrid::square(8, 1000000.0, 0.0, 1.0), {}, path, messages));
+    std::remove(path.c_str());
+    EXPECT_EQ(messages.of(orv::Severity::Warning).rfind("Warning: The grid lies far from the origin", 0), 0u)
+        << messages.str();
+    EXPECT_TRUE(messages.severitiesMatchTheirText()) << messages.str();
 }
 
 } // namespace

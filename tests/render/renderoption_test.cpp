@@ -1,5 +1,6 @@
 // `orv --render`: the command line's way to the renderer, for every target.
 
+#include "rendertesting.h"
 #include "support/documentcases.h"
 #include "support/runorv.h"
 
@@ -39,16 +40,37 @@ std::vector<float> readFloats(const std::string& path)
     return heights;
 }
 
-TEST(RenderOption, WritesTheGridItIsAskedFor)
+using RenderOptionOnTheGpu = orvtest::RenderTest;
+
+TEST_F(RenderOptionOnTheGpu, WritesTheGridItIsAskedFor)
 {
     const std::string output = orvtest::writeTempFile("", ".f32");
-    const RunResult result = orvtest::runOrv({"--render", output, "--size", "8", "--origin", "-3", "2.5", "--extent",
-                                              "40", ORV_EXAMPLES "/terrain.orv.json"});
+    const RunResult result = orvtest::runOrv({"--render", output, "--device", "gpu", "--size", "8", "--origin", "-3",
+                                              "2.5", "--extent", "40", ORV_EXAMPLES "/terrain.orv.json"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("Renderer: ", 0), 0u) << result.err;
     EXPECT_EQ(readFloats(output).size(), 64u);
     removeRender(output);
+}
+
+// The default device is auto, which says on standard error what it chose.
+TEST(RenderOption, ChoosesTheDeviceAsAutoDoesByDefault)
+{
+    const orvtest::TempDirectory folder;
+    const auto render = [&folder](std::vector<std::string> options) {
+        std::vector<std::string> arguments{"--render", folder.path() + "/terrain.f32", "--size", "8"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(ORV_EXAMPLES "/terrain.orv.json");
+        const RunResult result = orvtest::runOrv(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.err.substr(0, result.err.find('\n') + 1);
+    };
+    const std::string chosen = render({});
+    EXPECT_EQ(chosen, render({"--device", "auto"}));
+    EXPECT_TRUE(chosen.rfind("Device: GPU", 0) == 0 || chosen.rfind("Note: The GL renderer is ", 0) == 0 ||
+                chosen.rfind("Note: No OpenGL implementation could be used", 0) == 0)
+        << chosen;
 }
 
 TEST(RenderOption, RefusesWhatItCannotWrite)
@@ -86,7 +108,8 @@ TEST(RenderOption, ReadsTheGridInDecimal)
 std::vector<float> renderGrid(const std::string& path, std::vector<std::string> options)
 {
     const std::string output = orvtest::writeTempFile("", ".f32");
-    for (const std::string argument : {"--render", output.c_str(), "--size", "64", "--extent", "100", path.c_str()})
+    for (const std::string argument :
+         {"--render", output.c_str(), "--device", "gpu", "--size", "64", "--extent", "100", path.c_str()})
         options.push_back(argument);
 #ifdef ORV_SANITIZED
     // LeakSanitizer 14 dies at the exit of some of these processes ("Tracer
@@ -179,14 +202,14 @@ TEST(RenderOption, CpuDeviceAndTheFallbackWithoutOpenGl)
         arguments.insert(arguments.end(), grid.begin(), grid.end());
         return arguments;
     };
-    ASSERT_EQ(orvtest::runOrv(withGrid({"--render", gpuFile})).status, 0);
+    ASSERT_EQ(orvtest::runOrv(withGrid({"--render", gpuFile, "--device", "gpu"})).status, 0);
     const RunResult cpu = orvtest::runOrv(withGrid({"--render", cpuFile, "--device", "cpu"}));
     EXPECT_EQ(cpu.status, 0) << cpu.err;
     EXPECT_EQ(cpu.err.rfind("Evaluator: CPU (", 0), 0u) << cpu.err;
     // No EGL vendor to load: the heights come from the CPU, with a note.
     std::string command = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " +
                           orvtest::shellQuoted(orvtest::orvBinary()) + " --render " +
-                          orvtest::shellQuoted(fallbackFile);
+                          orvtest::shellQuoted(fallbackFile) + " --device gpu";
     for (const std::string& argument : grid)
         command += " " + orvtest::shellQuoted(argument);
     const RunResult fallback = orvtest::runShell(command);

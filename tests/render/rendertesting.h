@@ -1,8 +1,7 @@
 #pragma once
 
 #include "diagnostics.h"
-#include "render/headlesscontext.h"
-#include "render/heightrenderer.h"
+#include "render/gpusource.h"
 #include "support/runorv.h"
 
 #include <gtest/gtest.h>
@@ -98,29 +97,20 @@ inline std::vector<std::string> getExamplePaths()
 
 /// Tests that need a GL driver. They are skipped on a machine without EGL,
 /// unless ORV_RENDER_REQUIRED is set in the environment (as scripts/test does,
-/// having installed Mesa), where the missing driver is a failure.
+/// having installed Mesa), where the missing driver is a failure; and in a
+/// build without the GPU renderer.
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::string error;
-        if (orv::render::HeadlessContext::create(orv::render::GlApi::Desktop, error) != nullptr) {
+        if (orv::render::findGpuRenderer(orv::render::GlApi::Desktop, error)) {
             return;
         }
-        if (std::getenv("ORV_RENDER_REQUIRED") != nullptr) {
+        if (std::getenv("ORV_RENDER_REQUIRED") != nullptr && orv::render::isGpuRendererBuilt()) {
             FAIL() << "No GL context: " << error;
         }
         GTEST_SKIP() << "No GL context: " << error;
-    }
-
-    /// A renderer of `text`; fails the test when there is none.
-    static std::unique_ptr<orv::render::HeightRenderer> makeRenderer(const std::string& text,
-                                                                     const std::string& functionName)
-    {
-        std::string error;
-        auto renderer = orv::render::HeightRenderer::create(text, functionName, error);
-        EXPECT_NE(renderer, nullptr) << error;
-        return renderer;
     }
 };
 

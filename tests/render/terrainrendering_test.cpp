@@ -89,7 +89,7 @@ TEST(TerrainRendering, EveryMessageOfACpuRenderComesThroughTheSink)
     EXPECT_EQ(rendered.standardError, "");
     const std::string text = rendered.messages.str();
     EXPECT_EQ(rendered.messages.of(Severity::Note), text);
-    // 16 rows of 64 points are 4 blocks: the 3 threads asked for all work.
+    // 64 x 64 points are 16 blocks: the 3 threads asked for all work.
     EXPECT_EQ(text.rfind("Evaluator: CPU (", 0), 0u) << text;
     EXPECT_NE(text.find(", 3 threads)\nHeights: min "), std::string::npos) << text;
     EXPECT_NE(text.find("\nNaN values: 0, infinite values: 0\nWrote "), std::string::npos) << text;
@@ -193,17 +193,37 @@ TEST(TerrainRendering, TheDriverGetsNothingTheCpuRefusesAndAutoTakesTheCpu)
 
 using TerrainRenderingOnTheGpu = RenderTest;
 
-TEST_F(TerrainRenderingOnTheGpu, GpuAndAutoRenderOnTheDriver)
+TEST_F(TerrainRenderingOnTheGpu, GpuRendersOnTheDriverAndAutoOnAHardwareOne)
 {
     const std::unique_ptr<orv::Terrain> terrain = readTerrain(readText(ORV_EXAMPLES "/terrain.orv.json"));
-    for (const Device device : {Device::Gpu, Device::Auto}) {
-        SCOPED_TRACE(orv::render::getDeviceName(device));
-        const Rendered rendered = render(*terrain, makeOptions(device, 8, orv::Emission::Functions));
-        ASSERT_TRUE(rendered.succeeded) << rendered.messages.str();
-        EXPECT_EQ(rendered.standardError, "");
-        EXPECT_EQ(rendered.messages.str().rfind("Renderer: ", 0), 0u) << rendered.messages.str();
-        EXPECT_EQ(rendered.messages.of(Severity::Note), rendered.messages.str());
-    }
+    std::string why;
+    const std::string driver = orv::render::findGpuRenderer(orv::render::GlApi::Desktop, why).value_or("");
+    const Rendered onGpu = render(*terrain, makeOptions(Device::Gpu, 8, orv::Emission::Functions));
+    ASSERT_TRUE(onGpu.succeeded) << onGpu.messages.str();
+    EXPECT_EQ(onGpu.standardError, "");
+    EXPECT_EQ(onGpu.messages.str().rfind("Renderer: " + driver + "\n", 0), 0u) << onGpu.messages.str();
+    EXPECT_EQ(onGpu.messages.of(Severity::Note), onGpu.messages.str());
+
+    // On a machine whose only driver is llvmpipe, as the test machines, the CPU.
+    const Rendered onEither = render(*terrain, makeOptions(Device::Auto, 8, orv::Emission::Functions));
+    ASSERT_TRUE(onEither.succeeded) << onEither.messages.str();
+    EXPECT_EQ(onEither.standardError, "");
+    EXPECT_EQ(onEither.messages.of(Severity::Note), onEither.messages.str());
+    const std::string expected = orv::render::isSoftwareRenderer(driver)
+        ? "Note: The GL renderer is " + driver + ", a software one; the heights are computed on the CPU"
+          " (--device gpu renders there)\nEvaluator: CPU ("
+        : "Device: GPU, a hardware renderer (--device auto)\nRenderer: " + driver + "\n";
+    EXPECT_EQ(onEither.messages.str().rfind(expected, 0), 0u) << onEither.messages.str();
+}
+
+TEST(TerrainRendering, SoftwareRenderersAreKnownByTheirNames)
+{
+    for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast",
+                                 "SwiftShader Device (Subzero)", "Software Rasterizer"})
+        EXPECT_TRUE(orv::render::isSoftwareRenderer(software)) << software;
+    for (const char* hardware : {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6)",
+                                 "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce RTX 3060/PCIe/SSE2"})
+        EXPECT_FALSE(orv::render::isSoftwareRenderer(hardware)) << hardware;
 }
 
 TEST(TerrainRendering, DevicesHaveTheirNames)
