@@ -653,6 +653,11 @@ bool checkOutputsAreDistinct(const Options& options)
     }
     // The render's other files: the record and the normal map.
     const RenderSettings& settings = options.renderSettings;
+    if (!settings.metadata.empty() && !settings.normals.empty() && FileIdentity::of(settings.metadata) &&
+        FileIdentity::of(settings.metadata) == FileIdentity::of(settings.normals)) {
+        std::cerr << "Error: --metadata and --normals name the same file: " << settings.metadata << "\n";
+        return false;
+    }
     for (const std::string* companion : {&settings.metadata, &settings.normals}) {
         const optional<FileIdentity> identity = companion->empty() ? nullopt : FileIdentity::of(*companion);
         if (!identity)

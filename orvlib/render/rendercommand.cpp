@@ -230,7 +230,7 @@ bool writeRecord(OutputFile* file, const HeightmapRecord& record, DiagnosticSink
         return true;
     if (!commitText(*file, writeRecordJson(record), diagnostics))
         return false;
-    diagnostics.note("Wrote " + file->getPath() + " (the heightmap's record)\n");
+    diagnostics.note("Wrote " + file->getPath() + (record.tiles ? " (the tiles' record)\n" : " (the heightmap's record)\n"));
     return true;
 }
 
