@@ -118,9 +118,6 @@ bool hasOption(int argc, const char* const argv[])
     return false;
 }
 
-struct Options;
-std::vector<std::string> takeTrailingDocument(const CLI::results_t& values, Options& options);
-
 struct Options {
     std::string document;
     std::string output;
@@ -458,7 +455,8 @@ void defineOptions(CLI::App& app, Options& options)
                return true;
            },
            "With --render to the relief or --normals: the heights count K times against the extent's units (1: "
-           "as they are; default for the relief: the mean slope drawn at 45 degrees, 1 for the normals)")
+           "as they are; default for the relief: the slopes against the grid's own tilt, their spread at 45 "
+           "degrees; 1 for the normals)")
         ->type_name("K")
         ->check(checkExtent)
         ->needs(renderOption);

@@ -230,7 +230,8 @@ bool writeRecord(OutputFile* file, const HeightmapRecord& record, DiagnosticSink
         return true;
     if (!commitText(*file, writeRecordJson(record), diagnostics))
         return false;
-    diagnostics.note("Wrote " + file->getPath() + (record.tiles ? " (the tiles' record)\n" : " (the heightmap's record)\n"));
+    const char* what = record.tiles ? " (the tiles' record)\n" : " (the heightmap's record)\n";
+    diagnostics.note("Wrote " + file->getPath() + what);
     return true;
 }
 
@@ -330,8 +331,8 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
                 const HeightStatistics statistics = HeightStatistics::of(*heights, threads);
                 setStatistics = mergeStatistics(setStatistics, statistics);
                 if (relief && !options.exaggeration)
-                    slopes.add(ShadedRelief::measureSlopes(*heights, HeightScale(statistics),
-                                                           makeShading(set, options)));
+                    slopes.add(ShadedRelief::measureSlopes(*heights, HeightScale(statistics), makeShading(set, options),
+                                                           ShadedRelief::kSlopeSamples / static_cast<double>(tiles)));
             }
         }
     }

@@ -7,8 +7,6 @@ namespace orv::render {
 
 namespace {
 
-/// About the most gradients the default shading is measured on.
-constexpr double kSlopeSamples = 1 << 20;
 /// Brightness of a face turned away from the light.
 constexpr double kAmbient = 0.3;
 
@@ -107,14 +105,15 @@ ReliefShading SlopeSample::completeDefault(ReliefShading shading) const
 }
 
 SlopeSample ShadedRelief::measureSlopes(const Heightfield& heights, const HeightScale& scale,
-                                        const ReliefShading& shading)
+                                        const ReliefShading& shading, double samples)
 {
     SlopeSample sample;
     if (heights.getColumns() < 3 || heights.getRows() < 3)
         return sample;
     // Every stride-th row and column: enough for a median and a spread.
     const std::uint64_t inner = std::uint64_t(heights.getColumns() - 2) * (heights.getRows() - 2);
-    const auto stride = static_cast<std::uint32_t>(std::max(1.0, std::sqrt(static_cast<double>(inner) / kSlopeSamples)));
+    const double spread = std::sqrt(static_cast<double>(inner) / std::max(1.0, samples));
+    const auto stride = static_cast<std::uint32_t>(std::max(1.0, spread));
     for (std::uint32_t row = 1; row + 1 < heights.getRows(); row += stride) {
         for (std::uint32_t column = 1; column + 1 < heights.getColumns(); column += stride) {
             const double slopeX = (getReliefOf(heights, scale, column + 1, row) -

@@ -51,7 +51,13 @@ public:
     /// The shading used: the given one, or completed by the default.
     const ReliefShading& getShading() const { return m_shading; }
 
-    static SlopeSample measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading);
+    /// About the most gradients a sample holds, in all: one picture's, or
+    /// shared out among the tiles of a set.
+    static constexpr double kSlopeSamples = 1 << 20;
+
+    /// The gradients of about `samples` inner samples of `heights`, evenly spread.
+    static SlopeSample measureSlopes(const Heightfield& heights, const HeightScale& scale, const ReliefShading& shading,
+                                     double samples = kSlopeSamples);
 
     /// Fills `rgb` with 3 bytes per pixel of row `rowFromTop`; rows may be
     /// filled from several threads at once.

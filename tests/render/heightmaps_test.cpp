@@ -197,7 +197,25 @@ TEST_F(HeightmapsTest, TilesAreWindowsOfTheWholeSetsGrid)
         EXPECT_EQ(findNumber(record, "low"), findNumber(wholeRecord, "low"));
         EXPECT_EQ(findNumber(record, "high"), findNumber(wholeRecord, "high"));
         EXPECT_EQ(words.err.find("tile_{x}_{y}.r16 ("), std::string::npos) << words.err;
+        // One renderer for every tile of both passes.
+        if (device == "gpu" && words.err.find("Renderer: ") != std::string::npos) {
+            EXPECT_EQ(words.err.find("Renderer: "), words.err.rfind("Renderer: ")) << words.err;
+        }
     }
+}
+
+// A tile that cannot be written stops the set: status 1, a message, and no
+// record of a set that is not whole.
+TEST_F(HeightmapsTest, ATileThatCannotBeWrittenStopsTheSet)
+{
+    std::filesystem::create_directory(in("row0"));
+    const RunResult result = orvtest::runOrv({"--render", in("row{y}/tile_{x}.f32"), "--tiles", "2", "2", "--size",
+                                              "3", "--device", "cpu", "--metadata", in("set.json"), kTerrain});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Error: Couldn't write " + in("row1/tile_0.f32") + ": "), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(std::filesystem::exists(in("row0/tile_1.f32")));
+    EXPECT_FALSE(std::filesystem::exists(in("set.json")));
 }
 
 // The record's mapping, applied to the stored values, gives the heights
