@@ -37,7 +37,8 @@ enum class RowOrder {
 /// A regular grid of positions: column c, row r (counted from the lowest y)
 /// is at x = originX + c * spacingX, y = originY + r * spacingY, computed in
 /// float as written (a product, then a sum). The buffer holds the rows one
-/// after another, `columns` heights each.
+/// after another, `columns` heights each. A region whose positions are
+/// computed in double, as `orv --render` samples it, is a RegionGrid.
 struct Grid {
     float originX = 0.0f;
     float originY = 0.0f;
