@@ -1,5 +1,7 @@
 #include "render/tiffwriter.h"
 
+#include "render/bandedrows.h"
+
 #include <tiffio.h>
 
 #include <cerrno>
@@ -114,18 +116,14 @@ using TiffOptions = std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)>
 using TiffFile = std::unique_ptr<TIFF, void (*)(TIFF*)>;
 
 /// Encodes one row of heights into the bytes of a scan line.
-using RowEncoder = void (*)(const float* heights, std::uint32_t count, const HeightScale& scale, void* line);
-
-void encodeWords(const float* heights, std::uint32_t count, const HeightScale& scale, void* line)
+/// The words of a row of heights on the content's scale.
+void encodeWords(const HeightfieldContent& content, std::uint32_t rowFromTop, std::uint8_t* bytes)
 {
-    auto* words = static_cast<std::uint16_t*>(line);
-    for (std::uint32_t column = 0; column < count; ++column)
-        words[column] = scale.getWord(heights[column]);
-}
-
-void encodeFloats(const float* heights, std::uint32_t count, const HeightScale&, void* line)
-{
-    std::memcpy(line, heights, std::size_t(count) * sizeof(float));
+    const float* heights = content.heights.getRow(rowFromTop);
+    for (std::uint32_t column = 0; column < content.heights.getColumns(); ++column) {
+        const std::uint16_t word = content.scale.getWord(heights[column]);
+        std::memcpy(bytes + 2 * std::size_t(column), &word, sizeof word);
+    }
 }
 
 bool setTags(TIFF* tiff, const HeightfieldContent& content, bool words)
@@ -169,11 +167,20 @@ bool writeTiff(std::FILE* file, const HeightfieldContent& content, bool words, s
                                         getSize, mapNothing, unmapNothing, options.get()),
                       TIFFClose);
         if (tiff && setTags(tiff.get(), content, words)) {
-            const RowEncoder encode = words ? encodeWords : encodeFloats;
-            std::vector<std::uint8_t> line(std::size_t(heights.getColumns()) * (words ? 2 : 4));
+            // The words encoded a band of rows at a time on the content's
+            // threads; the floats are the heights' own bytes.
+            const std::size_t lineBytes = std::size_t(heights.getColumns()) * (words ? 2 : 4);
+            std::unique_ptr<BandedRows> encoded;
+            if (words)
+                encoded = std::make_unique<BandedRows>(
+                    heights.getRows(), lineBytes, content.threads,
+                    [&content](std::uint32_t row, std::uint8_t* bytes) { encodeWords(content, row, bytes); });
+            // A line of its own: libtiff takes a buffer it may change.
+            std::vector<std::uint8_t> line(lineBytes);
             written = true;
             for (std::uint32_t row = 0; written && row < heights.getRows(); ++row) {
-                encode(heights.getRow(row), heights.getColumns(), content.scale, line.data());
+                const void* bytes = encoded ? static_cast<const void*>(encoded->getRow(row)) : heights.getRow(row);
+                std::memcpy(line.data(), bytes, lineBytes);
                 written = TIFFWriteScanline(tiff.get(), line.data(), row, 0) == 1;
             }
             written = written && TIFFWriteDirectory(tiff.get()) == 1;
