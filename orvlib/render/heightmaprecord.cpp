@@ -87,7 +87,8 @@ std::string writeRecordJson(const HeightmapRecord& record)
     json += "  \"orv\": " + jsonString(std::string(getVersion())) + ",\n";
     json += "  \"document\": " + jsonString(record.document) + ",\n";
     json += "  \"type\": " + jsonString(record.type) + ",\n";
-    json += "  \"file\": " + jsonString(record.file) + ",\n";
+    if (!record.file.empty())
+        json += "  \"file\": " + jsonString(record.file) + ",\n";
     json += "  \"format\": " + jsonString(record.format) + ",\n";
     json += "  \"origin\": " + jsonPair(record.originX, record.originY) + ",\n";
     json += "  \"extent\": " + jsonPair(record.extentX, record.extentY) + ",\n";

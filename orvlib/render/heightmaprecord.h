@@ -37,7 +37,8 @@ struct TilePlace {
 struct HeightmapRecord {
     std::string document;
     std::string type;
-    /// The file, or the tiles' name with {x} and {y}.
+    /// The file, or the tiles' name with {x} and {y}; empty in the copy a
+    /// file holds of its own record, which does not depend on its name.
     std::string file;
     /// The format's description ("16-bit grey heightmap").
     std::string format;

@@ -243,8 +243,10 @@ bool writeFile(const HeightfieldFormat& format, OutputFile& file, const Heightfi
     HeightfieldContent content{heights, record.statistics, scale, threads};
     content.shading = shading;
     if (format.isHeightmap()) {
-        content.fields = listRecordFields(record);
-        content.description = writeRecordJson(record);
+        HeightmapRecord own = record;
+        own.file.clear();
+        content.fields = listRecordFields(own);
+        content.description = writeRecordJson(own);
     }
     std::string error;
     if (!writeHeightfield(format, file, content, error))

@@ -345,9 +345,9 @@ TEST_F(OutputFilesTest, DescriptorsAreWrittenAsTheyAreOpen)
 #ifdef ORV_TEST_RENDER
 TEST_F(OutputFilesTest, EveryRenderFormatPassesThroughAFifo)
 {
-    // OpenEXR writes its chunk table last, at its place after the header: a
-    // FIFO cannot seek there.
-    for (const char* extension : {".exr", ".png", ".r16"}) {
+    // OpenEXR writes its chunk table last, at its place after the header, and
+    // TIFF its directory's offset into its header: a FIFO cannot seek there.
+    for (const char* extension : {".exr", ".png", ".r16", ".tif"}) {
         SCOPED_TRACE(extension);
         const OutputOption option = {"--render", extension, renderArguments};
         const std::string expected = expectedContent(option);

@@ -317,7 +317,11 @@ TEST_F(HeightmapsTest, TiffHoldsTheHeightsAndTheRecord)
     std::vector<float> values(floats.bytes.size() / 4);
     std::memcpy(values.data(), floats.bytes.data(), floats.bytes.size());
     EXPECT_EQ(bitsOf(values), bitsOf(readFloats(in("heights.f32"))));
-    EXPECT_EQ(floats.description, orvtest::readText(in("heights.tif.json")));
+    // The record beside it, but for the file's name, which its own copy leaves out.
+    std::string record = orvtest::readText(in("heights.tif.json"));
+    const std::string fileLine = "  \"file\": \"" + in("heights.tif") + "\",\n";
+    ASSERT_NE(record.find(fileLine), std::string::npos) << record;
+    EXPECT_EQ(floats.description, record.erase(record.find(fileLine), fileLine.size()));
     EXPECT_EQ(floats.software, "orv 0.2.0");
     EXPECT_NE(floats.description.find("\"format\": \"32-bit float TIFF\""), std::string::npos) << floats.description;
 
