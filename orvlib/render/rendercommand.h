@@ -35,17 +35,17 @@ struct RenderOutput {
     std::string recordPath;
     /// The normal map's PNG (see NormalMap); empty for none.
     std::string normalsPath;
-    /// Tiles of the set along x and y; 1 x 1 for one file. A set of several
+    /// Tiles of the set along x and y; 0 x 0 for one file. A set (1 x 1 too)
     /// covers the grid's region, each tile of the grid's width x height
     /// samples sampled at corners: tile x, y (from the west and from the
     /// south) shares its edges' samples with its neighbours.
-    std::uint32_t tileColumns = 1;
-    std::uint32_t tileRows = 1;
+    std::uint32_t tileColumns = 0;
+    std::uint32_t tileRows = 0;
     /// The record's document and type.
     std::string document;
     std::string type;
 
-    bool isTileSet() const { return tileColumns > 1 || tileRows > 1; }
+    bool isTileSet() const { return tileColumns != 0 || tileRows != 0; }
 };
 
 /// Renders the height function `functionName` of `shaderText` (a GLSL library

@@ -204,6 +204,16 @@ TEST_F(HeightmapsTest, TilesAreWindowsOfTheWholeSetsGrid)
     }
 }
 
+// One tile is a set too: its file is named by its place, with its record.
+TEST_F(HeightmapsTest, OneTileIsASet)
+{
+    const RunResult result = render("one_{x}_{y}.f32", {"--tiles", "1", "1", "--size", "3", "--device", "cpu"});
+    EXPECT_EQ(orvtest::readText(in("one_0_0.f32")).size(), 36u);
+    EXPECT_FALSE(std::filesystem::exists(in("one_{x}_{y}.f32")));
+    EXPECT_NE(orvtest::readText(in("one_{x}_{y}.f32.json")).find("\"tiles\": {\"columns\": 1, \"rows\": 1,"),
+              std::string::npos);
+}
+
 // A tile that cannot be written stops the set: status 1, a message, and no
 // record of a set that is not whole.
 TEST_F(HeightmapsTest, ATileThatCannotBeWrittenStopsTheSet)
