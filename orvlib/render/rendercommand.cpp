@@ -315,9 +315,9 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
     const OutputOptions& options = output.format;
     const RenderGrid set = makeSetGrid(grid, output);
     // The scale of all tiles, when the format scales and it is not given,
-    // comes from a first pass; so does the relief's default exaggeration.
-    const bool firstPass = format.usesScale() && !options.range;
+    // comes from a first pass; so does the relief's default shading.
     const bool relief = !format.isHeightmap();
+    const bool firstPass = format.usesScale() && (!options.range || (relief && !options.exaggeration));
     const std::size_t tiles = std::size_t(output.tileColumns) * output.tileRows;
     SetProgress progress(diagnostics, firstPass ? 2 * tiles : tiles);
     std::size_t tilesComputed = 0;
@@ -332,9 +332,11 @@ bool writeTiles(const HeightSource& source, const RenderGrid& grid, const Render
                     return false;
                 const HeightStatistics statistics = HeightStatistics::of(*heights, threads);
                 setStatistics = mergeStatistics(setStatistics, statistics);
-                if (relief && !options.exaggeration)
-                    slopes.add(ShadedRelief::measureSlopes(*heights, HeightScale(statistics), makeShading(set, options),
-                                                           ShadedRelief::kSlopeSamples / static_cast<double>(tiles)));
+                if (relief && !options.exaggeration) {
+                    const double samples = ShadedRelief::kSlopeSamples / static_cast<double>(tiles);
+                    slopes.add(ShadedRelief::measureSlopes(*heights, makeScale(options, statistics),
+                                                           makeShading(set, options), samples));
+                }
             }
         }
     }
