@@ -8,7 +8,7 @@
 #include "render/pngwriter.h"
 #include "render/progressprinter.h"
 
-#include <cmath>
+#include <algorithm>
 #include <iomanip>
 #include <memory>
 
