@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -136,6 +137,19 @@ struct Options {
     std::size_t maxDocumentSize = CompileOptions().maxDocumentSize;
 };
 
+/// The values of an option of one or two numbers: "--size 8 doc.json" gives
+/// it the document too, which is taken back as the DOCUMENT when none is given
+/// elsewhere.
+std::vector<std::string> takeTrailingDocument(const CLI::results_t& values, Options& options)
+{
+    std::vector<std::string> numbers = values;
+    if (numbers.size() == 2 && !readDecimalReal(numbers.back()) && options.document.empty()) {
+        options.document = numbers.back();
+        numbers.pop_back();
+    }
+    return numbers;
+}
+
 constexpr const char* kUsage = "Usage: orv [OPTIONS] DOCUMENT\nRun 'orv --help' for the options.\n";
 constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
@@ -207,6 +221,14 @@ std::string checkParameter(const std::string& text)
     if (parseParameter(text))
         return "";
     return text + " is not NAME=VALUE with VALUE 1 to 4 decimal numbers in the range of float, separated by commas";
+}
+
+std::string checkTileCount(const std::string& text)
+{
+    const optional<std::uint64_t> count = readDecimalInteger(text);
+    if (count && *count >= 1 && *count <= render::kMaxTilesPerSide)
+        return "";
+    return text + " is not a whole decimal number from 1 to " + std::to_string(render::kMaxTilesPerSide);
 }
 
 std::string checkExtent(const std::string& text)
@@ -312,7 +334,8 @@ void defineOptions(CLI::App& app, Options& options)
     RenderSettings& render = options.renderSettings;
     CLI::Option* renderOption =
         app.add_option("--render", options.render,
-                       "Render the heights to FILE: .png (a shaded relief), .r16, .exr or .f32")
+                       "Render the heights to FILE: .png (a shaded relief), .r16, .exr, .f32 or .tif; a heightmap's "
+                       "record goes beside it, FILE.json")
             ->type_name("FILE")
             ->check(checkFileName);
     app.add_option("--device", render.device,
@@ -330,13 +353,21 @@ void defineOptions(CLI::App& app, Options& options)
     // reading would take 00016 for octal and 1e39 for a double.
     app.add_option(
            "--size",
-           [&render](const CLI::results_t& values) {
-               render.grid.width = render.grid.height = static_cast<std::uint32_t>(*readDecimalInteger(values.back()));
+           [&options](const CLI::results_t& values) {
+               const std::vector<std::string> sides = takeTrailingDocument(values, options);
+               for (const std::string& side : sides) {
+                   if (const std::string problem = checkGridSize(side); !problem.empty())
+                       throw CLI::ValidationError("--size", problem);
+               }
+               RenderSettings& render = options.renderSettings;
+               render.grid.width = static_cast<std::uint32_t>(*readDecimalInteger(sides.front()));
+               render.grid.height = static_cast<std::uint32_t>(*readDecimalInteger(sides.back()));
                return true;
            },
-           "With --render: N x N heights (default 512, at most " + std::to_string(kMaxGridSize) + ")")
-        ->type_name("N")
-        ->check(checkGridSize)
+           "With --render: N x N heights, or N columns by H rows (default 512, at most " +
+               std::to_string(kMaxGridSize) + " along each side); with --tiles, each tile's")
+        ->type_name("N [H]")
+        ->expected(1, 2)
         ->needs(renderOption);
     app.add_option(
            "--origin",
@@ -351,12 +382,82 @@ void defineOptions(CLI::App& app, Options& options)
         ->needs(renderOption);
     app.add_option(
            "--extent",
-           [&render](const CLI::results_t& values) {
-               render.grid.extentX = render.grid.extentY = *readDecimalReal(values.back());
+           [&options](const CLI::results_t& values) {
+               const std::vector<std::string> sides = takeTrailingDocument(values, options);
+               for (const std::string& side : sides) {
+                   if (const std::string problem = checkExtent(side); !problem.empty())
+                       throw CLI::ValidationError("--extent", problem);
+               }
+               RenderSettings& render = options.renderSettings;
+               render.grid.extentX = *readDecimalReal(sides.front());
+               render.grid.extentY = *readDecimalReal(sides.back());
                return true;
            },
-           "With --render: the grid's side, above 0 (default 1)")
-        ->type_name("E")
+           "With --render: the region's side E, or its width E and height EY, above 0 (default 1); with --tiles, "
+           "the whole set's")
+        ->type_name("E [EY]")
+        ->expected(1, 2)
+        ->needs(renderOption);
+    app.add_option("--sampling", render.sampling,
+                   "With --render: where the samples lie: centers (the default: at the centres of equal cells) or "
+                   "corners (the first and last of each row and column on the region's edges, so that neighbouring "
+                   "regions share them; the default with --tiles)")
+        ->type_name("MODE")
+        ->check(checkNameIn([](const std::string& name) { return name == "centers" || name == "corners"; },
+                            "sampling", "centers, corners"))
+        ->needs(renderOption);
+    app.add_option(
+           "--range",
+           [&render](const CLI::results_t& values) {
+               render.range = {*readDecimalReal(values[0]), *readDecimalReal(values[1])};
+               return true;
+           },
+           "With --render to an 8- or 16-bit format or the relief: the heights LO to HI take the format's whole "
+           "range, those outside are clamped (default: the lowest to the highest height)")
+        ->type_name("LO HI")
+        ->expected(2)
+        ->check(checkCoordinate)
+        ->needs(renderOption);
+    app.add_option(
+           "--tiles",
+           [&render](const CLI::results_t& values) {
+               render.tiles = {static_cast<std::uint32_t>(*readDecimalInteger(values[0])),
+                               static_cast<std::uint32_t>(*readDecimalInteger(values[1]))};
+               return true;
+           },
+           "With --render: a set of COLUMNS x ROWS tiles over the region, one file each, named by FILE with {x} "
+           "and {y} (from the west and the south, from 0) in it; each tile of --size samples at corners, sharing "
+           "its edges with its neighbours; one range and one record for the set")
+        ->type_name("COLUMNS ROWS")
+        ->expected(2)
+        ->check(checkTileCount)
+        ->needs(renderOption);
+    CLI::Option* metadataOption =
+        app.add_option("--metadata", render.metadata,
+                       "With --render to a heightmap: write its record (origin, extent, size, sampling, the mapping "
+                       "of the stored values to heights, statistics, version) to FILE instead of beside it, "
+                       "FILE.json")
+            ->type_name("FILE")
+            ->check(checkFileName)
+            ->needs(renderOption);
+    app.add_flag("--no-metadata", render.noMetadata, "With --render: write no record beside the heightmap")
+        ->needs(renderOption)
+        ->excludes(metadataOption);
+    app.add_option("--normals", render.normals,
+                   "With --render: also write a tangent-space normal map of the heights to FILE, a PNG (RGB, +Y up)")
+        ->type_name("FILE")
+        ->check(checkFileName)
+        ->needs(renderOption);
+    app.add_option(
+           "--exaggeration",
+           [&render](const CLI::results_t& values) {
+               render.exaggeration = {*readDecimalReal(values[0])};
+               return true;
+           },
+           "With --render to the relief or --normals: the heights count K times against the extent's units (1: "
+           "as they are; default for the relief: the slopes against the grid's own tilt, their spread at 45 "
+           "degrees; 1 for the normals)")
+        ->type_name("K")
         ->check(checkExtent)
         ->needs(renderOption);
     app.add_option(
@@ -389,7 +490,7 @@ void defineOptions(CLI::App& app, Options& options)
         app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest")
             ->needs(renderOption);
     app.add_flag("--heightmap", render.format.heightmap,
-                 "With --render to .png: a 16-bit grey heightmap, lowest 0 to highest 65535")
+                 "With --render to .png or .tif: a 16-bit grey heightmap, lowest 0 to highest 65535 (see --range)")
         ->needs(renderOption)
         ->excludes(gray);
     app.add_flag("--describe", options.describe,
@@ -402,6 +503,53 @@ void defineOptions(CLI::App& app, Options& options)
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", std::string(getVersion()), "Print the version and exit");
 }
+
+#ifdef ORV_HAS_RENDER
+bool hasPngExtension(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".png";
+}
+
+/// The checks of what the heightmap options ask of the format.
+void checkHeightmapOptions(const RenderSettings& settings, const render::HeightfieldFormat& format)
+{
+    if (!settings.range.empty()) {
+        if (!(settings.range[0] < settings.range[1]))
+            throw CLI::ValidationError("--range", "LO must lie below HI");
+        if (!format.scaled && format.isHeightmap())
+            throw CLI::ValidationError("--range", std::string("a ") + format.description +
+                                                      " file holds the heights as they are; the range applies to "
+                                                      "the 8- and 16-bit formats and the relief");
+    }
+    if (!settings.metadata.empty() && !format.isHeightmap())
+        throw CLI::ValidationError("--metadata", std::string("a ") + format.description +
+                                                     " is a picture, not a heightmap, and has no record");
+    if (!settings.exaggeration.empty() && format.isHeightmap() && settings.normals.empty())
+        throw CLI::ValidationError("--exaggeration", "applies to the shaded relief and to --normals");
+    if (!settings.normals.empty() && !hasPngExtension(settings.normals))
+        throw CLI::ValidationError("--normals", "the normal map is a PNG: " + settings.normals +
+                                                    " must end in .png");
+}
+
+/// The checks of a set of tiles: its name, its sampling, what it has not.
+void checkTileOptions(const std::string& path, const RenderSettings& settings)
+{
+    if (path.find("{x}") == std::string::npos || path.find("{y}") == std::string::npos)
+        throw CLI::ValidationError("--tiles", "the file name " + path + " must hold {x} and {y}, the column and "
+                                              "the row of each tile (tile_{x}_{y}.png)");
+    if (settings.sampling == "centers")
+        throw CLI::ValidationError("--sampling", "tiles share their edges' samples, so --tiles samples at corners");
+    if (settings.grid.width < 2 || settings.grid.height < 2)
+        throw CLI::ValidationError("--size", "tiles that share their edges have at least 2 x 2 samples each");
+    if (!settings.normals.empty())
+        throw CLI::ValidationError("--normals", "a set of tiles has no normal map");
+}
+#endif
 
 /// The checks of the render options that take more than one of them: the
 /// format the file's extension and the flags choose, and the grid's far corner.
@@ -430,8 +578,12 @@ void checkRenderOptions(const Options& options)
     std::string error;
     if (!render::findHeightfieldFormat(options.render, {}, error))
         throw CLI::ValidationError("--render", error);
-    if (!render::findHeightfieldFormat(options.render, settings.format, error))
+    const render::HeightfieldFormat* format = render::findHeightfieldFormat(options.render, settings.format, error);
+    if (!format)
         throw CLI::ValidationError(settings.format.gray ? "--gray" : "--heightmap", error);
+    checkHeightmapOptions(settings, *format);
+    if (!settings.tiles.empty())
+        checkTileOptions(options.render, settings);
 #endif
 }
 
@@ -496,6 +648,26 @@ bool checkOutputsAreDistinct(const Options& options)
     if (shader && heights && *shader == *heights) {
         std::cerr << "Error: -o and --render name the same file: " << options.output << "\n";
         return false;
+    }
+    // The render's other files: the record and the normal map.
+    const RenderSettings& settings = options.renderSettings;
+    if (!settings.metadata.empty() && !settings.normals.empty() && FileIdentity::of(settings.metadata) &&
+        FileIdentity::of(settings.metadata) == FileIdentity::of(settings.normals)) {
+        std::cerr << "Error: --metadata and --normals name the same file: " << settings.metadata << "\n";
+        return false;
+    }
+    for (const std::string* companion : {&settings.metadata, &settings.normals}) {
+        const optional<FileIdentity> identity = companion->empty() ? nullopt : FileIdentity::of(*companion);
+        if (!identity)
+            continue;
+        if (document && *document == *identity) {
+            std::cerr << "Error: Couldn't write " << *companion << ": it is the document " << documentName << "\n";
+            return false;
+        }
+        if ((shader && *shader == *identity) || (heights && *heights == *identity)) {
+            std::cerr << "Error: Couldn't write " << *companion << ": it is another output of the command\n";
+            return false;
+        }
     }
     return true;
 }

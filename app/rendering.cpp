@@ -21,6 +21,23 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
         options.grid.originY = settings.origin[1];
     }
     options.format = settings.format;
+    if (settings.range.size() == 2)
+        options.format.range = render::HeightRange{settings.range[0], settings.range[1]};
+    if (!settings.exaggeration.empty())
+        options.format.exaggeration = settings.exaggeration.front();
+    const bool tiles = settings.tiles.size() == 2;
+    if (settings.sampling == "corners" || (tiles && settings.sampling.empty()))
+        options.grid.sampling = cpu::Sampling::Corners;
+    if (tiles) {
+        options.output.tileColumns = settings.tiles[0];
+        options.output.tileRows = settings.tiles[1];
+    }
+    options.output.record = settings.noMetadata         ? render::RecordPlace::None
+                            : settings.metadata.empty() ? render::RecordPlace::Beside
+                                                        : render::RecordPlace::At;
+    options.output.recordPath = settings.metadata;
+    options.output.normalsPath = settings.normals;
+    options.output.document = compileOptions.documentName == "-" ? "<stdin>" : compileOptions.documentName;
     options.device = render::findDevice(settings.device).value_or(render::Device::Auto);
     options.target = compileOptions.target;
     options.emit = compileOptions.emit;

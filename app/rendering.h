@@ -7,6 +7,7 @@
 
 #ifdef ORV_HAS_RENDER
 #include "render/heightfieldformat.h"
+#include "render/rendercommand.h"
 #include "render/rendergrid.h"
 #endif
 
@@ -19,6 +20,7 @@ struct CompileOptions;
 #ifndef ORV_HAS_RENDER
 namespace render {
 constexpr std::uint32_t kMaxGridSize = 16384;
+constexpr std::uint32_t kMaxTilesPerSide = 1024;
 struct RenderGrid {
     unsigned width = 512;
     unsigned height = 512;
@@ -46,6 +48,21 @@ struct RenderSettings {
     std::vector<std::pair<std::string, std::vector<double>>> parameters;
     /// --port NAME; empty for the height.
     std::string port;
+    /// --sampling: "centers" or "corners"; empty for the default (corners
+    /// for tiles).
+    std::string sampling;
+    /// --range LO HI, when given.
+    std::vector<double> range;
+    /// --tiles COLUMNS ROWS, when given.
+    std::vector<std::uint32_t> tiles;
+    /// --metadata FILE; empty for beside the heightmap.
+    std::string metadata;
+    /// --no-metadata.
+    bool noMetadata = false;
+    /// --normals FILE; empty for none.
+    std::string normals;
+    /// --exaggeration K, when given.
+    std::vector<double> exaggeration;
 };
 
 /// Renders the terrain's type as the settings say, with the shader that

@@ -36,6 +36,9 @@ public:
     const std::string& getError() const { return m_error; }
     /// The path as it was given, for messages.
     const std::string& getPath() const { return m_path; }
+    /// Whether the path names a regular file (or none yet, or a link to one)
+    /// that is replaced in one step: not a device, a FIFO or a descriptor.
+    bool isReplaced() const { return m_replacement != nullptr; }
 
     /// Where the content goes, open for writing; null when not open.
     std::FILE* getStream() const;

@@ -13,12 +13,10 @@
 #include <thread>
 #include <vector>
 
-#ifdef ORV_THREAD_SANITIZER
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <system_error>
-#endif
 
 #ifdef __linux__
 #include <sched.h>
@@ -54,11 +52,13 @@ void runBlocks(std::size_t first, std::size_t last, std::size_t pointCount, floa
     }
 }
 
-#ifdef ORV_THREAD_SANITIZER
-// Debian's oneTBB is not built for ThreadSanitizer, which cannot see its tasks
-// change hands and reports the data of every task that another thread takes.
-// Under ThreadSanitizer the blocks go to threads made for the call instead,
-// whose starts and joins it sees, so that it checks everything around them.
+// The units go to threads made for the call where oneTBB cannot serve:
+// - under ThreadSanitizer, since Debian's oneTBB is not built for it, which
+//   cannot see its tasks change hands and reports the data of every task that
+//   another thread takes; it sees these threads' starts and joins;
+// - in a child process forked after oneTBB started, whose copy of oneTBB's
+//   state may hold a lock that one of the parent's threads had at the fork,
+//   and would hang the child's first parallel call.
 // Each unit (a block, a range's index) is handed out once: `run(scratch, unit)`.
 void runOnThreadsOfTheCall(std::size_t blockCount, std::size_t workers, std::size_t scratchFloats,
                            const std::function<void(float*, std::size_t)>& run)
@@ -91,7 +91,23 @@ void runOnThreadsOfTheCall(std::size_t blockCount, std::size_t workers, std::siz
     if (failure)
         std::rethrow_exception(failure);
 }
+
+/// Whether the calls of this process go to oneTBB: not under ThreadSanitizer,
+/// nor in a process forked from one where oneTBB had started. The first
+/// caller's process is oneTBB's.
+bool usesTbb()
+{
+#ifdef ORV_THREAD_SANITIZER
+    return false;
+#elif defined(__linux__)
+    static std::atomic<pid_t> tbbProcess{0};
+    const pid_t process = getpid();
+    pid_t expected = 0;
+    return tbbProcess.compare_exchange_strong(expected, process) || expected == process;
+#else
+    return true;
 #endif
+}
 
 } // namespace
 
@@ -102,6 +118,8 @@ unsigned countWorkers(std::size_t unitCount, unsigned threads)
 {
     if (threads == 0)
         threads = getUsableCpuCount();
+    if (!usesTbb())
+        return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, unitCount)));
     // oneTBB has as many threads as the process had CPUs when it started
     // (and says so on standard error to an arena that asks for more).
     const std::size_t tbbThreads = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
@@ -125,15 +143,15 @@ void forEachRange(std::size_t count, unsigned threads, const std::function<void(
         run(0, count);
         return;
     }
-#ifdef ORV_THREAD_SANITIZER
-    runOnThreadsOfTheCall(count, workers, 0, [&run](float*, std::size_t index) { run(index, index + 1); });
-#else
+    if (!usesTbb()) {
+        runOnThreadsOfTheCall(count, workers, 0, [&run](float*, std::size_t index) { run(index, index + 1); });
+        return;
+    }
     tbb::task_arena arena(static_cast<int>(workers));
     arena.execute([&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
                           [&](const tbb::blocked_range<std::size_t>& range) { run(range.begin(), range.end()); });
     });
-#endif
 }
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -148,16 +166,15 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         runBlocks(0, blockCount, pointCount, scratch.data(), run);
         return;
     }
-
-#ifdef ORV_THREAD_SANITIZER
-    runOnThreadsOfTheCall(blockCount, workers, scratchFloats, [&](float* scratch, std::size_t block) {
-        runBlocks(block, block + 1, pointCount, scratch, run);
-    });
-#else
+    if (!usesTbb()) {
+        runOnThreadsOfTheCall(blockCount, workers, scratchFloats, [&](float* scratch, std::size_t block) {
+            runBlocks(block, block + 1, pointCount, scratch, run);
+        });
+        return;
+    }
     // An arena per call: its caller works in it, and oneTBB's threads (kept
     // between calls) join it as they are free, shared with other callers'
-    // arenas. The caller alone does every block where none join: in a child
-    // process forked after a call, which has none of the parent's threads.
+    // arenas.
     tbb::task_arena arena(static_cast<int>(workers));
     tbb::enumerable_thread_specific<std::vector<float>> scratches(scratchFloats);
     // Ranges of a few blocks while there are plenty: each range is a task to
@@ -172,7 +189,6 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
             },
             tbb::simple_partitioner());
     });
-#endif
 }
 
 } // namespace orv::cpu

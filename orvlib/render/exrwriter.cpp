@@ -155,6 +155,10 @@ bool writeExr(std::FILE* output, const HeightfieldContent& content, std::string&
             result = exr_initialize_required_attr_simple(file.get(), part, width, height, EXR_COMPRESSION_ZIP);
         if (result == EXR_ERR_SUCCESS)
             result = exr_add_channel(file.get(), part, "Y", EXR_PIXEL_FLOAT, EXR_PERCEPTUALLY_LOGARITHMIC, 1, 1);
+        for (const auto& [name, text] : content.fields) {
+            if (result == EXR_ERR_SUCCESS)
+                result = exr_attr_set_string(file.get(), part, name.c_str(), text.c_str());
+        }
         if (result == EXR_ERR_SUCCESS)
             result = exr_write_header(file.get());
         if (result == EXR_ERR_SUCCESS)

@@ -21,15 +21,20 @@ optional<std::string> findGpuRenderer(GlApi api, std::string& why)
 HeightSource makeGpuSource(const std::string& shaderText, const ShaderVersion& version, const std::string& functionName,
                            const HeightCall& call)
 {
-    return [shaderText, version, functionName, call](const RenderGrid& grid, DiagnosticSink& diagnostics,
-                                            const RenderProgress& progress) -> optional<Heightfield> {
+    // Made at the first grid and kept for the next ones: the tiles of a set.
+    auto kept = std::make_shared<std::unique_ptr<HeightRenderer>>();
+    return [shaderText, version, functionName, call, kept](const RenderGrid& grid, DiagnosticSink& diagnostics,
+                                                           const RenderProgress& progress) -> optional<Heightfield> {
         std::string error;
-        const std::unique_ptr<HeightRenderer> renderer = HeightRenderer::create(shaderText, version, functionName, error, call);
+        std::unique_ptr<HeightRenderer>& renderer = *kept;
         if (renderer == nullptr) {
-            diagnostics.error("Error: " + error + "\n");
-            return nullopt;
+            renderer = HeightRenderer::create(shaderText, version, functionName, error, call);
+            if (renderer == nullptr) {
+                diagnostics.error("Error: " + error + "\n");
+                return nullopt;
+            }
+            diagnostics.note("Renderer: " + renderer->getRendererName() + "\n");
         }
-        diagnostics.note("Renderer: " + renderer->getRendererName() + "\n");
         optional<Heightfield> heights = renderer->render(grid, error, progress);
         if (!heights)
             diagnostics.error("Error: " + error + "\n");

@@ -23,8 +23,9 @@ optional<std::string> findGpuRenderer(GlApi api, std::string& why);
 
 /// Computes the heights of the height function `functionName` of
 /// `shaderText`, written for `version` and called as `call` says, on the GPU (see HeightRenderer):
-/// makes the renderer when called, notes "Renderer: " and its GL_RENDERER
-/// string, and renders the grid; an error for a shader that does not compile
+/// makes the renderer when first called, notes "Renderer: " and its
+/// GL_RENDERER string, and renders the grid, and the grids of later calls
+/// with the same renderer; an error for a shader that does not compile
 /// or link, no driver, or a GL failure.
 HeightSource makeGpuSource(const std::string& shaderText, const ShaderVersion& version, const std::string& functionName,
                            const HeightCall& call);

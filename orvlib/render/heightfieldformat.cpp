@@ -3,6 +3,7 @@
 #include "render/exrwriter.h"
 #include "render/pngwriter.h"
 #include "render/rawwriter.h"
+#include "render/tiffwriter.h"
 
 #include <cctype>
 #include <iterator>
@@ -12,12 +13,14 @@ namespace orv::render {
 namespace {
 
 const HeightfieldFormat kFormats[] = {
-    {".png", false, false, false, "shaded relief", writeReliefPng},
-    {".png", true, false, true, "8-bit grey", writeGrayPng},
-    {".png", false, true, true, "16-bit grey heightmap", writeHeightmapPng},
-    {".r16", false, false, true, "raw 16-bit heightmap", writeRawR16},
-    {".exr", false, false, false, "32-bit float OpenEXR", writeExr},
-    {".f32", false, false, false, "raw 32-bit float", writeRawF32},
+    {".png", false, false, false, "shaded relief", writeReliefPng, nullopt},
+    {".png", true, false, true, "8-bit grey", writeGrayPng, 255u},
+    {".png", false, true, true, "16-bit grey heightmap", writeHeightmapPng, 65535u},
+    {".r16", false, false, true, "raw 16-bit heightmap", writeRawR16, 65535u},
+    {".exr", false, false, false, "32-bit float OpenEXR", writeExr, 0u},
+    {".f32", false, false, false, "raw 32-bit float", writeRawF32, 0u},
+    {".tif", false, false, false, "32-bit float TIFF", writeTiffFloat, 0u},
+    {".tif", false, true, true, "16-bit grey TIFF heightmap", writeTiffHeightmap, 65535u},
 };
 
 std::string getLowerCaseExtension(const std::string& path)
@@ -69,9 +72,10 @@ const HeightfieldFormat* findHeightfieldFormat(const std::string& path, const Ou
     if (!knownExtension) {
         error = "Unknown output format \"" + extension + "\" of " + path + ": the extension must be one of "
             + listExtensions();
+    } else if (options.gray) {
+        error = "The gray choice applies to .png only, not to " + extension;
     } else {
-        error = std::string("The ") + (options.gray ? "gray" : "heightmap") + " choice applies to .png only, not to "
-            + extension;
+        error = "The heightmap choice applies to .png and .tif only, not to " + extension;
     }
     return nullptr;
 }
@@ -96,6 +100,8 @@ bool writeHeightfield(const HeightfieldFormat& format, OutputFile& file, const H
     const HeightScale scale(statistics);
     return writeHeightfield(format, file, HeightfieldContent{heights, statistics, scale}, error);
 }
+
+
 
 bool writeHeightfield(const HeightfieldFormat& format, const std::string& path, const Heightfield& heights,
                       const HeightStatistics& statistics, std::string& error)

@@ -4,9 +4,13 @@
 #include "outputfile.h"
 #include "render/heightfield.h"
 #include "render/heightscale.h"
+#include "render/shadedrelief.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv::render {
 
@@ -14,11 +18,14 @@ namespace orv::render {
 struct OutputOptions {
     /// `.png` only: 8-bit grey from min to max instead of the shaded relief.
     bool gray = false;
-    /// `.png` only: the 16-bit grey heightmap instead of the shaded relief.
+    /// `.png` and `.tif`: the 16-bit grey heightmap instead of the shaded
+    /// relief or the 32-bit floats.
     bool heightmap = false;
     /// The heights that the 8- and 16-bit formats and the picture's colours
     /// span, those outside clamped; nothing for the finite minimum to maximum.
     optional<HeightRange> range;
+    /// The relief's hill shading: the heights' factor (see ReliefShading).
+    optional<double> exaggeration;
 };
 
 /// What a writer writes: the heights, what they hold, and how the 8- and
@@ -30,6 +37,13 @@ struct HeightfieldContent {
     /// The threads that convert the heights into the file's values, a band of
     /// rows at a time (0: one per CPU that the process may run on).
     unsigned threads = 0;
+    /// The (keyword, text) fields of the file's header (listRecordFields);
+    /// none for a picture.
+    std::vector<std::pair<std::string, std::string>> fields = {};
+    /// The record as JSON, for a format with one description field (TIFF).
+    std::string description = {};
+    /// The relief's hill shading.
+    ReliefShading shading = {};
 };
 
 /// Writes the heights to `file`, open for writing; false, with the reason in
@@ -45,6 +59,14 @@ struct HeightfieldFormat {
     bool scaled;
     const char* description;
     HeightfieldWriter write;
+    /// The largest value stored: 255 or 65535 for the scaled formats, 0 for
+    /// the heights as floats; nothing for a picture, which is no heightmap.
+    optional<std::uint32_t> maxStored;
+
+    bool isHeightmap() const { return maxStored.has_value(); }
+    /// Whether the file's values depend on the scale: a scaled format's, the
+    /// picture's colours.
+    bool usesScale() const { return scaled || !isHeightmap(); }
 };
 
 /// The format for a file at `path` (its extension compared without regard to

@@ -25,6 +25,7 @@ public:
     /// The heights that map to 0 and to 1.
     double getLow() const { return m_min; }
     double getHigh() const { return m_min + m_range; }
+    double getRange() const { return m_range; }
     bool isFixed() const { return m_fixed; }
 
     double getUnit(float height) const;

@@ -54,8 +54,6 @@ float RenderGrid::getPositionY(std::uint32_t rowFromBottom) const
 
 namespace {
 
-bool isValidSide(std::uint32_t side) { return side >= 1 && side <= kMaxGridSize; }
-
 std::string describeSides(const RenderGrid& grid)
 {
     return grid.width == grid.height ? std::to_string(grid.width)
@@ -66,7 +64,8 @@ std::string describeSides(const RenderGrid& grid)
 
 optional<std::string> findGridProblem(const RenderGrid& grid)
 {
-    if (!isValidSide(grid.width) || !isValidSide(grid.height)) {
+    // What is computed at once is the window: a set of tiles may be larger.
+    if (grid.width == 0 || grid.height == 0 || grid.getColumns() > kMaxGridSize || grid.getRows() > kMaxGridSize) {
         return "The grid size must be between 1 and " + std::to_string(kMaxGridSize) + ", not "
             + describeSides(grid);
     }
@@ -92,6 +91,20 @@ double getSampleSpacing(double extent, std::uint32_t count, cpu::Sampling sampli
         return count < 2 ? extent : extent / (count - 1);
     return extent / count;
 }
+
+} // namespace
+
+double RenderGrid::getSpacingX() const
+{
+    return getSampleSpacing(extentX, width, sampling);
+}
+
+double RenderGrid::getSpacingY() const
+{
+    return getSampleSpacing(extentY, height, sampling);
+}
+
+namespace {
 
 // The step between neighbouring floats at the largest position of an axis.
 double getFloatStep(double origin, double extent)

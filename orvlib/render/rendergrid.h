@@ -37,6 +37,9 @@ struct RenderGrid {
     /// The position of column `column` and row `rowFromBottom` of the window.
     float getPositionX(std::uint32_t column) const;
     float getPositionY(std::uint32_t rowFromBottom) const;
+    /// The distance between neighbouring samples along x and along y.
+    double getSpacingX() const;
+    double getSpacingY() const;
     /// The same grid for the CPU evaluator, its rows in `rowOrder`.
     cpu::RegionGrid toRegionGrid(cpu::RowOrder rowOrder) const;
 };

@@ -182,6 +182,16 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
     });
 }
 
+/// Everything the render writes, to `outputPath`.
+RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath)
+{
+    RenderOutput output = options.output;
+    output.path = outputPath;
+    output.format = options.format;
+    output.type = terrain.getType().getName();
+    return output;
+}
+
 bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const ResolvedCall& call,
                  const std::string& outputPath, DiagnosticSink& diagnostics)
 {
@@ -198,7 +208,7 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
                                  threads == 1 ? " thread)\n" : " threads)\n"));
     const HeightSource source =
         plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
-    return writeHeightsToFile(source, options.grid, options.format, outputPath, diagnostics, options.threads);
+    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath), diagnostics, options.threads);
 }
 
 } // namespace
@@ -241,7 +251,7 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
                    DiagnosticSink& diagnostics)
 {
     // Before anything is compiled: a mistyped extension costs nothing.
-    if (!checkFormatAndGrid(options.grid, options.format, outputPath, diagnostics))
+    if (!checkOutput(options.grid, makeOutput(terrain, options, outputPath), diagnostics))
         return false;
     optional<ResolvedCall> call = ResolvedCall{};
     if (!isPlainRender(options)) {
@@ -300,8 +310,8 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             call = resolveCall(terrain, options, diagnostics);
         wrapper = makeHeightCall(*call, options.target);
     }
-    return renderToFile(*shader, getTargetVersion(options.target), type.getName(), options.grid, options.format,
-                        outputPath, diagnostics, wrapper);
+    return renderToFile(*shader, getTargetVersion(options.target), type.getName(), options.grid,
+                        makeOutput(terrain, options, outputPath), diagnostics, wrapper);
 }
 
 } // namespace orv::render

@@ -5,6 +5,7 @@
 #include "glsl/functionsignature.h"
 #include "glsl/target.h"
 #include "render/heightfieldformat.h"
+#include "render/rendercommand.h"
 #include "render/rendergrid.h"
 
 #include <string>
@@ -44,8 +45,13 @@ const char* getDeviceName(Device device);
 optional<Device> findDevice(const std::string& name);
 
 struct RenderOptions {
+    /// The grid; for a set of tiles, its region is the set's and its size
+    /// each tile's (see RenderOutput).
     RenderGrid grid;
     OutputOptions format;
+    /// The record, the normal map and the set of tiles (see RenderOutput and
+    /// writeRender); its path, format and type are renderTerrain's.
+    RenderOutput output;
     Device device = Device::Auto;
     /// The shader the GPU runs: its dialect and how its types are written.
     glsl::Target target = glsl::Target::Glsl;

@@ -69,6 +69,8 @@ TEST(Options, HelpListsEveryOptionInItsOwnWords)
     for (const std::string option :
          {"  -o,--output FILE ", "  --type NAME ", "  --target TARGET ", "  --emit MODE ", "  --render FILE ",
           "  --device DEVICE ", "  --size N ", "  --origin X Y ", "  --extent E ", "  --gray ", "  --heightmap ",
+          "  --sampling MODE ", "  --range LO HI ", "  --tiles COLUMNS ROWS ", "  --metadata FILE ", "  --no-metadata ",
+          "  --normals FILE ", "  --exaggeration K ",
           "  --list-types ", "  --json ", "  -h,--help ", "  --version ", "  DOCUMENT "})
         EXPECT_NE(help.find("\n" + option), std::string::npos) << option << "\n" << help;
     for (const std::string artefact : {" x 2", "Needs:", "Excludes:", "TEXT", "REQUIRED", ":{", "[DOCUMENT]"})
@@ -103,6 +105,8 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
     const orvtest::TempDirectory folder;
     const std::string png = folder.path() + "/terrain.png";
     const std::string f32 = folder.path() + "/terrain.f32";
+    const std::string r16 = folder.path() + "/terrain.r16";
+    const std::string tiles = folder.path() + "/tile_{x}_{y}.r16";
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -143,6 +147,47 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
         {{"--render", png, "--origin", "3e38", "0", "--extent", "1e38", kTerrain},
          "--extent: the grid reaches 4e+38 from the origin, beyond the range of float"},
         {{"--render", png, "--device", "tpu", kTerrain}, "--device: unknown device tpu; the devices are gpu, cpu"},
+        // One or two sides; a rectangle's are checked each.
+        {{"--render", png, "--size", "8", "0", kTerrain}, "--size: 0 is not a whole decimal number from 1 to 16384"},
+        {{"--render", png, "--size", "16385", "8", kTerrain}, "--size: 16385 is not"},
+        {{"--render", png, "--size", "8", "x", kTerrain}, "--size: x is not"},
+        {{"--render", png, "--size", "8", "8", "8", kTerrain}, "The following argument was not expected: " + kTerrain},
+        {{"--render", png, "--extent", "1", "-2", kTerrain}, "--extent: -2 is not a positive decimal number"},
+        {{"--render", png, "--extent", "1", "0", kTerrain}, "--extent: 0 is not"},
+        {{"--render", png, "--extent", "1", "2", "3", kTerrain}, "The following argument was not expected: " + kTerrain},
+        {{"--render", png, "--origin", "0", "3e38", "--extent", "1", "1e38", kTerrain},
+         "--extent: the grid reaches 4e+38 from the origin"},
+        {{"--render", f32, "--sampling", "edges", kTerrain},
+         "--sampling: unknown sampling edges; the samplings are centers, corners"},
+        // A fixed range: two numbers, low below high, for a format that scales.
+        {{"--render", r16, "--range", "1", kTerrain}, "--range: " + kTerrain + " is not a decimal number"},
+        {{"--render", r16, "--range", "2", "1", kTerrain}, "--range: LO must lie below HI"},
+        {{"--render", r16, "--range", "1", "1", kTerrain}, "--range: LO must lie below HI"},
+        {{"--render", r16, "--range", "0", "1e39", kTerrain}, "--range: 1e39 is not a decimal number"},
+        {{"--render", f32, "--range", "0", "1", kTerrain},
+         "--range: a raw 32-bit float file holds the heights as they are"},
+        // The record is a heightmap's; the exaggeration a picture's.
+        {{"--render", png, "--metadata", folder.path() + "/r.json", kTerrain},
+         "--metadata: a shaded relief is a picture, not a heightmap"},
+        {{"--render", r16, "--metadata", "", kTerrain}, "--metadata: the file name is empty"},
+        {{"--render", r16, "--metadata", folder.path() + "/r.json", "--no-metadata", kTerrain},
+         "--metadata excludes --no-metadata"},
+        {{"--render", r16, "--exaggeration", "2", kTerrain},
+         "--exaggeration: applies to the shaded relief and to --normals"},
+        {{"--render", png, "--exaggeration", "0", kTerrain}, "--exaggeration: 0 is not a positive decimal number"},
+        {{"--render", png, "--normals", folder.path() + "/n.tif", kTerrain}, "--normals: the normal map is a PNG"},
+        // A set of tiles: a name for each, shared edges, no normal map.
+        {{"--render", r16, "--tiles", "2", "2", kTerrain}, "--tiles: the file name " + r16 + " must hold {x} and {y}"},
+        {{"--render", folder.path() + "/tile_{x}.r16", "--tiles", "2", "2", kTerrain}, "must hold {x} and {y}"},
+        {{"--render", tiles, "--tiles", "0", "2", kTerrain}, "--tiles: 0 is not a whole decimal number from 1 to 1024"},
+        {{"--render", tiles, "--tiles", "2", "1025", kTerrain}, "--tiles: 1025 is not"},
+        {{"--render", tiles, "--tiles", "2", kTerrain}, "--tiles: " + kTerrain + " is not"},
+        {{"--render", tiles, "--tiles", "2", "2", "--sampling", "centers", kTerrain},
+         "--sampling: tiles share their edges' samples, so --tiles samples at corners"},
+        {{"--render", tiles, "--tiles", "2", "2", "--size", "1", "8", kTerrain},
+         "--size: tiles that share their edges have at least 2 x 2 samples each"},
+        {{"--render", tiles, "--tiles", "2", "2", "--normals", folder.path() + "/n.png", kTerrain},
+         "--normals: a set of tiles has no normal map"},
         // Render options need --render.
         {{"--gray", kTerrain}, "--gray requires --render"},
         {{"--heightmap", kTerrain}, "--heightmap requires --render"},
@@ -150,6 +195,11 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
         {{"--origin", "-50", "-50", kTerrain}, "--origin requires --render"},
         {{"--extent", "2", kTerrain}, "--extent requires --render"},
         {{"--device", "cpu", kTerrain}, "--device requires --render"},
+        {{"--tiles", "2", "2", kTerrain}, "--tiles requires --render"},
+        {{"--range", "0", "1", kTerrain}, "--range requires --render"},
+        {{"--sampling", "corners", kTerrain}, "--sampling requires --render"},
+        {{"--metadata", "r.json", kTerrain}, "--metadata requires --render"},
+        {{"--normals", "n.png", kTerrain}, "--normals requires --render"},
         {{"-o", folder.path() + "/terrain.glsl", "--size", "16", kTerrain}, "--size requires --render"},
         {{"--render", png, "--gray", "--heightmap", kTerrain}, "--gray excludes --heightmap"},
         // Names the shader is written with: GLSL names that no other global
@@ -190,7 +240,7 @@ TEST(Options, OptionValuesThatCannotBeUsedGiveStatusTwo)
         {{"--render", folder.path() + "/terrain.bmp", kTerrain}, "--render: Unknown output format \".bmp\" of "},
         {{"--render", folder.path() + "/terrain", kTerrain}, "--render: Unknown output format \"\" of "},
         {{"--render", f32, "--gray", kTerrain}, "--gray: The gray choice applies to .png only, not to .f32"},
-        {{"--render", f32, "--heightmap", kTerrain}, "--heightmap: The heightmap choice applies to .png only"},
+        {{"--render", f32, "--heightmap", kTerrain}, "--heightmap: The heightmap choice applies to .png and .tif only"},
 #endif
     };
     for (const Case& testCase : cases) {

@@ -49,9 +49,11 @@ std::vector<std::string> shaderArguments(const std::string& output)
     return {"-o", output, kDocument};
 }
 
+// The heightmap alone: where its record goes beside it is tested on its own
+// (RecordFiles).
 std::vector<std::string> renderArguments(const std::string& output)
 {
-    return {"--render", output, "--device", "cpu", "--size", "8", kDocument};
+    return {"--render", output, "--device", "cpu", "--size", "8", "--no-metadata", kDocument};
 }
 
 const OutputOption kShader = {"-o", ".glsl", shaderArguments};
@@ -343,9 +345,9 @@ TEST_F(OutputFilesTest, DescriptorsAreWrittenAsTheyAreOpen)
 #ifdef ORV_TEST_RENDER
 TEST_F(OutputFilesTest, EveryRenderFormatPassesThroughAFifo)
 {
-    // OpenEXR writes its chunk table last, at its place after the header: a
-    // FIFO cannot seek there.
-    for (const char* extension : {".exr", ".png", ".r16"}) {
+    // OpenEXR writes its chunk table last, at its place after the header, and
+    // TIFF its directory's offset into its header: a FIFO cannot seek there.
+    for (const char* extension : {".exr", ".png", ".r16", ".tif"}) {
         SCOPED_TRACE(extension);
         const OutputOption option = {"--render", extension, renderArguments};
         const std::string expected = expectedContent(option);

@@ -25,6 +25,13 @@ namespace {
 
 using orvtest::RunResult;
 
+/// Removes a render's heightmap and the record beside it.
+void removeRender(const std::string& path)
+{
+    std::remove(path.c_str());
+    std::remove((path + ".json").c_str());
+}
+
 std::vector<float> readFloats(const std::string& path)
 {
     const std::string bytes = orvtest::readText(path);
@@ -44,7 +51,7 @@ TEST_F(RenderOptionOnTheGpu, WritesTheGridItIsAskedFor)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("Renderer: ", 0), 0u) << result.err;
     EXPECT_EQ(readFloats(output).size(), 64u);
-    std::remove(output.c_str());
+    removeRender(output);
 }
 
 // The default device is auto, which says on standard error what it chose.
@@ -85,7 +92,7 @@ TEST(RenderOption, ReadsTheGridInDecimal)
         const RunResult result = orvtest::runOrv(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
         std::vector<float> heights = readFloats(output);
-        std::remove(output.c_str());
+        removeRender(output);
         return heights;
     };
     EXPECT_EQ(render({"--size", "00016"}).size(), 16u * 16u);
@@ -118,7 +125,7 @@ std::vector<float> renderGrid(const std::string& path, std::vector<std::string> 
 #endif
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<float> heights = readFloats(output);
-    std::remove(output.c_str());
+    removeRender(output);
     EXPECT_EQ(heights.size(), 64u * 64u);
     return heights;
 }
@@ -217,7 +224,7 @@ TEST(RenderOption, CpuDeviceAndTheFallbackWithoutOpenGl)
     for (std::size_t index = 0; index < gpu.size(); ++index)
         EXPECT_NEAR(onCpu[index], gpu[index], 1e-5) << index;
     for (const std::string& file : {gpuFile, cpuFile, fallbackFile})
-        std::remove(file.c_str());
+        removeRender(file);
 }
 
 } // namespace
@@ -274,7 +281,7 @@ TEST(RenderOption, TheDriverNeverGetsWhatTheCpuRefuses)
 {
     const std::string document = orvtest::writeTempFile(orvtest::typeChainDocument(22, 2));
     const std::string output = orvtest::writeTempFile("", ".png");
-    std::remove(output.c_str());
+    removeRender(output);
     const std::string expected = document + ": at /moduleTypes/0: Error: The graph expands to more than 1048576 modules\n";
     for (const std::string device : {"gpu", "auto"}) {
         SCOPED_TRACE(device);
@@ -307,7 +314,7 @@ TEST(RenderOption, ProblemsStartWithTheDocumentsName)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find(document + ": Error: "), std::string::npos) << unwritable.err;
     for (const std::string& file : {document, output})
-        std::remove(file.c_str());
+        removeRender(file);
 }
 
 // Under a one-CPU affinity, as `taskset -c N` gives, the evaluator runs on
@@ -326,7 +333,7 @@ TEST(RenderOption, TheThreadCountPrintedIsTheOneUsed)
                                                orvtest::shellQuoted(orvtest::orvBinary()) + " --render " +
                                                orvtest::shellQuoted(output) + " --size 256 --device cpu " +
                                                orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json"));
-    std::remove(output.c_str());
+    removeRender(output);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string evaluatorLine = result.err.substr(0, result.err.find('\n'));
     const std::string oneThread = ", 1 thread)";
@@ -343,7 +350,7 @@ TEST(RenderOption, AutoTakesTheCpuWithoutOpenGl)
         "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " + orvtest::shellQuoted(orvtest::orvBinary()) +
         " --render " + orvtest::shellQuoted(output) + " --size 8 --device auto " +
         orvtest::shellQuoted(ORV_EXAMPLES "/terrain.orv.json"));
-    std::remove(output.c_str());
+    removeRender(output);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.rfind("Note: No OpenGL implementation could be used (", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("\nEvaluator: CPU ("), std::string::npos) << result.err;
