@@ -132,6 +132,55 @@ TEST_F(CpuGpuParity, ExamplesAndTestDocuments)
     expectAgreement(figures);
 }
 
+// Each of the later noises on its own, so that none hides behind another's
+// range: a type "t" whose position is scaled by 4, then the modules. (Far
+// out, at extent 20, they differ as noise2 and fbm2 do there: by 1e-5 to
+// 1e-4 of the range, the GPU's rounding of positions near 80.)
+TEST_F(CpuGpuParity, LaterNoisesEachAgree)
+{
+    struct Case {
+        const char* label;
+        const char* modules;
+        const char* height;
+    };
+    const Case cases[] = {
+        {"cellular2 f1", R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5}})", "c.f1"},
+        {"cellular2 f2, jitter 0.5",
+         R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5, "jitter": 0.5}})", "c.f2"},
+        {"noise3",
+         R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
+            {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 7.5}},
+            {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
+         "n.result"},
+        {"billow2", R"({"name": "b", "type": "billow2", "inputs": {"pos": "z.result", "seed": 1, "octaves": 6}})",
+         "b.result"},
+        {"turbulence2",
+         R"({"name": "b", "type": "turbulence2", "inputs": {"pos": "z.result", "seed": 2, "lacunarity": 2.2}})",
+         "b.result"},
+        {"warp2 x",
+         R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
+            {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
+         "d.x"},
+        {"warp2 y",
+         R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
+            {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
+         "d.y"},
+    };
+    std::vector<Parity> figures;
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+                "outputs": [{"name": "height", "source": ")") +
+            c.height + R"("}], "modules": [{"name": "z", "type": "scale2", "inputs": {"v": "inputs.pos", "scalar": 4}}, )" +
+            c.modules + "]}]}";
+        const optional<Parity> parity = compare(c.label, text);
+        EXPECT_TRUE(parity) << c.label;
+        if (parity)
+            figures.push_back(*parity);
+    }
+    expectAgreement(figures);
+}
+
 TEST_F(CpuGpuParity, GeneratedDocuments)
 {
     std::vector<Parity> figures;
