@@ -86,10 +86,13 @@ bool isNumericTypeName(std::string_view name)
     });
 }
 
+// glslang, which compiles HLSL for Vulkan, defines its GL_ macros (GL_core_profile,
+// each extension's name) and VULKAN in HLSL too.
 bool isReservedByHlsl(std::string_view name)
 {
     return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), name) ||
-           isNumericTypeName(name) || name.find("__") != std::string_view::npos;
+           isNumericTypeName(name) || name.find("__") != std::string_view::npos || startsWith(name, "GL_") ||
+           name == "VULKAN";
 }
 
 bool isTakenByGeneratedText(std::string_view name, std::string_view prefix)
@@ -139,7 +142,7 @@ bool isUsableNamePrefix(std::string_view prefix)
 std::string describeUnusablePrefix(std::string_view prefix)
 {
     return composeText("\"", PrintableName{prefix},
-                       "\" cannot start HLSL names (ASCII letters, digits and _, not a digit first, no __)");
+                       "\" cannot start HLSL names (ASCII letters, digits and _, not a digit first, no GL_ in front, no __)");
 }
 
 } // namespace orv::hlsl

@@ -12,7 +12,7 @@ bool isHlslIdentifier(std::string_view name);
 /// Whether a name taken from a document can become an identifier of the HLSL
 /// shader written with `prefix` without breaking it: an identifier that is no
 /// HLSL keyword, reserved word or type name (float2, sampler, matrix, ...),
-/// has no "__", is not "main", none of the functions that any built-in's body
+/// has no "__" and no "GL_" in front, is not "VULKAN" or "main", none of the functions that any built-in's body
 /// calls (lerp, sin, snoise, ...), none of the noise library's names with
 /// `prefix` in front, and outside the ranges of identifiers the generator draws
 /// and of the type functions' names.
