@@ -41,7 +41,7 @@ diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
 grep -E '\.(a|so[.0-9]*)$' "$work/contents" | sort >"$work/libraries"
 {
     printf "$libdir/%s\n" liborv.so liborv.so.0 "liborv.so.$version"
-    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl model parser registry
+    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl hlsl model parser registry
 } | sort >"$work/expected-libraries"
 diff -u "$work/expected-libraries" "$work/libraries" || fail "the libraries differ"
 
