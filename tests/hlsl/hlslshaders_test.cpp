@@ -204,3 +204,19 @@ TEST(HlslLibrary, PartsOnlyInTheShadersThatCallThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HlslCommandLine, TargetHlslWritesTheFunctionAndRefusesToRender)
+{
+    const std::string document = std::string(ORV_EXAMPLES) + "/hills.orv.json";
+    const orvtest::RunResult shader = orvtest::runOrv({"--target", "hlsl", document});
+    EXPECT_EQ(shader.status, 0) << shader.err;
+    EXPECT_NE(shader.out.find("(in float2 pos_orv_id_0, out float height){\n"), std::string::npos);
+    EXPECT_EQ(shader.out.find("vec2"), std::string::npos);
+    const orvtest::RunResult render = orvtest::runOrv({"--target", "hlsl", "--render", "hills.png", document});
+    EXPECT_EQ(render.status, 2);
+    EXPECT_NE(render.err.find("draws with a GLSL target, not --target hlsl"), std::string::npos) << render.err;
+}
+
+} // namespace
