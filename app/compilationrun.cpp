@@ -37,7 +37,7 @@ int compileDocument(const std::string& path, std::string content)
             return 1;
         // Every check is made before the first byte of the shader is written,
         // so a document that cannot be compiled writes no part of one.
-        const bool written = terrain->writeGlsl(std::cout, options.target, diagnostics, options.emit);
+        const bool written = terrain->writeGlsl(std::cout, options.target.getGlslDialect(), diagnostics, options.emit);
         keepUntilExit(std::move(terrain));
         if (!written)
             return 1;

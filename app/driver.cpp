@@ -279,10 +279,11 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_option("--type", options.typeName, "Compile the document's module type NAME (default: its first)")
         ->type_name("NAME");
     app.add_option("--target", options.target,
-                   "The GLSL dialect: " + glsl::listTargetNames() + " (default: glsl, without a #version line)")
+                   "The shading language: the GLSL dialects " + glsl::listTargetNames() +
+                       " (default: glsl, without a #version line) or hlsl (Direct3D's, Shader Model 5 and later)")
         ->type_name("TARGET")
-        ->check(checkNameIn([](const std::string& name) { return bool(glsl::findTarget(name)); }, "target",
-                            glsl::listTargetNames()));
+        ->check(checkNameIn([](const std::string& name) { return bool(findShaderTarget(name)); }, "target",
+                            listShaderTargetNames()));
     app.add_option("--emit", options.emit,
                    "How the document's own module types are written: inline (the default: each use written out "
                    "in place) or functions (one GLSL function per type, called at each use)")
@@ -557,6 +558,10 @@ void checkRenderOptions(const Options& options)
 {
     if (options.render.empty())
         return;
+    // The renderer draws with GLSL; the shader of another language would not
+    // be the one whose heights it wrote.
+    if (!findShaderTarget(options.target)->isGlsl())
+        throw CLI::ValidationError("--render", "draws with a GLSL target, not --target " + options.target);
     const RenderSettings& settings = options.renderSettings;
     // The values are parameters of the full signature's function: with the
     // height signature the shader would not take them.
@@ -675,7 +680,7 @@ bool checkOutputsAreDistinct(const Options& options)
 // The shader on standard output, written as it is generated.
 int streamShader(const Terrain& terrain, const CompileOptions& options, DiagnosticSink& diagnostics)
 {
-    if (!terrain.writeGlsl(std::cout, options, diagnostics))
+    if (!terrain.writeShader(std::cout, options, diagnostics))
         return 1;
     if (!std::cout.flush()) {
         std::cerr << "Error: Couldn't write the shader to standard output\n";
@@ -715,7 +720,7 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
     }
     if (!shaderFile)
         return streamShader(terrain, compileOptions, printer);
-    const optional<std::string> shader = terrain.generateGlsl(compileOptions, printer);
+    const optional<std::string> shader = terrain.generateShader(compileOptions, printer);
     return shader && writeShader(*shader, *shaderFile) ? 0 : 1;
 }
 
@@ -734,7 +739,7 @@ int compileWithOptions(const Options& options)
     compileOptions.documentName = options.document;
     compileOptions.maxDocumentSize = options.maxDocumentSize;
     compileOptions.typeName = options.typeName;
-    compileOptions.target = *glsl::findTarget(options.target);
+    compileOptions.target = *findShaderTarget(options.target);
     compileOptions.emit = *findEmission(options.emit);
     compileOptions.library = *glsl::findLibraryPlacement(options.library);
     compileOptions.prefix = options.prefix;
@@ -758,7 +763,7 @@ int compileWithOptions(const Options& options)
 int writeNoiseLibrary(const Options& options)
 {
     CompileOptions compileOptions;
-    compileOptions.target = *glsl::findTarget(options.target);
+    compileOptions.target = *findShaderTarget(options.target);
     compileOptions.prefix = options.prefix;
     compileOptions.versionLine = !options.noVersion;
     const CompileResult library = compileNoiseLibrary(compileOptions);

@@ -39,7 +39,7 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     options.output.normalsPath = settings.normals;
     options.output.document = compileOptions.documentName == "-" ? "<stdin>" : compileOptions.documentName;
     options.device = render::findDevice(settings.device).value_or(render::Device::Auto);
-    options.target = compileOptions.target;
+    options.target = compileOptions.target.getGlslDialect();
     options.emit = compileOptions.emit;
     options.signature = compileOptions.signature;
     for (const auto& [name, value] : settings.parameters)

@@ -47,6 +47,8 @@ std::string componentsOf(const SignalType& type)
     return std::to_string(type.getDimensionality()) + "f";
 }
 
+// Every built-in has every target: each back end's table of bodies is checked
+// complete when it is compiled.
 void writeText(const Types& types, std::ostream& os)
 {
     for (const auto& type : types) {
@@ -64,6 +66,7 @@ void writeText(const Types& types, std::ostream& os)
             os << "    output " << pad(output->getName()) << "  " << componentsOf(output->getSignalType()) << "\n";
         if (const std::string_view example = exampleOf(*type); !example.empty())
             os << "    example: " << example << "\n";
+        os << "    targets: " << listShaderTargetNames() << "\n";
         os << "\n";
     }
 }
@@ -80,6 +83,13 @@ void writeJson(const Types& types, std::ostream& os)
            << ", \"description\": " << jsonString(type->getDescription());
         if (const std::string_view example = exampleOf(*type); !example.empty())
             os << ", \"example\": " << jsonString(std::string(example));
+        os << ", \"targets\": [";
+        const std::string targets = listShaderTargetNames();
+        for (std::size_t start = 0, end = 0; start < targets.size(); start = end + 2) {
+            end = std::min(targets.find(", ", start), targets.size());
+            os << (start ? ", " : "") << jsonString(targets.substr(start, end - start));
+        }
+        os << "]";
         os << ",\n      \"inputs\": [";
         const char* separator = "";
         for (const auto& input : type->getInputs()) {

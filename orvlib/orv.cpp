@@ -7,6 +7,10 @@
 #include "glsl/glslnames.h"
 #include "glsl/shadergenerator.h"
 #include "glsl/shadervalidation.h"
+#include "hlsl/hlslnames.h"
+#include "hlsl/noiselibrary.h"
+#include "hlsl/shadergenerator.h"
+#include "hlsl/shadervalidation.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
@@ -198,6 +202,25 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
     return true;
 }
 
+bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                              optional<std::vector<const Module*>>& walkOrder) const
+{
+    const hlsl::ShaderNaming naming{options.functionName, options.prefix};
+    if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
+            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+        diagnostics.error(problem->text, getPointerOf(*problem->type));
+        return false;
+    }
+    return true;
+}
+
+bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
+                          optional<std::vector<const Module*>>& walkOrder) const
+{
+    return options.target.isGlsl() ? canGenerateGlsl(options, diagnostics, walkOrder)
+                                   : canGenerateHlsl(options, diagnostics, walkOrder);
+}
+
 namespace {
 
 CompileOptions compileOptionsFor(glsl::Target target, Emission emission, glsl::Signature signature)
@@ -213,7 +236,7 @@ glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std
                                      DiagnosticSink& diagnostics)
 {
     glsl::ShaderOptions shader;
-    shader.target = options.target;
+    shader.target = options.target.getGlslDialect();
     shader.emission = options.emit;
     shader.signature = options.signature;
     shader.library = options.library;
@@ -221,6 +244,19 @@ glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std
     shader.versionLine = options.versionLine;
     shader.walkOrder = std::move(walkOrder);
     shader.diagnostics = &diagnostics;
+    return shader;
+}
+
+hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::vector<const Module*>> walkOrder,
+                                   DiagnosticSink* diagnostics)
+{
+    hlsl::ShaderOptions shader;
+    shader.emission = options.emit;
+    shader.withLibrary = options.library != glsl::LibraryPlacement::Omit;
+    shader.prefix = options.prefix;
+    shader.fullSignature = options.signature == glsl::Signature::Full;
+    shader.walkOrder = std::move(walkOrder);
+    shader.diagnostics = diagnostics;
     return shader;
 }
 
@@ -245,26 +281,53 @@ bool Terrain::writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& 
 
 optional<std::string> Terrain::generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const
 {
-    optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(options, diagnostics, walkOrder))
-        return nullopt;
-    return glsl::generateShader(*m_type, getFunctionName(options),
-                                shaderOptionsFor(options, std::move(walkOrder), diagnostics));
+    return generateShader(options, diagnostics);
 }
 
 bool Terrain::writeGlsl(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const
 {
+    return writeShader(out, options, diagnostics);
+}
+
+optional<std::string> Terrain::generateShader(const CompileOptions& options, DiagnosticSink& diagnostics) const
+{
     optional<std::vector<const Module*>> walkOrder;
-    if (!canGenerateGlsl(options, diagnostics, walkOrder))
+    if (!canGenerate(options, diagnostics, walkOrder))
+        return nullopt;
+    if (!options.target.isGlsl())
+        return hlsl::generateShader(*m_type, getFunctionName(options),
+                                    hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    return glsl::generateShader(*m_type, getFunctionName(options),
+                                shaderOptionsFor(options, std::move(walkOrder), diagnostics));
+}
+
+bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const
+{
+    optional<std::vector<const Module*>> walkOrder;
+    if (!canGenerate(options, diagnostics, walkOrder))
         return false;
-    glsl::writeShader(*m_type, getFunctionName(options), out,
-                      shaderOptionsFor(options, std::move(walkOrder), diagnostics));
+    if (!options.target.isGlsl())
+        hlsl::writeShader(*m_type, getFunctionName(options), out,
+                          hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    else
+        glsl::writeShader(*m_type, getFunctionName(options), out,
+                          shaderOptionsFor(options, std::move(walkOrder), diagnostics));
     return true;
 }
 
 std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
 {
     std::vector<std::string> names;
+    if (!options.target.isGlsl()) {
+        if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
+            return names;
+        if (options.library == glsl::LibraryPlacement::Only) {
+            for (const std::string_view name : hlsl::listAllNoiseLibraryNames())
+                names.push_back(options.prefix + std::string(name));
+            return names;
+        }
+        return hlsl::listDefinedNames(*m_type, getFunctionName(options), hlslOptionsFor(options, nullopt, nullptr));
+    }
     if (glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
         return names;
     DiagnosticList ignored;
@@ -280,7 +343,8 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
     description.name = getFunctionName(options);
     if (options.library == glsl::LibraryPlacement::Only)
         description.name.clear();
-    else if (!glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+    else if (options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
+                                     : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
         for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
             PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
             (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
@@ -418,7 +482,7 @@ CompileResult compile(std::string text, const CompileOptions& options)
         if (const std::unique_ptr<Terrain> terrain = Terrain::read(std::move(text), options, diagnostics)) {
             terrain->checkParity(diagnostics);
             terrain->checkSignature(options.signature, diagnostics);
-            result.shader = terrain->generateGlsl(options, diagnostics);
+            result.shader = terrain->generateShader(options, diagnostics);
             result.functionName = terrain->getFunctionName(options);
             if (result.shader)
                 result.function = terrain->describeFunction(options);
@@ -435,11 +499,17 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
 {
     DiagnosticList diagnostics;
     CompileResult result;
-    if (!options.prefix.empty() && !glsl::isUsableNamePrefix(options.prefix)) {
+    if (!options.target.isGlsl()) {
+        if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
+            diagnostics.error(
+                composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));
+        else
+            result.shader = hlsl::generateNoiseLibrary(options.prefix);
+    } else if (!options.prefix.empty() && !glsl::isUsableNamePrefix(options.prefix)) {
         diagnostics.error(composeText("Error: The prefix ", glsl::describeUnusablePrefix(options.prefix), "\n"));
     } else {
         glsl::ShaderOptions shader;
-        shader.target = options.target;
+        shader.target = options.target.getGlslDialect();
         shader.prefix = options.prefix;
         shader.versionLine = options.versionLine;
         result.shader = glsl::generateNoiseLibrary(shader);

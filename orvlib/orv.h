@@ -15,6 +15,7 @@
 #include "glsl/functionsignature.h"
 #include "glsl/target.h"
 #include "optional.h"
+#include "target.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -42,7 +43,8 @@ ORV_API std::string_view getVersion();
 struct CompileOptions {
     /// The module type to compile; empty for the document's first.
     std::string typeName;
-    glsl::Target target = glsl::Target::Glsl;
+    /// The language and dialect: a glsl::Target, or ShaderTarget::hlsl().
+    ShaderTarget target = glsl::Target::Glsl;
     /// How the modules of the document's own types are written: their types'
     /// graphs in place (the default), or calls of one function per type.
     Emission emit = Emission::Inline;
@@ -145,9 +147,14 @@ public:
     bool writeGlsl(std::ostream& out, glsl::Target target, DiagnosticSink& diagnostics,
                    Emission emission = Emission::Inline, glsl::Signature signature = glsl::Signature::Height) const;
     /// The shader as `options` write it: target, emission, signature,
-    /// library, prefix, function name and version line (the type is this terrain's).
+    /// library, prefix, function name and version line (the type is this
+    /// terrain's), after the checks of the target's back end; its language is
+    /// the target's (the names are older than HLSL).
     optional<std::string> generateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics) const;
     bool writeGlsl(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const;
+    /// The same as generateGlsl and writeGlsl with `options`, for any target.
+    optional<std::string> generateShader(const CompileOptions& options, DiagnosticSink& diagnostics) const;
+    bool writeShader(std::ostream& out, const CompileOptions& options, DiagnosticSink& diagnostics) const;
     /// The height function's name with `options`: theirs, or the type's.
     std::string getFunctionName(const CompileOptions& options) const;
     /// Every global name that the shader with `options` defines, in the
@@ -196,6 +203,12 @@ private:
     /// graph's order, when they sorted it, in `walkOrder`.
     bool canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                          optional<std::vector<const Module*>>& walkOrder) const;
+    /// The same for the HLSL back end's checks.
+    bool canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                         optional<std::vector<const Module*>>& walkOrder) const;
+    /// Whether the checks of the target's back end pass; their message when not.
+    bool canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
+                     optional<std::vector<const Module*>>& walkOrder) const;
     std::unique_ptr<cpu::Evaluator> makeEvaluator(bool full, DiagnosticSink& diagnostics) const;
 
     std::unique_ptr<TypeManager> m_types;

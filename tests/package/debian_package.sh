@@ -35,13 +35,13 @@ has /usr/share/doc/orv/changelog.gz
 # Exactly the public headers and the libraries that they need, nothing internal.
 grep '^/usr/include/.*[^/]$' "$work/contents" | sort >"$work/headers"
 printf '/usr/include/orv/%s\n' api.h codegen/emission.h cpu/evaluator.h diagnostics.h glsl/functionsignature.h glsl/target.h \
-    optional.h orv.h \
+    optional.h orv.h target.h \
     >"$work/expected-headers"
 diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
 grep -E '\.(a|so[.0-9]*)$' "$work/contents" | sort >"$work/libraries"
 {
     printf "$libdir/%s\n" liborv.so liborv.so.0 "liborv.so.$version"
-    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl model parser registry
+    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl hlsl model parser registry
 } | sort >"$work/expected-libraries"
 diff -u "$work/expected-libraries" "$work/libraries" || fail "the libraries differ"
 

@@ -1,0 +1,303 @@
+#include "hlsl/hlslgenerator.h"
+
+#include "codegen/concretemodulegenerator.h"
+#include "codegen/simplebodygenerator.h"
+#include "codegen/textwriter.h"
+#include "codegen/unlinkedvaluedefaultsgenerator.h"
+#include "codegen/usedtypes.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "model/signaltype.h"
+#include "optional.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <unordered_set>
+
+namespace orv::hlsl {
+
+namespace {
+
+struct Body {
+    BuiltinType identity;
+    std::string_view text;
+    /// Whether the text's first line assigns the result of a noise library
+    /// function: a prefix goes in front of its name, after kLibraryCall.
+    bool callsLibrary = false;
+    /// The part of the library beyond the fixed ones that the text calls.
+    optional<LibraryPart> part = nullopt;
+};
+
+constexpr std::string_view kLibraryCall = " = ";
+constexpr bool kCallsLibrary = true;
+
+using B = BuiltinType;
+
+// One row per built-in, at the built-in's index: the GLSL back end's texts
+// with HLSL's names (lerp for mix, floatN for vecN, GLSL's mod written out, as
+// HLSL's fmod truncates). A body reads its inputs and writes its outputs as
+// local variables named after the ports.
+constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
+    {B::Constant1, "//empty body\n"},
+    {B::Add1, "float result = lhs + rhs;\n"},
+    {B::Sub1, "float result = lhs - rhs;\n"},
+    {B::Mul1, "float result = lhs * rhs;\n"},
+    {B::Mod, "float result = dividend - divisor * floor(dividend / divisor);\n"},
+    {B::Abs, "float result = abs(source);\n"},
+    {B::Min, "float result = min(a, b);\n"},
+    {B::Max, "float result = max(a, b);\n"},
+    {B::Clamp, "float result = clamp(x, min, max);\n"},
+    {B::Step, "float result = step(edge, value);\n"},
+    {B::Smoothstep, "float result = smoothstep(minedge, maxedge, value);\n"},
+    {B::Mix, "float result = lerp(x, y, a);\n"},
+    {B::Constant2, "//empty body\n"},
+    {B::Add2, "float2 result = lhs + rhs;\n"},
+    {B::Sub2, "float2 result = lhs - rhs;\n"},
+    {B::Mul2, "float2 result = lhs * rhs;\n"},
+    {B::Scale2, "float2 result = scalar * v;\n"},
+    {B::Demux2, "float x = m.x;\nfloat y = m.y;\n"},
+    {B::Mux2, "float2 m = float2(x, y);\n"},
+    {B::Noise2, "float result = snoise(pos, seed);\n", kCallsLibrary},
+    {B::Fbm2, "float result = fbm2d(pos, octaves, lacunarity, gain, seed);\n", kCallsLibrary},
+    {B::RidgedMultifractal, "float result = ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed);\n",
+     kCallsLibrary},
+    {B::HybridMultifractal, "float result = hybridmultifractal(pos, octaves, lacunarity, h, offset, seed);\n",
+     kCallsLibrary},
+    {B::Constant3, "//empty body\n"},
+    {B::Demux3, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\n"},
+    {B::Mux3, "float3 m = float3(x, y, z);\n"},
+    {B::Scale3, "float3 result = scalar * v;\n"},
+    {B::Constant4, "//empty body\n"},
+    {B::Demux4, "float x = m.x;\nfloat y = m.y;\nfloat z = m.z;\nfloat w = m.w;\n"},
+    {B::Mux4, "float4 m = float4(x, y, z, w);\n"},
+    {B::Scale4, "float4 result = scalar * v;\n"},
+    {B::Add3, "float3 result = lhs + rhs;\n"},
+    {B::Sub3, "float3 result = lhs - rhs;\n"},
+    {B::Mul3, "float3 result = lhs * rhs;\n"},
+    {B::Add4, "float4 result = lhs + rhs;\n"},
+    {B::Sub4, "float4 result = lhs - rhs;\n"},
+    {B::Mul4, "float4 result = lhs * rhs;\n"},
+    // What the languages leave undefined is spelt out, as cpu::defined computes it: a
+    // magnitude below the smallest normal float counts as 0.
+    {B::Div1, "float result = abs(rhs) < 1.17549435e-38 ? 0.0 : lhs / rhs;\n"},
+    {B::Div2, "float2 result = float2(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y);\n"},
+    {B::Div3, "float3 result = float3(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y,\n"
+              "                   abs(rhs.z) < 1.17549435e-38 ? 0.0 : lhs.z / rhs.z);\n"},
+    {B::Div4, "float4 result = float4(abs(rhs.x) < 1.17549435e-38 ? 0.0 : lhs.x / rhs.x,\n"
+              "                   abs(rhs.y) < 1.17549435e-38 ? 0.0 : lhs.y / rhs.y,\n"
+              "                   abs(rhs.z) < 1.17549435e-38 ? 0.0 : lhs.z / rhs.z,\n"
+              "                   abs(rhs.w) < 1.17549435e-38 ? 0.0 : lhs.w / rhs.w);\n"},
+    {B::Pow, "float magnitude = abs(base);\n"
+             "float power = pow(magnitude, exponent);\n"
+             "float result = magnitude < 1.17549435e-38 ? 0.0 : (base < 0.0 ? -power : power);\n"},
+    {B::Sqrt, "float result = sqrt(max(source, 0.0));\n"},
+    {B::Exp, "float result = exp(source);\n"},
+    {B::Log, "float result = log(max(source, 1.17549435e-38));\n"},
+    // Less the whole turns nearest to the angle, which every GPU then takes alike.
+    {B::Sin, "float turns = floor(source * 0.15915494 + 0.5);\n"
+             "float result = sin(source - turns * 6.28125 - turns * 0.0019353072);\n"},
+    {B::Cos, "float turns = floor(source * 0.15915494 + 0.5);\n"
+             "float result = cos(source - turns * 6.28125 - turns * 0.0019353072);\n"},
+    {B::Floor, "float result = floor(source);\n"},
+    {B::Ceil, "float result = ceil(source);\n"},
+    {B::Fract, "float result = source - floor(source);\n"},
+    {B::Sign, "float result = sign(source);\n"},
+    {B::Negate, "float result = -source;\n"},
+    {B::Length2, "float result = length(v);\n"},
+    {B::Distance2, "float result = distance(a, b);\n"},
+    {B::Dot2, "float result = dot(a, b);\n"},
+    {B::Normalize2, "float lengthSquared = dot(v, v);\n"
+                    "float2 result = lengthSquared < 1.17549435e-38 ? (float2)0.0 : v / sqrt(lengthSquared);\n"},
+    {B::Rotate2, "float turns = floor(angle * 0.15915494 + 0.5);\n"
+                 "float reduced = angle - turns * 6.28125 - turns * 0.0019353072;\n"
+                 "float c = cos(reduced);\n"
+                 "float s = sin(reduced);\n"
+                 "float2 result = float2(v.x * c - v.y * s, v.x * s + v.y * c);\n"},
+    {B::Length3, "float result = length(v);\n"},
+    {B::Dot3, "float result = dot(a, b);\n"},
+    {B::Terrace, "float scaled = value * steps;\n"
+                 "float level = floor(scaled);\n"
+                 "float width = clamp(smoothness, 0.0, 1.0);\n"
+                 "float rise = width < 1.17549435e-38 ? 0.0 "
+                 ": clamp((scaled - level - (1.0 - width)) / width, 0.0, 1.0);\n"
+                 "float result = steps < 1.17549435e-38 ? value "
+                 ": (level + rise * rise * (3.0 - 2.0 * rise)) / steps;\n"},
+    {B::Remap, "float range = inmax - inmin;\n"
+               "float t = abs(range) < 1.17549435e-38 ? 0.0 : (value - inmin) / range;\n"
+               "float result = outmin + t * (outmax - outmin);\n"},
+    {B::Bias, "float t = clamp(value, 0.0, 1.0);\n"
+              "float b = clamp(bias, 0.0, 1.0);\n"
+              "float denominator = (1.0 - 2.0 * b) * (1.0 - t) + b;\n"
+              "float result = denominator < 1.17549435e-38 ? t : t * b / denominator;\n"},
+    {B::Gain, "float t = clamp(value, 0.0, 1.0);\n"
+              "float b = 1.0 - clamp(gain, 0.0, 1.0);\n"
+              "bool lower = t < 0.5;\n"
+              "float x = lower ? 2.0 * t : 2.0 - 2.0 * t;\n"
+              "float denominator = (1.0 - 2.0 * b) * (1.0 - x) + b;\n"
+              "float biased = denominator < 1.17549435e-38 ? x : x * b / denominator;\n"
+              "float result = lower ? 0.5 * biased : 1.0 - 0.5 * biased;\n"},
+    {B::Cellular2, "float2 distances = cellular2d(pos, jitter, seed);\nfloat f1 = distances.x;\nfloat f2 = distances.y;\n",
+     kCallsLibrary, LibraryPart::Cellular2d},
+    {B::Noise3, "float result = snoise3d(pos, seed);\n", kCallsLibrary, LibraryPart::Simplex3d},
+    {B::Billow2, "float result = billow2d(pos, octaves, lacunarity, gain, seed);\n", kCallsLibrary,
+     LibraryPart::Billow2d},
+    {B::Turbulence2, "float result = turbulence2d(pos, octaves, lacunarity, gain, seed);\n", kCallsLibrary,
+     LibraryPart::Turbulence2d},
+    {B::Warp2, "float2 result = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", kCallsLibrary,
+     LibraryPart::Warp2d},
+}};
+
+constexpr bool hasEveryBuiltinAtItsIndex()
+{
+    for (std::size_t index = 0; index < kBodies.size(); ++index) {
+        if (builtinIndex(kBodies[index].identity) != index || kBodies[index].text.empty())
+            return false;
+    }
+    return true;
+}
+
+static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its HLSL body, row i for the built-in of index i");
+
+// Where the prefix goes in a text that calls the library: after the first
+// kLibraryCall of its first line; the text's size when there is none.
+constexpr std::size_t findLibraryName(std::string_view text)
+{
+    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
+    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
+}
+
+constexpr bool hasLibraryCallsWhereTheyCall()
+{
+    for (const Body& body : kBodies) {
+        if (body.callsLibrary && findLibraryName(body.text) == body.text.size())
+            return false;
+        if (body.part && !body.callsLibrary)
+            return false;
+    }
+    return true;
+}
+
+static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
+
+bool isIdentifierCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every identifier followed by "(", type constructors included.
+void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
+{
+    std::size_t index = 0;
+    while (index < text.size()) {
+        if (!isIdentifierCharacter(text[index])) {
+            ++index;
+            continue;
+        }
+        const std::size_t start = index;
+        while (index < text.size() && isIdentifierCharacter(text[index]))
+            ++index;
+        const std::string_view name = text.substr(start, index - start);
+        const bool isNumber = name.front() >= '0' && name.front() <= '9';
+        if (!isNumber && index < text.size() && text[index] == '(' &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+}
+
+optional<LibraryPart> findCalledPart(const ModuleType& type)
+{
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
+}
+
+} // namespace
+
+bool hasBody(BuiltinType type)
+{
+    return !kBodies[builtinIndex(type)].text.empty();
+}
+
+const std::vector<std::string_view>& listCalledFunctions()
+{
+    static const std::vector<std::string_view> called = [] {
+        std::vector<std::string_view> names;
+        for (const Body& body : kBodies)
+            addCalledNames(body.text, names);
+        return names;
+    }();
+    return called;
+}
+
+HlslGenerator::HlslGenerator(std::string_view libraryPrefix) : InlineGenerator("orv_id_")
+{
+    m_bodyTexts.reserve(kBodies.size());
+    for (const Body& body : kBodies)
+        m_bodyTexts.push_back(body.text);
+    if (libraryPrefix.empty())
+        return;
+    // Made once for the shader; the module generators refer to them.
+    m_prefixedTexts.reserve(kBodies.size());
+    for (std::size_t index = 0; index < kBodies.size(); ++index) {
+        if (!kBodies[index].callsLibrary)
+            continue;
+        const std::string_view text = m_bodyTexts[index];
+        const std::size_t name = findLibraryName(text);
+        m_prefixedTexts.push_back(
+            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
+        m_bodyTexts[index] = m_prefixedTexts.back();
+    }
+}
+
+std::unique_ptr<ModuleGenerator> HlslGenerator::getModuleGenerator(const Module& module)
+{
+    const ModuleType& type = module.getType();
+    std::unique_ptr<BodyGenerator> body;
+    // Keyed by identity: a document's own type of a built-in's name means
+    // what its graph says.
+    if (const optional<BuiltinType> builtin = type.getBuiltin())
+        body = std::make_unique<SimpleBodyGenerator>(m_bodyTexts[builtinIndex(*builtin)],
+                                                     SimpleBodyGenerator::StaticText{});
+    else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
+        body = std::make_unique<SimpleBodyGenerator>("", SimpleBodyGenerator::StaticText{});
+    else
+        return InlineGenerator::getModuleGenerator(module);
+    return std::make_unique<ConcreteModuleGenerator>(std::move(body),
+                                                     std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+}
+
+void HlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
+{
+    static constexpr std::string_view kKeywords[] = {"float", "float2", "float3", "float4"};
+    const unsigned dimensionality = type.getDimensionality();
+    TextWriter(os) << (dimensionality >= 1 && dimensionality <= 4 ? kKeywords[dimensionality - 1] : "UNKNOWN_TYPE");
+}
+
+LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
+{
+    LibraryParts parts;
+    // Without recursion: types may nest many thousands deep.
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<LibraryPart> part = findCalledPart(type))
+                parts.add(*part);
+            else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return parts;
+}
+
+} // namespace orv::hlsl

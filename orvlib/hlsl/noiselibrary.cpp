@@ -1,0 +1,414 @@
+#include "hlsl/noiselibrary.h"
+
+#include <iterator>
+
+// These texts are part of the compiler's output and are written byte for byte,
+// with their holes filled. They are the GLSL library's functions in HLSL, each
+// operation kept: fract is frac, vecN is floatN, a vector made of one scalar is
+// a cast; the library calls no mod (HLSL's fmod rounds towards zero), mix or
+// other function whose HLSL namesake computes something else.
+
+namespace orv::hlsl {
+
+namespace {
+constexpr std::string_view kSimplexNoiseTemplate = R"hlsl(
+
+//modified 2014 to add support for seeds
+
+//
+// Description : Array and textureless GLSL 2D simplex noise function.
+//      Author : Ian McEwan, Ashima Arts.
+//     Lastmod : 2011-08-22
+//   Published : https://github.com/ashima/webgl-noise
+//     License : Distributed under the MIT License.
+//   Copyright : (C) 2011 Ashima Arts.
+//               The full licence text is published with the original source.
+//
+
+float3 $mod289(float3 x) {
+  return x - floor(x * (1.0 / 289.0)) * 289.0;
+}
+
+float2 $mod289(float2 x) {
+  return x - floor(x * (1.0 / 289.0)) * 289.0;
+}
+
+float3 $permute(float3 x) {
+  return $mod289(((x*34.0)+1.0)*x);
+}
+
+float $snoise(float2 v, float seed)
+  {
+  const float4 C = float4(0.211324865405187,  // (3.0-sqrt(3.0))/6.0
+                      0.366025403784439,  // 0.5*(sqrt(3.0)-1.0)
+                     -0.577350269189626,  // -1.0 + 2.0 * C.x
+                      0.024390243902439); // 1.0 / 41.0
+  // First corner
+  float2 i = floor(v + dot(v, C.yy));
+  float2 x0 = v - i + dot(i, C.xx);
+
+  // Other corners
+  float2 i1;
+  // i1.x = step(x0.y, x0.x); // x0.x > x0.y ? 1.0 : 0.0
+  // i1.y = 1.0 - i1.x;
+  i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
+  // x0 = x0 - 0.0 + 0.0 * C.xx;
+  // x1 = x0 - i1 + 1.0 * C.xx;
+  // x2 = x0 - 1.0 + 2.0 * C.xx;
+  float4 x12 = x0.xyxy + C.xxzz;
+  x12.xy -= i1;
+
+  // Permutations
+  i = $mod289(i); // Avoid truncation effects in permutation
+  float3 p = $permute($permute(i.y + float3(0.0, i1.y, 1.0))
+                   + i.x + float3(0.0, i1.x, 1.0));
+  p = $permute(p+(float3)seed);
+
+  float3 m = max(0.5 - float3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  m = m*m;
+  m = m*m;
+
+  // Gradients: 41 points uniformly over a line, mapped onto a diamond.
+  // The ring size 17*17 = 289 is close to a multiple of 41 (41*7 = 287)
+  float3 x = 2.0 * frac(p * C.www) - 1.0;
+  float3 h = abs(x) - 0.5;
+  float3 ox = floor(x + 0.5);
+  float3 a0 = x - ox;
+
+  // Normalise gradients implicitly by scaling m
+  // Approximation of: m *= inversesqrt( a0*a0 + h*h );
+  m *= 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+
+  // Compute final noise value at P
+  float3 g;
+  g.x = a0.x * x0.x + h.x * x0.y;
+  g.yz = a0.yz * x12.xz + h.yz * x12.yw;
+  return 130.0 * dot(m, g);
+}
+
+)hlsl";
+
+constexpr std::string_view kFbm2dTemplate = R"hlsl(
+
+//depends on snoise
+float $fbm2d(float2 pos, float octaves, float lacunarity, float gain, float seed) {
+  float sum = 0;
+  float amplitude = 1;
+  float frequency = 1;
+  for(int i=0; i<octaves; ++i){ //TODO compare int performance vs float
+    sum += $snoise(pos*frequency, seed)*amplitude;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)hlsl";
+
+constexpr std::string_view kRidgedMultifractalTemplate = R"hlsl(
+
+//depends on snoise
+float $ridgedmultifractal(float2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
+
+  //compute first octave
+  float signal = $snoise(pos, seed);
+  signal = abs(signal);
+  signal = offset - signal;
+  signal *= signal;
+  float result = signal;
+  float frequency = lacunarity;
+  float weight = 1;
+  for(int i=1; weight>0.001f && i<octaves; ++i){ //TODO get rid of magic constant
+    weight = signal*gain;
+    weight = clamp(weight, 0, 1);
+    signal = $snoise(pos*frequency, seed);
+    signal = abs(signal);
+    signal = offset - signal;
+    signal *= signal;
+    signal *= weight;
+    float exponent = pow(pow(lacunarity, i), -h);
+    result += signal * exponent;
+    // update the monotonically decreasing weight
+    weight *= signal;
+    frequency *= lacunarity;
+  }
+  return result;
+}
+
+)hlsl";
+
+constexpr std::string_view kHybridMultifractalTemplate = R"hlsl(
+
+//depends on snoise
+float $hybridmultifractal(float2 pos, float octaves, float lacunarity, float h, float offset, float seed){
+  //compute first octave
+  float result = $snoise(pos, seed) + offset;
+  float weight = result;
+  float frequency = lacunarity;
+  for(int i=1; i<octaves; ++i) {
+    //prevent divergence
+    weight = min(weight, 1.0f);
+    //get next higher frequency
+    float exponent = pow(pow(lacunarity, i), -h); //these may perhaps be precomputed
+    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
+    //add it in, weighted by previous freq's local value
+    result += weight * signal;
+    //update the (monotonically decreasing) weighting value
+    //(this is why H must specify a high fractal dimension)
+    weight *= signal;
+    //increase frequency
+    frequency *= lacunarity;
+  }
+  /*
+  //take care of remainder in ``octaves''
+  float remainder = octaves - floor(octaves);
+  if(remainder > 0){
+    float exponent = pow(pow(lacunarity, octaves), -h);
+    result += remainder * $snoise(pos*frequency, seed) * exponent; //spatial freq. is preset in loop above
+  }
+  */
+  return result;
+}
+
+)hlsl";
+
+constexpr std::string_view kSimplexNoise3dTemplate = R"hlsl(
+
+//
+// Description : Array and textureless GLSL 3D simplex noise function,
+//               with a seed added like that of the 2D one.
+//      Author : Ian McEwan, Ashima Arts.
+//   Published : https://github.com/ashima/webgl-noise
+//     License : Distributed under the MIT License.
+//   Copyright : (C) 2011 Ashima Arts.
+//
+
+float4 $mod289(float4 x) {
+  return x - floor(x * (1.0 / 289.0)) * 289.0;
+}
+
+float4 $permute(float4 x) {
+  return $mod289(((x*34.0)+1.0)*x);
+}
+
+float $snoise3d(float3 v, float seed)
+  {
+  const float2 C = float2(1.0/6.0, 1.0/3.0);
+
+  // First corner
+  float3 i = floor(v + dot(v, C.yyy));
+  float3 x0 = v - i + dot(i, C.xxx);
+
+  // Other corners
+  float3 g = step(x0.yzx, x0.xyz);
+  float3 l = 1.0 - g;
+  float3 i1 = min(g.xyz, l.zxy);
+  float3 i2 = max(g.xyz, l.zxy);
+  float3 x1 = x0 - i1 + C.xxx;
+  float3 x2 = x0 - i2 + C.yyy; // 2.0*C.x = 1/3 = C.y
+  float3 x3 = x0 - 0.5;        // -1.0+3.0*C.x = -0.5
+
+  // Permutations
+  i = $mod289(i);
+  float4 p = $permute($permute($permute(
+             i.z + float4(0.0, i1.z, i2.z, 1.0))
+           + i.y + float4(0.0, i1.y, i2.y, 1.0))
+           + i.x + float4(0.0, i1.x, i2.x, 1.0));
+  p = $permute(p+(float4)seed);
+
+  // Gradients: 7x7 points over a square, mapped onto an octahedron.
+  // The ring size 17*17 = 289 is close to a multiple of 49 (49*6 = 294)
+  float n_ = 0.142857142857; // 1.0/7.0
+
+  float4 j = p - 49.0 * floor(p * n_ * n_); // mod(p,7*7)
+
+  float4 x_ = floor(j * n_);
+  float4 y_ = floor(j - 7.0 * x_); // mod(j,N)
+
+  // In sevenths, which are exact: whether a point folds over onto the lower
+  // half (h <= 0) does not depend on how the GPU rounds.
+  float4 x = x_ * 2.0 - 6.5;
+  float4 y = y_ * 2.0 - 6.5;
+  float4 h = 7.0 - abs(x) - abs(y);
+
+  float4 b0 = float4(x.xy, y.xy);
+  float4 b1 = float4(x.zw, y.zw);
+
+  float4 s0 = step(0.0, b0)*2.0 - 1.0;
+  float4 s1 = step(0.0, b1)*2.0 - 1.0;
+  float4 sh = -step(h, (float4)0.0);
+
+  float4 a0 = b0.xzyw + 7.0*s0.xzyw*sh.xxyy;
+  float4 a1 = b1.xzyw + 7.0*s1.xzyw*sh.zzww;
+
+  float3 p0 = float3(a0.xy,h.x) * n_;
+  float3 p1 = float3(a0.zw,h.y) * n_;
+  float3 p2 = float3(a1.xy,h.z) * n_;
+  float3 p3 = float3(a1.zw,h.w) * n_;
+
+  // Normalise gradients
+  float4 norm = 1.79284291400159 - 0.85373472095314 * float4(dot(p0,p0), dot(p1,p1), dot(p2,p2), dot(p3,p3));
+  p0 *= norm.x;
+  p1 *= norm.y;
+  p2 *= norm.z;
+  p3 *= norm.w;
+
+  // Mix final noise value
+  float4 m = max(0.6 - float4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
+  m = m * m;
+  return 42.0 * dot(m*m, float4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
+}
+
+)hlsl";
+
+constexpr std::string_view kCellular2dTemplate = R"hlsl(
+
+//depends on mod289 and permute
+float2 $cellular2d(float2 pos, float jitter, float seed) {
+  float2 cell = floor(pos);
+  float2 inCell = pos - cell;
+  cell = $mod289(cell);
+  float3 offsets = float3(-1.0, 0.0, 1.0);
+  float3 column = $permute(cell.x + offsets);
+  float3 dx = offsets + 0.5 - inCell.x;
+  // Squared distances, nearest first, from farther than any feature point.
+  float f1 = 1e38;
+  float f2 = 1e38;
+  for(float j=-1.0; j<=1.0; ++j){
+    float3 p = $permute($permute(column + cell.y + j) + seed);
+    float3 fx = dx + jitter * (p * (1.0 / 289.0) - 0.5);
+    float3 fy = (j + 0.5 - inCell.y) + jitter * ($permute(p) * (1.0 / 289.0) - 0.5);
+    float3 d = fx * fx + fy * fy;
+    f2 = min(f2, max(f1, d.x));
+    f1 = min(f1, d.x);
+    f2 = min(f2, max(f1, d.y));
+    f1 = min(f1, d.y);
+    f2 = min(f2, max(f1, d.z));
+    f1 = min(f1, d.z);
+  }
+  return sqrt(float2(f1, f2));
+}
+
+)hlsl";
+
+constexpr std::string_view kBillow2dTemplate = R"hlsl(
+
+//depends on snoise
+float $billow2d(float2 pos, float octaves, float lacunarity, float gain, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    sum += (2.0*abs($snoise(pos*frequency, seed)) - 1.0)*amplitude;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)hlsl";
+
+constexpr std::string_view kTurbulence2dTemplate = R"hlsl(
+
+//depends on snoise
+float $turbulence2d(float2 pos, float octaves, float lacunarity, float gain, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    sum += abs($snoise(pos*frequency, seed))*amplitude;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)hlsl";
+
+constexpr std::string_view kWarp2dTemplate = R"hlsl(
+
+//depends on fbm2d
+float2 $warp2d(float2 pos, float octaves, float lacunarity, float gain, float amount, float seed) {
+  float2 shift = float2($fbm2d(pos, octaves, lacunarity, gain, seed),
+                    $fbm2d(pos + float2(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0));
+  return pos + amount * shift;
+}
+
+)hlsl";
+
+struct PartEntry {
+    LibraryPart part;
+    std::string_view text;
+    /// The one name the part adds (Simplex2d's overloads mod289 and permute come first).
+    std::string_view name;
+};
+
+// In the order of the enumeration.
+constexpr PartEntry kParts[] = {
+    {LibraryPart::Simplex2d, kSimplexNoiseTemplate, "snoise"},
+    {LibraryPart::Fbm2d, kFbm2dTemplate, "fbm2d"},
+    {LibraryPart::RidgedMultifractal, kRidgedMultifractalTemplate, "ridgedmultifractal"},
+    {LibraryPart::HybridMultifractal, kHybridMultifractalTemplate, "hybridmultifractal"},
+    {LibraryPart::Simplex3d, kSimplexNoise3dTemplate, "snoise3d"},
+    {LibraryPart::Cellular2d, kCellular2dTemplate, "cellular2d"},
+    {LibraryPart::Billow2d, kBillow2dTemplate, "billow2d"},
+    {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
+    {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
+};
+
+constexpr bool isInEnumerationOrder()
+{
+    std::size_t index = 0;
+    for (const PartEntry& entry : kParts) {
+        if (static_cast<std::size_t>(entry.part) != index++)
+            return false;
+    }
+    return index == kLibraryPartCount;
+}
+
+static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
+
+void appendFilled(std::string_view part, std::string_view prefix, std::string& text)
+{
+    for (std::size_t hole = part.find(kNameHole); hole != std::string_view::npos; hole = part.find(kNameHole)) {
+        text.append(part.data(), hole).append(prefix);
+        part.remove_prefix(hole + 1);
+    }
+    text.append(part);
+}
+
+} // namespace
+
+std::vector<LibraryPart> LibraryParts::listWithFixed() const
+{
+    std::vector<LibraryPart> parts;
+    for (std::size_t index = 0; index < kLibraryPartCount; ++index) {
+        const auto part = static_cast<LibraryPart>(index);
+        if (index < kFixedLibraryPartCount || contains(part))
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+std::vector<std::string_view> listNoiseLibraryNames(LibraryParts parts)
+{
+    std::vector<std::string_view> names{"mod289", "permute"};
+    for (const LibraryPart part : parts.listWithFixed())
+        names.push_back(kParts[static_cast<std::size_t>(part)].name);
+    return names;
+}
+
+std::vector<std::string_view> listAllNoiseLibraryNames()
+{
+    return listNoiseLibraryNames(LibraryParts::all());
+}
+
+std::string getNoiseLibrary(std::string_view prefix, LibraryParts parts)
+{
+    std::string text;
+    for (const LibraryPart part : parts.listWithFixed())
+        appendFilled(kParts[static_cast<std::size_t>(part)].text, prefix, text);
+    return text;
+}
+
+} // namespace orv::hlsl
