@@ -1,5 +1,6 @@
 #include "model/moduletype.h"
 
+#include "model/builtintype.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -58,6 +59,12 @@ std::size_t positionOf(const PortIndex& index,
 ModuleType::ModuleType(std::string name, Kind kind, std::string description)
     : m_name(std::move(name)), m_description(std::move(description)), m_kind(kind)
 {
+    // A primitive type made by hand under a built-in's name is that built-in,
+    // as its name has always made it for the back ends.
+    if (kind == Kind::Primitive) {
+        if (const BuiltinDefinition* definition = findBuiltinDefinition(m_name))
+            m_builtin = definition->identity;
+    }
     if (!isComposite())
         return;
     m_graph = std::make_unique<Graph>();

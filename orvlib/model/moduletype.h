@@ -33,6 +33,8 @@ class ModuleType : public NonCopyable, public UserDataProvider {
 public:
     enum class Kind : std::uint32_t { Primitive = 0, Composite = 1, GraphInputs = 2, GraphOutputs = 3 };
 
+    /// A primitive type named like a built-in of the catalogue is that
+    /// built-in (see getBuiltin).
     ModuleType(std::string name, Kind kind, std::string description = "");
     /// A primitive type that is the built-in `builtin`: back ends implement it
     /// by that identity, whatever its name.
@@ -60,8 +62,9 @@ public:
     const std::string& getDescription() const { return m_description; }
     Kind getKind() const { return m_kind; }
     bool isComposite() const { return m_kind == Kind::Composite; }
-    /// Which built-in the type is; unset for every other type, a document's
-    /// own type of a built-in's name included.
+    /// Which built-in the type is: set for the catalogue's types and for a
+    /// primitive type created under a built-in's name; unset for every other
+    /// type, a document's own (composite) type of a built-in's name included.
     optional<BuiltinType> getBuiltin() const { return m_builtin; }
 
     const std::vector<std::unique_ptr<ModuleInput>>& getInputs() const { return m_inputs; }

@@ -437,8 +437,9 @@ TEST(Evaluator, RefusesABuiltinWithOtherPorts)
     EXPECT_NE(diagnostics.get()[0].text.find("are not those of the built-in type"), std::string::npos)
         << diagnostics.get()[0].text;
 
-    // The implementation follows the identity, not the name.
-    ModuleType namesake("noise2", ModuleType::Kind::Primitive);
+    // The implementation follows the identity, not the name: a primitive
+    // type without one (a name outside the catalogue) has none.
+    ModuleType namesake("noise9", ModuleType::Kind::Primitive);
     namesake.addInput("pos", SignalType(2));
     namesake.addInput("seed", SignalType(1));
     namesake.addOutput("result", SignalType(1));

@@ -157,9 +157,12 @@ TEST(BuiltinTypes, EachTypeKnowsItsIdentityAndItsRow)
     }
     EXPECT_EQ(findBuiltinDefinition("add5"), nullptr);
     EXPECT_EQ(findBuiltinDefinition("Add3"), nullptr);
-    // Other types have no identity, whatever their name.
-    EXPECT_FALSE(ModuleType("add1", ModuleType::Kind::Primitive).getBuiltin());
+    // A primitive type made by hand under a built-in's name is that built-in;
+    // other types have no identity, whatever their name.
+    EXPECT_EQ(ModuleType("add1", ModuleType::Kind::Primitive).getBuiltin(), BuiltinType::Add1);
+    EXPECT_FALSE(ModuleType("add5", ModuleType::Kind::Primitive).getBuiltin());
     EXPECT_FALSE(ModuleType("add3", "").getBuiltin());
+    EXPECT_FALSE(ModuleType("add3", ModuleType::Kind::GraphInputs).getBuiltin());
 }
 
 TEST(BuiltinTypes, EveryTypeIsPrimitiveWithConsistentDefaults)
