@@ -6,6 +6,7 @@
 
 #include <orv.h>
 #include <cpu/evaluator.h>
+#include <printablename.h>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -305,6 +307,29 @@ private:
     std::vector<Diagnostic> m_warnings;
 };
 
+/// The messages as the command line writes them: each after the document's
+/// name and its place (line and column, or JSON pointer) when it starts a line.
+std::string formatDiagnostics(const std::vector<Diagnostic>& diagnostics, const std::string& documentName)
+{
+    std::ostringstream out;
+    bool atLineStart = true;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        if (atLineStart) {
+            const PrintableName document{documentName};
+            if (diagnostic.position)
+                out << document << ":" << diagnostic.position->line << ":" << diagnostic.position->column << ": ";
+            else if (diagnostic.jsonPointer && diagnostic.jsonPointer->empty())
+                out << document << ": ";
+            else if (diagnostic.jsonPointer)
+                out << document << ": at " << PrintableName{*diagnostic.jsonPointer} << ": ";
+        }
+        out << diagnostic.text;
+        if (!diagnostic.text.empty())
+            atLineStart = diagnostic.text.back() == '\n';
+    }
+    return out.str();
+}
+
 py::tuple readHeightmapImage(const std::string& path)
 {
     Image image;
@@ -409,5 +434,8 @@ PYBIND11_MODULE(_orv, module)
              py::arg("window") = py::none())
         .def("heights_at", &PyTerrain::heightsAt, py::arg("points"), py::arg("threads") = py::none());
 
+    module.def("format_diagnostics", &formatDiagnostics, py::arg("diagnostics"),
+               py::arg("document_name") = "document",
+               "The messages as the command line writes them, each after the document's name and its place.");
     module.def("_read_image", &readHeightmapImage, py::arg("path"));
 }

@@ -21,6 +21,7 @@ from ._orv import (
     TypeDescription,
     __version__,
     compile,
+    format_diagnostics,
 )
 from .heightmap import Heightmap, read_heightmap
 
@@ -36,5 +37,6 @@ __all__ = [
     "TypeDescription",
     "__version__",
     "compile",
+    "format_diagnostics",
     "read_heightmap",
 ]
