@@ -147,10 +147,11 @@ struct OwnedArray {
 /// A document read once, with the CPU evaluators of its type.
 class PyTerrain {
 public:
-    PyTerrain(std::string text, const std::string& typeName)
+    PyTerrain(std::string text, const std::string& typeName, const std::string& documentName)
     {
         CompileOptions options;
         options.typeName = typeName;
+        options.documentName = documentName;
         DiagnosticList diagnostics;
         m_terrain = Terrain::read(std::move(text), options, diagnostics);
         if (!m_terrain)
@@ -421,10 +422,11 @@ PYBIND11_MODULE(_orv, module)
         "Compiles a document's text to a GLSL shader with the command line's options; never prints.");
 
     py::class_<PyTerrain>(module, "Terrain")
-        .def(py::init([](std::string text, const py::object& type) {
-                 return std::make_unique<PyTerrain>(std::move(text), type.is_none() ? "" : type.cast<std::string>());
+        .def(py::init([](std::string text, const py::object& type, const std::string& documentName) {
+                 return std::make_unique<PyTerrain>(std::move(text), type.is_none() ? "" : type.cast<std::string>(),
+                                                    documentName);
              }),
-             py::arg("text"), py::arg("type") = py::none())
+             py::arg("text"), py::arg("type") = py::none(), py::kw_only(), py::arg("document_name") = "document")
         .def_property_readonly("type", &PyTerrain::getTypeName)
         .def("describe", &PyTerrain::describe)
         .def_property_readonly("warnings", &PyTerrain::getWarnings)

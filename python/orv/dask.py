@@ -57,11 +57,14 @@ def heights(
     port=None,
     type=None,
     threads=1,
+    name=None,
 ):
     """A dask.array of float32 heights of shape (rows, columns), rows from the
     top, as ``Terrain(text, type).heights(origin, extent, size, ...)`` gives
     them. ``chunks`` is a block's side, or (columns, rows). ``threads`` is
     each block's evaluator threads: 1 leaves the parallelism to Dask.
+    ``name`` is the array's key in the graph (default: one made from the
+    arguments, so that the same heights are the same key).
 
     The document is read here once too, so that an unreadable one raises
     orv.DocumentError at once rather than on a worker.
@@ -81,7 +84,7 @@ def heights(
     column_chunks = _split(columns, chunk_columns)
     row_chunks = _split(rows, chunk_rows)
     token = tokenize(text, type, grid, chunk_columns, chunk_rows, threads)
-    name = "orv-heights-" + token
+    name = name or "orv-heights-" + token
     document = "orv-document-" + tokenize(text)
     layer = {}
     first_row = 0

@@ -94,6 +94,11 @@ def test_errors_raise_with_the_diagnostics(hills_text):
     assert texts and all(text in str(raised.value) for text in (t.strip() for t in texts))
     with pytest.raises(orv.DocumentError, match="nothere"):
         orv.Terrain(hills_text, type="nothere")
+    with pytest.raises(orv.DocumentError) as raised:
+        orv.Terrain("{", document_name="world.json")
+    assert orv.format_diagnostics(raised.value.diagnostics, "world.json").endswith(
+        "Error: Couldn't parse document: world.json\n")
+    assert raised.value.diagnostics[0].line == 1
     terrain = orv.Terrain(hills_text)
     for bad in [dict(size=0), dict(extent=0), dict(extent=(1, float("inf"))), dict(origin=(float("nan"), 0)),
                 dict(sampling="edges"), dict(window=(0, 0, 600, 1)), dict(threads=-1),
