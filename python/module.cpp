@@ -136,7 +136,8 @@ struct OwnedArray {
                 throw py::value_error("the array is larger than memory can hold");
             count *= side;
         }
-        auto buffer = std::make_unique<float[]>(count == 0 ? 1 : count);
+        // Left uninitialised: every element is written before Python sees it.
+        std::unique_ptr<float[]> buffer(new float[count == 0 ? 1 : count]);
         values = buffer.get();
         py::capsule owner(buffer.release(), [](void* pointer) { delete[] static_cast<float*>(pointer); });
         std::vector<py::ssize_t> sides(shape.begin(), shape.end());
