@@ -5,7 +5,7 @@ import pytest
 
 import orv
 import orv.dask
-from conftest import EXAMPLES
+from conftest import EXAMPLES, SIGNATURE_DOCUMENT
 
 distributed = pytest.importorskip("distributed")
 zarr = pytest.importorskip("zarr")
@@ -43,6 +43,17 @@ def test_uneven_chunks_give_the_same_heights(client):
     for chunks in [(64, 50), 1000]:
         heights = orv.dask.heights(terrain_text, chunks=chunks, **grid)
         assert client.compute(heights).result().tobytes() == terrain.heights(**grid).tobytes()
+
+
+def test_params_and_vector_outputs_go_to_the_blocks(client):
+    grid = dict(origin=(0.5, 0), extent=3, size=(7, 5), params={"gain": 0.7, "offset": (1, 2)})
+    expected = orv.Terrain(SIGNATURE_DOCUMENT).heights(port="warp", **grid)
+    warp = orv.dask.heights(SIGNATURE_DOCUMENT, chunks=(3, 2), port="warp", **grid)
+    assert warp.shape == (5, 7, 2)
+    assert client.compute(warp).result().tobytes() == expected.tobytes()
+    slope = orv.dask.heights(SIGNATURE_DOCUMENT, chunks=4, port="slope", **grid)
+    assert client.compute(slope).result().tobytes() == orv.Terrain(SIGNATURE_DOCUMENT).heights(
+        port="slope", **grid).tobytes()
 
 
 def test_a_document_that_cannot_be_read_raises_at_once():

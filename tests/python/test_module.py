@@ -8,7 +8,7 @@ import numpy
 import pytest
 
 import orv
-from conftest import DOCUMENTS, EXAMPLES, run_orv
+from conftest import DOCUMENTS, EXAMPLES, SIGNATURE_DOCUMENT, run_orv
 
 
 @pytest.mark.parametrize("path", EXAMPLES + DOCUMENTS, ids=lambda path: path.name)
@@ -179,3 +179,29 @@ def test_read_heightmap_refuses_what_it_cannot_read(tmp_path):
     with pytest.raises(ValueError, match="not square"):
         orv.read_heightmap(tmp_path / "odd.f32")
     assert orv.read_heightmap(tmp_path / "odd.f32", size=(3, 1)).heights.shape == (1, 3)
+
+
+@pytest.mark.parametrize("port", ["height", "slope"])
+def test_params_and_port_are_the_command_lines(port, tmp_path):
+    document = tmp_path / "signature.orv.json"
+    document.write_text(SIGNATURE_DOCUMENT)
+    out = tmp_path / "h.f32"
+    status, _, err = run_orv(["--render", str(out), "--device", "cpu", "--size", "64", "48", "--signature", "full",
+                              "--param", "gain=0.3", "--param", "offset=1.5,-2", "--port", port, document.name],
+                             cwd=tmp_path)
+    assert status == 0, err
+    heights = orv.Terrain(SIGNATURE_DOCUMENT).heights(size=(64, 48), params={"gain": 0.3, "offset": (1.5, -2)},
+                                                      port=port)
+    assert heights.tobytes() == out.read_bytes()
+
+
+def test_a_vector_output_has_its_components_last():
+    grid = dict(origin=(0.25, -1), extent=(2, 3), size=(5, 4))
+    warp = orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"offset": [10, 20]}, port="warp", **grid)
+    assert warp.shape == (4, 5, 2)
+    x = (0.25 + 2 * (numpy.arange(5) + 0.5) / 5).astype(numpy.float32)
+    y = (-1 + 3 * (numpy.arange(4) + 0.5) / 4).astype(numpy.float32)[::-1]  # the top row first
+    assert numpy.array_equal(warp[:, :, 0], numpy.broadcast_to(x + numpy.float32(10), (4, 5)))
+    assert numpy.array_equal(warp[:, :, 1], numpy.broadcast_to((y + numpy.float32(20))[:, None], (4, 5)))
+    with pytest.raises(ValueError, match="takes 2 number"):
+        orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"offset": 1.0})
