@@ -77,7 +77,8 @@ modules, and writes a GLSL shader that computes its heights; it can also
 render them into pictures and heightmaps. The package holds the command, its
 manual page, and the library: the shared library liborv.so.0, the static
 libraries, the headers under orv/, the CMake package (orv::orvlib) and the
-pkg-config files orv and orv-static.")
+pkg-config files orv and orv-static; and the Python module orv, for
+python3.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -96,4 +97,9 @@ set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps declares the packages of exactly the shared libraries that
 # orv is linked with (with the renderer: EGL, libpng, OpenEXR).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(ORV_PYTHON)
+  # The Python module needs numpy; orv.dask needs Dask and its scheduler.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-zarr")
+endif()
 include(CPack)

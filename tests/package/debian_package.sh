@@ -1,14 +1,16 @@
 #!/bin/sh
-# debian_package.sh CPACK BUILD_DIR VERSION WITH_MANPAGE: makes the Debian
+# debian_package.sh CPACK BUILD_DIR VERSION WITH_MANPAGE WITH_PYTHON: makes the Debian
 # package of the build tree in a directory of its own and checks what it holds
 # and what it declares: the packages of exactly the shared libraries that orv
 # is linked with; the files Debian's policy asks for, where it asks for them;
-# no debugging information; and no error from lintian.
+# no debugging information; the Python module, which imports and computes
+# heights from the unpacked package; and no error from lintian.
 set -eu
 cpack="$1"
 build="$2"
 version="$3"
 with_manpage="$4"
+with_python="$5"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -38,7 +40,8 @@ printf '/usr/include/orv/%s\n' api.h codegen/emission.h cpu/evaluator.h diagnost
     optional.h orv.h target.h \
     >"$work/expected-headers"
 diff -u "$work/expected-headers" "$work/headers" || fail "the headers differ"
-grep -E '\.(a|so[.0-9]*)$' "$work/contents" | sort >"$work/libraries"
+python_dir=/usr/lib/python3/dist-packages/orv
+grep -E '\.(a|so[.0-9]*)$' "$work/contents" | grep -v "^$python_dir/" | sort >"$work/libraries"
 {
     printf "$libdir/%s\n" liborv.so liborv.so.0 "liborv.so.$version"
     printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl hlsl model parser registry
@@ -57,16 +60,37 @@ dpkg-deb -e "$deb" "$work/control"
 grep -qx "liborv 0 orv (>= $version)" "$work/control/shlibs" || fail "shlibs: $(cat "$work/control/shlibs")"
 grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconfig trigger"
 
-# The packages that own the libraries in orv's NEEDED entries, wherever the
-# loader finds them, against the names in Depends without their versions.
+# The packages that own the libraries in the NEEDED entries of orv and of the
+# Python module, wherever the loader finds them, against the names in Depends
+# without their versions.
 dpkg-deb -x "$deb" "$work/root"
 orv="$work/root/usr/bin/orv"
-ldd "$orv" >"$work/ldd"
-for library in $(objdump -p "$orv" | awk '$1 == "NEEDED" { print $2 }'); do
-    path="$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd")"
-    [ -n "$path" ] || fail "the loader finds no $library"
-    owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" || fail "no package owns $path"
-    echo "${owner%%:*}"
+binaries="$orv"
+if [ "$with_python" = 1 ]; then
+    for file in __init__.py dask.py heightmap.py; do
+        has "$python_dir/$file"
+    done
+    set -- "$work/root$python_dir"/_orv.*.so
+    [ -f "$1" ] || fail "the package has no $python_dir/_orv.*.so"
+    module="$1"
+    binaries="$binaries $module"
+    printf '{"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "n", "type": "fbm2", "inputs": {"pos": "inputs.pos"}}]}]}' >"$work/doc.json"
+    PYTHONPATH="$work/root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c '
+import sys, orv
+assert orv.__file__.startswith(sys.argv[1]), orv.__file__
+assert orv.Terrain(open(sys.argv[2]).read()).heights(size=(3, 2)).shape == (2, 3)
+' "$work/root" "$work/doc.json" || fail "the packaged Python module does not work"
+fi
+for binary in $binaries; do
+    ldd "$binary" >"$work/ldd"
+    for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
+        path="$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd")"
+        [ -n "$path" ] || fail "the loader finds no $library"
+        owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" || fail "no package owns $path"
+        echo "${owner%%:*}"
+    done
 done | sort -u >"$work/expected-depends"
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 diff -u "$work/expected-depends" "$work/depends" || fail "Depends: $(field Depends)"
@@ -74,7 +98,7 @@ diff -u "$work/expected-depends" "$work/depends" || fail "Depends: $(field Depen
 grep -qx libtbb12 "$work/depends" || fail "Depends has no libtbb12: $(field Depends)"
 
 # Stripped: no debugging information in the command or in any library.
-for file in "$orv" "$work/root$libdir"/liborv.so.* "$work/root$libdir"/*.a; do
+for file in $binaries "$work/root$libdir"/liborv.so.* "$work/root$libdir"/*.a; do
     if objdump -h "$file" | grep -q ' \.debug_'; then fail "$file has debugging information"; fi
 done
 # Compressed as gzip -9n does: maximum compression, no name and no time in the header.

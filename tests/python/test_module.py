@@ -1,0 +1,207 @@
+# The module against the command line: the same shaders and messages, the same
+# heights byte for byte; errors as exceptions; the GIL released while heights
+# are computed; heightmaps read back with their records.
+import threading
+import time
+
+import numpy
+import pytest
+
+import orv
+from conftest import DOCUMENTS, EXAMPLES, SIGNATURE_DOCUMENT, run_orv
+
+
+@pytest.mark.parametrize("path", EXAMPLES + DOCUMENTS, ids=lambda path: path.name)
+def test_compile_gives_the_command_lines_shader_and_messages(path):
+    status, out, err = run_orv(["--target", "glsl450", path.name], cwd=path.parent)
+    result = orv.compile(path.read_bytes().decode("utf-8", "surrogateescape"), target="glsl450",
+                         document_name=path.name)
+    assert orv.format_diagnostics(result.diagnostics, path.name).encode() == err
+    if status == 0:
+        assert result.shader.encode() == out
+    else:
+        assert result.shader is None
+
+
+@pytest.mark.parametrize("options, arguments", [
+    ({"target": "es300", "emit": "functions", "prefix": "t_", "name": "terrainHeight"},
+     ["--target", "es300", "--emit", "functions", "--prefix", "t_", "--name", "terrainHeight"]),
+    ({"library": "omit", "version_line": False, "target": "glsl330"},
+     ["--library", "omit", "--no-version", "--target", "glsl330"]),
+    ({"signature": "full", "type": "hills"}, ["--signature", "full", "--type", "hills"]),
+])
+def test_compile_takes_the_command_lines_options(options, arguments):
+    path = [p for p in EXAMPLES if p.name == "terrain.orv.json"][0]
+    status, out, err = run_orv([*arguments, path.name], cwd=path.parent)
+    result = orv.compile(path.read_text(), document_name=path.name, **options)
+    assert orv.format_diagnostics(result.diagnostics, path.name).encode() == err
+    assert (result.shader or "").encode() == out
+    if status == 0:
+        assert result.function.name == result.function_name
+        assert result.function.defined_names[-1] == result.function_name
+
+
+def test_diagnostics_carry_their_place():
+    syntax = orv.compile('{"modules": [\n  {"name": 1,}]}').diagnostics[0]
+    assert (syntax.severity, syntax.line, syntax.column, syntax.pointer) == ("error", 2, 14, None)
+    warning = orv.compile(DOCUMENTS[0].parent.joinpath("two_outputs.orv.json").read_text()).diagnostics[0]
+    assert (warning.severity, warning.pointer, warning.line) == ("warning", "/moduleTypes/0/outputs/1", None)
+    with pytest.raises(ValueError, match="No target named \"gles\""):
+        orv.compile("{}", target="gles")
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda path: path.name)
+def test_heights_are_the_command_lines_render(path, tmp_path):
+    out = tmp_path / "h.f32"
+    status, _, err = run_orv(["--render", str(out), "--device", "cpu", path.name], cwd=path.parent)
+    assert status == 0, err
+    heights = orv.Terrain(path.read_text()).heights()
+    assert heights.shape == (512, 512) and heights.dtype == numpy.float32
+    assert heights.tobytes() == out.read_bytes()
+
+
+@pytest.mark.parametrize("grid, arguments", [
+    (dict(origin=(-3.25, 5), extent=(7, 2), size=(300, 170), sampling="corners"),
+     ["--origin", "-3.25", "5", "--extent", "7", "2", "--size", "300", "170", "--sampling", "corners"]),
+    (dict(origin=(1000.5, -20), extent=0.01, size=(1, 3)),
+     ["--origin", "1000.5", "-20", "--extent", "0.01", "--size", "1", "3"]),
+])
+def test_heights_take_the_command_lines_grid(grid, arguments, tmp_path):
+    path = [p for p in EXAMPLES if p.name == "warp.orv.json"][0]
+    out = tmp_path / "h.f32"
+    status, _, err = run_orv(["--render", str(out), "--device", "cpu", *arguments, path.name], cwd=path.parent)
+    assert status == 0, err
+    heights = orv.Terrain(path.read_text()).heights(**grid)
+    assert heights.shape == (grid["size"][1], grid["size"][0])
+    assert heights.tobytes() == out.read_bytes()
+
+
+def test_heights_are_zero_copy_and_windows_are_parts_of_the_grid(hills_text):
+    terrain = orv.Terrain(hills_text)
+    whole = terrain.heights(origin=(2, -1), extent=3, size=(97, 61), threads=3)
+    assert whole.flags["C_CONTIGUOUS"] and not whole.flags["OWNDATA"]
+    part = terrain.heights(origin=(2, -1), extent=3, size=(97, 61), window=(10, 7, 40, 30), threads=1)
+    assert part.tobytes() == whole[7:37, 10:50].tobytes()
+    points = numpy.array([[2.5, 0.25], [4.0, 1.5]], dtype=numpy.float64)
+    expected = terrain.heights(origin=(2.5, 0.25), extent=1e-9, size=1, sampling="corners")
+    assert terrain.heights_at(points)[0] == expected[0, 0]
+
+
+def test_errors_raise_with_the_diagnostics(hills_text):
+    with pytest.raises(orv.DocumentError) as raised:
+        orv.Terrain('{"modules": [{"name": "a", "type": "fbmm"}]}')
+    texts = [d.text for d in raised.value.diagnostics]
+    assert texts and all(text in str(raised.value) for text in (t.strip() for t in texts))
+    with pytest.raises(orv.DocumentError, match="nothere"):
+        orv.Terrain(hills_text, type="nothere")
+    with pytest.raises(orv.DocumentError) as raised:
+        orv.Terrain("{", document_name="world.json")
+    assert orv.format_diagnostics(raised.value.diagnostics, "world.json").endswith(
+        "Error: Couldn't parse document: world.json\n")
+    assert raised.value.diagnostics[0].line == 1
+    terrain = orv.Terrain(hills_text)
+    for bad in [dict(size=0), dict(extent=0), dict(extent=(1, float("inf"))), dict(origin=(float("nan"), 0)),
+                dict(sampling="edges"), dict(window=(0, 0, 600, 1)), dict(threads=-1),
+                dict(params={"nosuchinput": 1.0}), dict(port="nosuchoutput")]:
+        with pytest.raises(ValueError):
+            terrain.heights(**bad)
+    with pytest.raises(ValueError):
+        terrain.heights_at(numpy.zeros((4, 3)))
+    with pytest.raises((ValueError, MemoryError)):
+        terrain.heights(size=(1 << 40, 1 << 40))
+
+
+def test_the_gil_is_released_while_heights_are_computed():
+    path = [p for p in EXAMPLES if p.name == "terrain.orv.json"][0]
+    terrain = orv.Terrain(path.read_text())
+
+    def compute():
+        terrain.heights(size=(2048, 1024), threads=1)
+
+    def timed(thread_count):
+        threads = [threading.Thread(target=compute) for _ in range(thread_count)]
+        start = time.perf_counter()
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return time.perf_counter() - start
+
+    # The best of a few, as other processes share the machine.
+    one = min(timed(1) for _ in range(3))
+    two = min(timed(2) for _ in range(3))
+    # Held, the GIL would make it twice the time.
+    assert two < 1.5 * one, (one, two)
+
+
+@pytest.mark.parametrize("name, arguments", [
+    ("h.f32", []),
+    ("h.r16", []),
+    ("h.png", ["--heightmap"]),
+    ("h.png", ["--gray"]),
+    ("h.exr", []),
+    ("h.tif", []),
+    ("h.tif", ["--heightmap"]),
+])
+def test_read_heightmap_reads_what_orv_writes(name, arguments, tmp_path):
+    path = [p for p in EXAMPLES if p.name == "island.orv.json"][0]
+    out = tmp_path / name
+    grid = ["--size", "40", "24", "--origin", "-1", "2", "--extent", "3", "2"]
+    status, _, err = run_orv(["--render", str(out), "--device", "cpu", *grid, *arguments, path.name],
+                             cwd=path.parent)
+    assert status == 0, err
+    heightmap = orv.read_heightmap(out)
+    assert heightmap.heights.shape == (24, 40) and heightmap.heights.dtype == numpy.float32
+    assert heightmap.record["size"] == [40, 24] and heightmap.record["origin"] == [-1, 2]
+    exact = orv.Terrain(path.read_text()).heights(origin=(-1, 2), extent=(3, 2), size=(40, 24))
+    mapping = heightmap.record["mapping"]
+    if "maxStored" in mapping:
+        step = (mapping["high"] - mapping["low"]) / mapping["maxStored"]
+        assert numpy.max(numpy.abs(heightmap.heights - exact)) <= step
+    else:
+        assert heightmap.heights.tobytes() == exact.tobytes()
+    if name.endswith((".png", ".exr")):
+        assert heightmap.fields["orv:size"] == "40 24"
+
+
+def test_read_heightmap_refuses_what_it_cannot_read(tmp_path):
+    relief = tmp_path / "relief.png"
+    path = [p for p in EXAMPLES if p.name == "island.orv.json"][0]
+    assert run_orv(["--render", str(relief), "--size", "8", "--device", "cpu", path.name], cwd=path.parent)[0] == 0
+    with pytest.raises(RuntimeError, match="not a grey heightmap"):
+        orv.read_heightmap(relief)
+    (tmp_path / "junk.exr").write_bytes(b"not an exr")
+    (tmp_path / "junk.tif").write_bytes(b"II*\0 junk")
+    for junk in ["junk.exr", "junk.tif", "missing.png"]:
+        with pytest.raises(RuntimeError, match="Cannot read"):
+            orv.read_heightmap(tmp_path / junk)
+    (tmp_path / "odd.f32").write_bytes(bytes(12))
+    with pytest.raises(ValueError, match="not square"):
+        orv.read_heightmap(tmp_path / "odd.f32")
+    assert orv.read_heightmap(tmp_path / "odd.f32", size=(3, 1)).heights.shape == (1, 3)
+
+
+@pytest.mark.parametrize("port", ["height", "slope"])
+def test_params_and_port_are_the_command_lines(port, tmp_path):
+    document = tmp_path / "signature.orv.json"
+    document.write_text(SIGNATURE_DOCUMENT)
+    out = tmp_path / "h.f32"
+    status, _, err = run_orv(["--render", str(out), "--device", "cpu", "--size", "64", "48", "--signature", "full",
+                              "--param", "gain=0.3", "--param", "offset=1.5,-2", "--port", port, document.name],
+                             cwd=tmp_path)
+    assert status == 0, err
+    heights = orv.Terrain(SIGNATURE_DOCUMENT).heights(size=(64, 48), params={"gain": 0.3, "offset": (1.5, -2)},
+                                                      port=port)
+    assert heights.tobytes() == out.read_bytes()
+
+
+def test_a_vector_output_has_its_components_last():
+    grid = dict(origin=(0.25, -1), extent=(2, 3), size=(5, 4))
+    warp = orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"offset": [10, 20]}, port="warp", **grid)
+    assert warp.shape == (4, 5, 2)
+    x = (0.25 + 2 * (numpy.arange(5) + 0.5) / 5).astype(numpy.float32)
+    y = (-1 + 3 * (numpy.arange(4) + 0.5) / 4).astype(numpy.float32)[::-1]  # the top row first
+    assert numpy.array_equal(warp[:, :, 0], numpy.broadcast_to(x + numpy.float32(10), (4, 5)))
+    assert numpy.array_equal(warp[:, :, 1], numpy.broadcast_to((y + numpy.float32(20))[:, None], (4, 5)))
+    with pytest.raises(ValueError, match="takes 2 number"):
+        orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"offset": 1.0})
