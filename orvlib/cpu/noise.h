@@ -30,7 +30,9 @@ ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float
 
 // One corner's term of snoise3d: its gradient from the corner's hash `p`
 // (7x7 points over a square, in sevenths, folded onto an octahedron),
-// normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner.
+// normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner,
+// which is 0 from a squared distance of 0.5 on, so that the noise is continuous
+// across the faces of the simplices.
 ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
 {
     constexpr float n_ = 0.142857142857f; // 1.0/7.0
@@ -49,7 +51,7 @@ ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
     const float gx = ax * norm;
     const float gy = ay * norm;
     const float gz = az * norm;
-    float m = glsl::max(0.6f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
+    float m = glsl::max(0.5f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
     m = m * m;
     return (m * m) * ((gx * dx + gy * dy) + gz * dz);
 }
@@ -183,11 +185,11 @@ ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
     const float x0y = vy - iy + iDotC;
     const float x0z = vz - iz + iDotC;
 
-    // Other corners: g = step(x0.yzx, x0.xyz), l = 1 - g,
-    // i1 = min(g, l.zxy), i2 = max(g, l.zxy).
+    // Other corners: g = (step(x0.yz, x0.xy), 1 - step(x0.z, x0.x)), l = 1 - g,
+    // i1 = min(g, l.zxy), i2 = max(g, l.zxy). Equal components rank x, y, z.
     const float gx = glsl::step(x0y, x0x);
     const float gy = glsl::step(x0z, x0y);
-    const float gz = glsl::step(x0x, x0z);
+    const float gz = 1.0f - glsl::step(x0z, x0x);
     const float lx = 1.0f - gx;
     const float ly = 1.0f - gy;
     const float lz = 1.0f - gz;
@@ -222,7 +224,7 @@ ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
     const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z);
     // dot(m*m, gradients), summed in order.
     const float sum = ((c0 + c1) + c2) + c3;
-    return 42.0f * sum;
+    return 112.0f * sum;
 }
 
 /// cellular2d(pos, jitter, seed): the distances to the nearest feature point

@@ -181,7 +181,11 @@ float $hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, fl
 
 // 3D simplex noise with a seed, after the same authors' 3D function: the seed
 // is added to the permuted corner hashes and permuted once more, as in the 2D
-// noise. The normalisation of the gradients is written out in place.
+// noise. The normalisation of the gradients is written out in place. Each
+// corner's falloff reaches 0 at a squared distance of 0.5 (the original's 0.6
+// reaches past the faces of its simplex): the noise is then continuous across
+// every face, so that where the GPU rounds a point onto the other side of a
+// face than the CPU does, the two still agree. 112 keeps the original's peak.
 constexpr std::string_view kSimplexNoise3dTemplate = R"glsl(
 
 //
@@ -209,8 +213,9 @@ float $snoise3d(vec3 v, float seed)
   vec3 i = floor(v + dot(v, C.yyy));
   vec3 x0 = v - i + dot(i, C.xxx);
 
-  // Other corners
-  vec3 g = step(x0.yzx, x0.xyz);
+  // Other corners. z ranks above x only when it is greater: equal
+  // components rank x, y, z, so that three equal ones still make a simplex.
+  vec3 g = vec3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   vec3 l = 1.0 - g;
   vec3 i1 = min(g.xyz, l.zxy);
   vec3 i2 = max(g.xyz, l.zxy);
@@ -264,9 +269,9 @@ float $snoise3d(vec3 v, float seed)
   p3 *= norm.w;
 
   // Mix final noise value
-  vec4 m = max(0.6 - vec4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
+  vec4 m = max(0.5 - vec4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
   m = m * m;
-  return 42.0 * dot(m*m, vec4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
+  return 112.0 * dot(m*m, vec4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
 }
 
 )glsl";

@@ -216,8 +216,8 @@ double referenceSnoise3d(double vx, double vy, double vz, float seed)
     double x0[3];
     for (int k = 0; k < 3; ++k)
         x0[k] = v[k] - cell[k] + unskew;
-    // g = step(x0.yzx, x0.xyz); i1 = min(g, 1 - g.zxy), i2 = max(g, 1 - g.zxy).
-    const double g[3] = {x0[0] >= x0[1] ? 1.0 : 0.0, x0[1] >= x0[2] ? 1.0 : 0.0, x0[2] >= x0[0] ? 1.0 : 0.0};
+    // g: x >= y, y >= z, z > x; i1 = min(g, 1 - g.zxy), i2 = max(g, 1 - g.zxy).
+    const double g[3] = {x0[0] >= x0[1] ? 1.0 : 0.0, x0[1] >= x0[2] ? 1.0 : 0.0, x0[2] > x0[0] ? 1.0 : 0.0};
     const double l[3] = {1.0 - g[2], 1.0 - g[0], 1.0 - g[1]};
     double corners[4][3] = {{0, 0, 0}, {}, {}, {1, 1, 1}};
     for (int k = 0; k < 3; ++k) {
@@ -245,10 +245,10 @@ double referenceSnoise3d(double vx, double vy, double vz, float seed)
             gy -= gy >= 0.0 ? 1.0 : -1.0;
         }
         const double norm = 1.79284291400159 - 0.85373472095314 * (gx * gx + gy * gy + gz * gz);
-        const double m = std::max(0.6 - (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0);
+        const double m = std::max(0.5 - (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0);
         sum += m * m * m * m * norm * (gx * d[0] + gy * d[1] + gz * d[2]);
     }
-    return 42.0 * sum;
+    return 112.0 * sum;
 }
 
 TEST(Snoise3d, AgreesWithASecondTranscriptionToFloatRounding)
@@ -268,6 +268,33 @@ TEST(Snoise3d, AgreesWithASecondTranscriptionToFloatRounding)
         }
     }
     EXPECT_LT(worst, 1e-5);
+}
+
+// Where a position lies on a face between two simplices, the GPU may round it
+// onto the other side of the face than the CPU does: the noise must have the
+// same value on both sides. On the planes z = 0 and z = 0.5, positions of
+// sixty-fourths lie on faces, and the integer ones on the lattice's
+// diagonals, where all three offsets from the cell are equal; each is
+// compared with its neighbouring floats.
+TEST(Snoise3d, IsContinuousAcrossTheFacesOfItsSimplices)
+{
+    float worst = 0.0f;
+    for (int i = -256; i <= 256; ++i) {
+        for (int j = -256; j <= 256; j += 3) {
+            for (const float z : {0.0f, 0.5f}) {
+                const float x = static_cast<float>(i) / 64.0f;
+                const float y = static_cast<float>(j) / 64.0f;
+                const float value = snoise3d(x, y, z, 4.0f);
+                for (const float toward : {-INFINITY, INFINITY}) {
+                    for (const float neighbour : {snoise3d(std::nextafter(x, toward), y, z, 4.0f),
+                                                  snoise3d(x, std::nextafter(y, toward), z, 4.0f),
+                                                  snoise3d(x, y, std::nextafter(z, toward), 4.0f)})
+                        worst = std::max(worst, std::fabs(neighbour - value));
+                }
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-5f);
 }
 
 TEST(Snoise3d, VariesInEveryDirection)

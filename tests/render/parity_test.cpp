@@ -41,17 +41,26 @@ struct Parity {
     double relative() const { return worst / std::max(range, 1e-30); }
 };
 
-render::RenderGrid parityGrid(double extent)
-{
-    return render::RenderGrid::square(256, 0.0, 0.0, extent);
-}
+/// A square of positions: its lower left corner and its side.
+struct Region {
+    const char* name;
+    double originX;
+    double originY;
+    double extent;
+
+    render::RenderGrid grid() const { return render::RenderGrid::square(256, originX, originY, extent); }
+};
+
+constexpr Region kUnitSquare{"", 0.0, 0.0, 1.0};
+// Negative positions, and the lattice planes through 0 of every noise.
+constexpr Region kAroundOrigin{" around 0", -1.0, -1.0, 2.0};
 
 class CpuGpuParity : public orvtest::RenderTest {
 protected:
     /// The figures of `text`; nothing when it does not compile for both, or,
     /// with `onlyDefined`, when the compiler warns that the GPU's heights may
     /// differ from the CPU's.
-    optional<Parity> compare(const std::string& label, const std::string& text, double extent = 1,
+    optional<Parity> compare(const std::string& label, const std::string& text, const Region& region = kUnitSquare,
                              bool onlyDefined = false)
     {
         DiagnosticList ignored;
@@ -68,7 +77,7 @@ protected:
         const std::unique_ptr<cpu::Evaluator> evaluator = terrain->createEvaluator(ignored);
         if (!shader || !evaluator)
             return nullopt;
-        const render::RenderGrid grid = parityGrid(extent);
+        const render::RenderGrid grid = region.grid();
         std::string error;
         const auto renderer = render::HeightRenderer::create(*shader, terrain->getType().getName(), error);
         EXPECT_NE(renderer, nullptr) << label << ": " << error;
@@ -133,52 +142,106 @@ TEST_F(CpuGpuParity, ExamplesAndTestDocuments)
 }
 
 // Each of the later noises on its own, so that none hides behind another's
-// range: a type "t" whose position is scaled by 4, then the modules. (Far
-// out, at extent 20, they differ as noise2 and fbm2 do there: by 1e-5 to
-// 1e-4 of the range, the GPU's rounding of positions near 80.)
+// range: a type "t" whose position is scaled by 4, then the modules. Each
+// case's twin is the 2D noise or fbm2 with its frequencies, whose rounding
+// far out bounds the case's there.
+struct LaterNoiseCase {
+    const char* label;
+    const char* modules;
+    const char* height;
+    const char* twin;
+};
+
+const LaterNoiseCase kLaterNoiseCases[] = {
+    {"cellular2 f1", R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5}})", "c.f1",
+     R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 5}})"},
+    {"cellular2 f2, jitter 0.5",
+     R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5, "jitter": 0.5}})", "c.f2",
+     R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 5}})"},
+    {"noise3",
+     R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
+        {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 7.5}},
+        {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
+     "n.result", R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 4}})"},
+    // On the planes z = 0 and z = 0.5 the grid's positions lie on faces of the
+    // simplices, where the GPU's rounding of the skew picks another simplex
+    // than the CPU's now and then.
+    {"noise3 at z 0",
+     R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
+        {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0}},
+        {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
+     "n.result", R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 4}})"},
+    {"noise3 at z 0.5",
+     R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
+        {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0.5}},
+        {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
+     "n.result", R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 4}})"},
+    {"noise3 at (x, -y, y)",
+     R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
+        {"name": "e", "type": "negate", "inputs": {"source": "d.y"}},
+        {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "e.result", "z": "d.y"}},
+        {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
+     "n.result", R"({"name": "n", "type": "noise2", "inputs": {"pos": "z.result", "seed": 4}})"},
+    {"billow2", R"({"name": "b", "type": "billow2", "inputs": {"pos": "z.result", "seed": 1, "octaves": 6}})",
+     "b.result", R"({"name": "n", "type": "fbm2", "inputs": {"pos": "z.result", "seed": 1, "octaves": 6}})"},
+    {"turbulence2",
+     R"({"name": "b", "type": "turbulence2", "inputs": {"pos": "z.result", "seed": 2, "lacunarity": 2.2}})",
+     "b.result", R"({"name": "n", "type": "fbm2", "inputs": {"pos": "z.result", "seed": 2, "lacunarity": 2.2}})"},
+    {"warp2 x",
+     R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
+        {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
+     "d.x", R"({"name": "n", "type": "fbm2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}})"},
+    {"warp2 y",
+     R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
+        {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
+     "d.y", R"({"name": "n", "type": "fbm2", "inputs": {"pos": "z.result", "seed": 4, "octaves": 4}})"},
+    // Worley cells of a warped position: the position as the GPU rounds it.
+    {"cellular2 f2 - f1 of warp2",
+     R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 3, "amount": 0.3}},
+        {"name": "c", "type": "cellular2", "inputs": {"pos": "w.result", "seed": 5}},
+        {"name": "e", "type": "sub1", "inputs": {"lhs": "c.f2", "rhs": "c.f1"}})",
+     "e.result", R"({"name": "n", "type": "fbm2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 3}})"},
+};
+
+std::string scaledPositionDocument(const char* modules, const char* height)
+{
+    return std::string(R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": ")") +
+           height + R"("}], "modules": [{"name": "z", "type": "scale2", "inputs": {"v": "inputs.pos", "scalar": 4}}, )" +
+           modules + "]}]}";
+}
+
 TEST_F(CpuGpuParity, LaterNoisesEachAgree)
 {
-    struct Case {
-        const char* label;
-        const char* modules;
-        const char* height;
-    };
-    const Case cases[] = {
-        {"cellular2 f1", R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5}})", "c.f1"},
-        {"cellular2 f2, jitter 0.5",
-         R"({"name": "c", "type": "cellular2", "inputs": {"pos": "z.result", "seed": 5, "jitter": 0.5}})", "c.f2"},
-        {"noise3",
-         R"({"name": "d", "type": "demux2", "inputs": {"m": "z.result"}},
-            {"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 7.5}},
-            {"name": "n", "type": "noise3", "inputs": {"pos": "l.m", "seed": 4}})",
-         "n.result"},
-        {"billow2", R"({"name": "b", "type": "billow2", "inputs": {"pos": "z.result", "seed": 1, "octaves": 6}})",
-         "b.result"},
-        {"turbulence2",
-         R"({"name": "b", "type": "turbulence2", "inputs": {"pos": "z.result", "seed": 2, "lacunarity": 2.2}})",
-         "b.result"},
-        {"warp2 x",
-         R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
-            {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
-         "d.x"},
-        {"warp2 y",
-         R"({"name": "w", "type": "warp2", "inputs": {"pos": "z.result", "seed": 3, "octaves": 4}},
-            {"name": "d", "type": "demux2", "inputs": {"m": "w.result"}})",
-         "d.y"},
-    };
     std::vector<Parity> figures;
-    for (const Case& c : cases) {
-        const std::string text =
-            std::string(R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
-                "outputs": [{"name": "height", "source": ")") +
-            c.height + R"("}], "modules": [{"name": "z", "type": "scale2", "inputs": {"v": "inputs.pos", "scalar": 4}}, )" +
-            c.modules + "]}]}";
-        const optional<Parity> parity = compare(c.label, text);
-        EXPECT_TRUE(parity) << c.label;
-        if (parity)
-            figures.push_back(*parity);
+    for (const Region& region : {kUnitSquare, kAroundOrigin}) {
+        for (const LaterNoiseCase& c : kLaterNoiseCases) {
+            const std::string label = c.label + std::string(region.name);
+            const optional<Parity> parity = compare(label, scaledPositionDocument(c.modules, c.height), region);
+            EXPECT_TRUE(parity) << label;
+            if (parity)
+                figures.push_back(*parity);
+        }
     }
     expectAgreement(figures);
+}
+
+// Far out, around (1000, 1000), the GPU's rounding of positions that large
+// moves the 2D noise itself by up to 1e-3 of its range. Each later noise may
+// differ by no more than four times its twin does there: billow's 2|n| - 1
+// doubles each octave's difference.
+TEST_F(CpuGpuParity, LaterNoisesFarOutDifferNoMoreThanTheTwoDimensionalNoise)
+{
+    constexpr Region kFarOut{" far out", 250.0, 250.0, 2.0};
+    std::printf("%-40s %14s %14s\n", "document", "max |diff|", "twin's");
+    for (const LaterNoiseCase& c : kLaterNoiseCases) {
+        const optional<Parity> parity = compare(c.label, scaledPositionDocument(c.modules, c.height), kFarOut);
+        const optional<Parity> twin = compare(c.label, scaledPositionDocument(c.twin, "n.result"), kFarOut);
+        ASSERT_TRUE(parity && twin) << c.label;
+        std::printf("%-40s %14.6g %14.6g\n", c.label, parity->worst, twin->worst);
+        EXPECT_EQ(parity->undefinedPoints, 0u) << c.label;
+        EXPECT_LE(parity->worst, 4 * twin->worst + 1e-5 * parity->range) << c.label;
+    }
 }
 
 TEST_F(CpuGpuParity, GeneratedDocuments)
@@ -192,7 +255,7 @@ TEST_F(CpuGpuParity, GeneratedDocuments)
             // generator's extreme constants (non-integer seeds, overflowing
             // octaves, positions far out) reach some of every catalogue's
             // documents.
-            if (const optional<Parity> parity = compare(label, generator.generate(), 1, true))
+            if (const optional<Parity> parity = compare(label, generator.generate(), kUnitSquare, true))
                 figures.push_back(*parity);
         }
     }
@@ -202,7 +265,9 @@ TEST_F(CpuGpuParity, GeneratedDocuments)
 
 // One type "t" of height `source`, whose `modules` may read the position as
 // d.x and d.y, and as i.x and i.y the integers floor(8 * position) - 4, from
-// -4 to 3: zeros and negatives where GLSL leaves the built-ins undefined.
+// -4 to 3 over the unit square (from -12 to 3 around 0): zeros and negatives
+// where GLSL leaves the built-ins undefined. The ranges the cases' comments
+// give are those of the unit square.
 std::string builtinDocument(const std::string& modules, const std::string& source)
 {
     return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
@@ -321,12 +386,15 @@ const BuiltinCase kBuiltinCases[] = {
 TEST_F(CpuGpuParity, BuiltinsAgreeWhereGlslLeavesThemUndefined)
 {
     std::vector<Parity> figures;
-    for (const BuiltinCase& c : kBuiltinCases) {
-        const optional<Parity> parity = compare(c.label, builtinDocument(c.modules, c.source));
-        ASSERT_TRUE(parity) << c.label << " does not compile";
-        EXPECT_EQ(parity->undefinedPoints, 0u) << c.label;
-        EXPECT_GT(parity->range, 0) << c.label;
-        figures.push_back(*parity);
+    for (const Region& region : {kUnitSquare, kAroundOrigin}) {
+        for (const BuiltinCase& c : kBuiltinCases) {
+            const std::string label = c.label + std::string(region.name);
+            const optional<Parity> parity = compare(label, builtinDocument(c.modules, c.source), region);
+            ASSERT_TRUE(parity) << label << " does not compile";
+            EXPECT_EQ(parity->undefinedPoints, 0u) << label;
+            EXPECT_GT(parity->range, 0) << label;
+            figures.push_back(*parity);
+        }
     }
     expectAgreement(figures);
 }
