@@ -172,6 +172,9 @@ float $hybridmultifractal(float2 pos, float octaves, float lacunarity, float h, 
 
 )hlsl";
 
+// The GLSL library's 3D simplex noise: each corner's falloff ends at a squared
+// distance of 0.5 and equal components rank x, y, z, so that the noise is
+// continuous across its simplices' faces and every device agrees.
 constexpr std::string_view kSimplexNoise3dTemplate = R"hlsl(
 
 //
@@ -199,8 +202,9 @@ float $snoise3d(float3 v, float seed)
   float3 i = floor(v + dot(v, C.yyy));
   float3 x0 = v - i + dot(i, C.xxx);
 
-  // Other corners
-  float3 g = step(x0.yzx, x0.xyz);
+  // Other corners. z ranks above x only when it is greater: equal
+  // components rank x, y, z, so that three equal ones still make a simplex.
+  float3 g = float3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   float3 l = 1.0 - g;
   float3 i1 = min(g.xyz, l.zxy);
   float3 i2 = max(g.xyz, l.zxy);
@@ -254,9 +258,9 @@ float $snoise3d(float3 v, float seed)
   p3 *= norm.w;
 
   // Mix final noise value
-  float4 m = max(0.6 - float4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
+  float4 m = max(0.5 - float4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
   m = m * m;
-  return 42.0 * dot(m*m, float4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
+  return 112.0 * dot(m*m, float4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
 }
 
 )hlsl";
