@@ -114,24 +114,18 @@ def test_errors_raise_with_the_diagnostics(hills_text):
 def test_the_gil_is_released_while_heights_are_computed():
     path = [p for p in EXAMPLES if p.name == "terrain.orv.json"][0]
     terrain = orv.Terrain(path.read_text())
-
-    def compute():
-        terrain.heights(size=(2048, 1024), threads=1)
-
-    def timed(thread_count):
-        threads = [threading.Thread(target=compute) for _ in range(thread_count)]
-        start = time.perf_counter()
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        return time.perf_counter() - start
-
-    # The best of a few, as other processes share the machine.
-    one = min(timed(1) for _ in range(3))
-    two = min(timed(2) for _ in range(3))
-    # Held, the GIL would make it twice the time.
-    assert two < 1.5 * one, (one, two)
+    worker = threading.Thread(target=lambda: terrain.heights(size=(2048, 2048), threads=1))
+    # The main thread wakes from its short sleeps only when it gets the GIL:
+    # while the evaluator holds it, not once; while the evaluator runs without
+    # it, every millisecond or so. A count, not a time, so that a busy machine
+    # slows both sides alike.
+    wakeups = 0
+    worker.start()
+    while worker.is_alive():
+        time.sleep(0.001)
+        wakeups += 1
+    worker.join()
+    assert wakeups >= 20, wakeups
 
 
 @pytest.mark.parametrize("name, arguments", [
