@@ -34,8 +34,9 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
             inputs.emplace_back(input.parameter.name, input.link);
             continue;
         }
-        genVariableDeclaration(generator, input.parameter.type, input.variable, os);
-        genVariableCopy(generator, input.variable, input.parameter.name, os);
+        generator.genCarrierDeclaration(input.parameter.type, input.variable,
+                                        generator.carriesDerivatives(input.parameter.name), os);
+        generator.genCarrierCopy(input.parameter.type, input.variable, input.parameter.name, os);
         inputs.emplace_back(input.variable, input.link);
     }
     OutputBindings outputs;
@@ -44,7 +45,7 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
         outputs.emplace_back(output.variable, output.link);
     generator.genModules(inputs, outputs, os);
     for (const GraphFunction::Output& output : function.outputs)
-        genVariableCopy(generator, output.parameter.name, output.variable, os);
+        generator.genCarrierCopy(output.parameter.type, output.parameter.name, output.variable, os);
 }
 
 } // namespace orv

@@ -45,6 +45,8 @@ private:
     /// The table's bodies for the target, by built-in index: its own texts, or those of
     /// m_prefixedTexts, which are never moved.
     std::vector<std::string_view> m_bodyTexts;
+    /// The `once` texts of the derivative rules, prefixed like the bodies.
+    std::vector<std::string_view> m_derivativeOnces;
     std::vector<std::string> m_prefixedTexts;
 };
 
@@ -53,5 +55,9 @@ private:
 /// others: what a shader of these modules needs beside the four texts that
 /// every shader has.
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules);
+
+/// The gradient parts (with the parts they need) that the derivative rules of
+/// the same modules call: what a shader's gradient function adds to it.
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules);
 
 } // namespace orv::glsl
