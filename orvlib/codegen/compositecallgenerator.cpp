@@ -31,9 +31,18 @@ void CompositeCallGenerator::generateBody(InlineGenerator& generator, std::ostre
     // The block declares a variable per input port, named after it; the
     // block's end reads a variable per output port, named after it.
     const ModuleType& type = m_module.getType();
-    if (generator.carriesDerivatives()) {
-        genGradientCall(generator, os);
-        return;
+    if (DerivativeCarriers* carriers = generator.getDerivativeCarriers()) {
+        bool carries = false;
+        for (const auto& input : type.getInputs())
+            carries = carries || carriers->carries(input->getName());
+        if (carries) {
+            genGradientCall(generator, os);
+            return;
+        }
+        // Nothing that depends on the position: the plain function, whose
+        // outputs carry no derivatives.
+        for (const auto& output : type.getOutputs())
+            carriers->set(output->getName(), false);
     }
     std::vector<Variable> inputs;
     inputs.reserve(type.getInputs().size());

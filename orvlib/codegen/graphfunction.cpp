@@ -44,8 +44,12 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
     for (const GraphFunction::Output& output : function.outputs)
         outputs.emplace_back(output.variable, output.link);
     generator.genModules(inputs, outputs, os);
-    for (const GraphFunction::Output& output : function.outputs)
+    for (const GraphFunction::Output& output : function.outputs) {
+        // Marked here: a port of the body may have had the parameter's name.
+        if (function.outputDerivatives && generator.getDerivativeCarriers())
+            generator.getDerivativeCarriers()->set(output.parameter.name, true);
         generator.genCarrierCopy(output.parameter.type, output.parameter.name, output.variable, os);
+    }
 }
 
 } // namespace orv

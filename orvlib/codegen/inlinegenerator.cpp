@@ -276,9 +276,11 @@ void InlineGenerator::genCarrierCopy(const SignalType& type, const std::string& 
     genVariableCopy(*this, lhs, rhs, os);
     if (!m_derivatives)
         return;
-    const bool fromCarrier = m_derivatives->carries(rhs);
-    if (!fromCarrier && !m_derivatives->carries(lhs))
+    // An lhs declared without derivatives takes none: its value does not
+    // depend on the position wherever it is read.
+    if (!m_derivatives->carries(lhs))
         return;
+    const bool fromCarrier = m_derivatives->carries(rhs);
     TextWriter out(os);
     for (const Axis axis : {Axis::X, Axis::Y}) {
         out << getDerivativeName(lhs, axis) << " = ";

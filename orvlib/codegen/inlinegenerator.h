@@ -118,9 +118,9 @@ public:
     /// Declares `name` of `type` and, when `carries` (and derivatives are
     /// carried), its two derivative variables, marking it either way.
     void genCarrierDeclaration(const SignalType& type, const std::string& name, bool carries, std::ostream& os);
-    /// `lhs = rhs;` and, when derivatives are carried, the derivatives: those
-    /// of `rhs` when it carries them, else zero for an `lhs` declared with
-    /// them.
+    /// `lhs = rhs;` and, when derivatives are carried and `lhs` was declared
+    /// with them, its derivatives: those of `rhs`, or zero when it carries
+    /// none.
     void genCarrierCopy(const SignalType& type, const std::string& lhs, const std::string& rhs, std::ostream& os);
     /// The zero value of `type` in the generator's spelling.
     void genZero(const SignalType& type, std::ostream& os);

@@ -82,8 +82,6 @@ void writeTypeGradientFunction(GlslGenerator& generator, const GraphFunction& fu
     DerivativeCarriers& carriers = *generator.getDerivativeCarriers();
     for (const GraphFunction::Input& input : function.inputs)
         carriers.set(input.parameter.name, true);
-    for (const GraphFunction::Output& output : function.outputs)
-        carriers.set(output.parameter.name, true);
     genFunctionBody(generator, function, os);
     TextWriter(os) << "}\n";
 }
@@ -110,7 +108,6 @@ void writeGradientFunction(GlslGenerator& generator, const GraphFunction& functi
             generator.genTypeKeyword(output.parameter.type, os);
             out << ' ' << getDerivativeName(output.parameter.name, axis) << ";\n";
         }
-        carriers.set(output.parameter.name, true);
     }
     genFunctionBody(generator, function, os);
     const std::string& height = function.outputs.front().parameter.name;
@@ -130,15 +127,16 @@ void writeGradientFunctions(GlslGenerator& generator, const std::vector<Function
         for (const UsedType& used : functions->getTypes()) {
             TextWriter(os) << "\n//Gradient function of module type \"" << PrintableName{used.type->getName()}
                            << "\"\n";
-            writeTypeGradientFunction(
-                generator,
-                GraphFunction::ofType(*used.type, getGradientFunctionName(*functions->findName(*used.type)), generator),
-                os);
+            GraphFunction function =
+                GraphFunction::ofType(*used.type, getGradientFunctionName(*functions->findName(*used.type)), generator);
+            function.outputDerivatives = true;
+            writeTypeGradientFunction(generator, function, os);
         }
     }
     TextWriter(os) << '\n';
-    writeGradientFunction(
-        generator, makeCompiledFunction(getGradientFunctionName(functionName), parameters, signature, generator), os);
+    GraphFunction function = makeCompiledFunction(getGradientFunctionName(functionName), parameters, signature, generator);
+    function.outputDerivatives = true;
+    writeGradientFunction(generator, function, os);
 }
 
 // Each after the functions it calls; the modules of the types become calls

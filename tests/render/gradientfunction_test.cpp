@@ -1,7 +1,7 @@
 // The shader's gradient function against central differences of its own
 // height function on the GPU: on a 256 x 256 grid, at least 99 % of the points
 // agree within 1 % of the gradient's range on both axes, for every example
-// and a document per built-in (differences at two steps, a point agreeing
+// and test document and a document per built-in (differences at two steps, a point agreeing
 // with either). A point that does not is next to a kink when its forward and
 // backward differences disagree with each other as much at both steps; the
 // figures of each document are printed, with those counts.
@@ -167,11 +167,11 @@ protected:
     }
 };
 
-TEST_F(GradientFunction, AgreesWithDifferencesOfTheHeightOnTheExamples)
+TEST_F(GradientFunction, AgreesWithDifferencesOfTheHeightOnTheExamplesAndTestDocuments)
 {
     std::vector<Figures> all;
     for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
-        if (document.directory.find("examples") == std::string::npos || !document.compiles())
+        if (!document.compiles())
             continue;
         // The types' functions call each other's gradient functions.
         for (const Emission emission : {Emission::Inline, Emission::Functions}) {
