@@ -190,7 +190,7 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
 bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const glsl::ShaderNaming naming{options.functionName, options.prefix};
+    const glsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
     if (const optional<glsl::ShaderProblem> problem =
             glsl::findShaderProblem(*m_type, options.emit, options.signature, walkOrder, naming)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));

@@ -248,6 +248,20 @@ const std::vector<std::string_view>& getCalledFunctions(BuiltinType type)
     return called[builtinIndex(type)];
 }
 
+const std::vector<std::string_view>& getGradientCalledFunctions(BuiltinType type)
+{
+    static const std::array<std::vector<std::string_view>, kBuiltinTypeCount> called = [] {
+        std::array<std::vector<std::string_view>, kBuiltinTypeCount> names;
+        for (std::size_t index = 0; index < kBodies.size(); ++index) {
+            const DerivativeRule& rule = getGlslDerivative(static_cast<BuiltinType>(index)).rule;
+            addCalledNames(rule.once, names[index]);
+            addCalledNames(rule.perAxis, names[index]);
+        }
+        return names;
+    }();
+    return called[builtinIndex(type)];
+}
+
 GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat
                                                                      : FloatLiteral::Style::Shortest)

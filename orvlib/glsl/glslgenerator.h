@@ -21,6 +21,10 @@ namespace orv::glsl {
 /// names hides the function wherever the body is written inside its scope.
 const std::vector<std::string_view>& getCalledFunctions(BuiltinType type);
 
+/// The functions that the derivative rule of a built-in calls, in a gradient
+/// function.
+const std::vector<std::string_view>& getGradientCalledFunctions(BuiltinType type);
+
 /// The inline generator for GLSL: its type keywords, and a fixed GLSL body for
 /// each built-in module type. Identifiers are "orv_id_" and a number.
 class GlslGenerator : public InlineGenerator {
