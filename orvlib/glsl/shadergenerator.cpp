@@ -285,8 +285,9 @@ std::string generateText(const std::vector<FunctionParameter>& parameters, std::
     const InliningEstimate estimate =
         options.walkOrder ? InliningEstimate::of(*options.walkOrder, options.emission)
                           : InliningEstimate::of(*parameters.front().input, *height->output, options.emission);
+    const std::uint64_t functionsSize = options.gradient ? 3 * estimate.textSize : estimate.textSize;
     TextBuffer text(preamble.size() + library.size() + functionName.size() + 256 +
-                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+                    static_cast<std::size_t>(std::min(functionsSize, kMaxReserve)));
     writeShaderText(parameters, std::move(functionName), library, std::move(options), text);
     return text.take();
 }

@@ -298,7 +298,10 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (nestsTooDeep(estimate.nestingDepth))
         return problem("Error: " + describeTooDeepNesting() + "\n");
-    if (estimate.textSize > kMaxShaderBytes)
+    // The gradient function writes each module's derivatives beside its
+    // text: under twice the height function again.
+    const std::uint64_t textSize = naming.gradient ? 3 * estimate.textSize : estimate.textSize;
+    if (textSize > kMaxShaderBytes)
         return problem("Error: " + describeShaderTooLarge(emission) + "\n");
     return nullopt;
 }
