@@ -69,7 +69,8 @@ struct CompileOptions {
     /// Whether the shader also has the gradient function after the height
     /// function: `void NAME_gradient(<the height function's parameters>, out
     /// vec2 gradient)`, the same height and its exact derivatives along
-    /// pos.x and pos.y.
+    /// pos.x and pos.y. With LibraryPlacement::Only, the library's gradient
+    /// parts are written too, for such shaders without their library.
     bool gradient = false;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
