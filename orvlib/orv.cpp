@@ -1,5 +1,6 @@
 #include "orv.h"
 
+#include "codegen/derivatives.h"
 #include "codegen/floatliteral.h"
 #include "codegen/heightends.h"
 #include "codegen/parityrisk.h"
@@ -193,7 +194,7 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
 bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const glsl::ShaderNaming naming{options.functionName, options.prefix};
+    const glsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
     if (const optional<glsl::ShaderProblem> problem =
             glsl::findShaderProblem(*m_type, options.emit, options.signature, walkOrder, naming)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
@@ -242,6 +243,7 @@ glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std
     shader.library = options.library;
     shader.prefix = options.prefix;
     shader.versionLine = options.versionLine;
+    shader.gradient = options.gradient;
     shader.walkOrder = std::move(walkOrder);
     shader.diagnostics = &diagnostics;
     return shader;
@@ -352,6 +354,8 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
         }
     }
     description.definedNames = listDefinedNames(options);
+    if (options.gradient && !description.name.empty())
+        description.gradientName = getGradientFunctionName(description.name);
     return description;
 }
 
@@ -512,6 +516,7 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
         shader.target = options.target.getGlslDialect();
         shader.prefix = options.prefix;
         shader.versionLine = options.versionLine;
+        shader.gradient = options.gradient;
         result.shader = glsl::generateNoiseLibrary(shader);
     }
     result.diagnostics = diagnostics.take();

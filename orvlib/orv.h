@@ -83,6 +83,12 @@ struct CompileOptions {
     /// twice, and a note for each type of the document that hides a later
     /// built-in type of its name. The one-argument form turns it off.
     bool hints = true;
+    /// Whether the shader also has the gradient function after the height
+    /// function: `void NAME_gradient(<the height function's parameters>, out
+    /// vec2 gradient)`, the same height and its exact derivatives along
+    /// pos.x and pos.y. With LibraryPlacement::Only, the library's gradient
+    /// parts are written too, for such shaders without their library.
+    bool gradient = false;
 };
 
 /// A port of the compiled type, as a program that binds it sees it.
@@ -114,6 +120,10 @@ struct FunctionDescription {
     std::vector<PortDescription> inputs;
     std::vector<PortDescription> outputs;
     std::vector<std::string> definedNames;
+    /// With CompileOptions::gradient, the gradient function's name (the
+    /// function's and "_gradient"; its parameters those above and `out vec2
+    /// gradient`); else empty.
+    std::string gradientName;
 };
 
 /// A document read into the model, with the module type to compile chosen:
