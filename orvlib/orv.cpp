@@ -206,6 +206,12 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
+    // Only the GLSL back end writes the gradient function so far: a shader
+    // without the function asked for would be a failure passed off as one.
+    if (options.gradient) {
+        diagnostics.error("Error: The gradient function is written for the GLSL targets only, not hlsl\n");
+        return false;
+    }
     const hlsl::ShaderNaming naming{options.functionName, options.prefix};
     if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
             *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {

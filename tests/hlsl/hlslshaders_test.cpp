@@ -217,6 +217,19 @@ TEST(HlslCommandLine, TargetHlslWritesTheFunctionAndRefusesToRender)
     const orvtest::RunResult render = orvtest::runOrv({"--target", "hlsl", "--render", "hills.png", document});
     EXPECT_EQ(render.status, 2);
     EXPECT_NE(render.err.find("draws with a GLSL target, not --target hlsl"), std::string::npos) << render.err;
+    // No gradient function yet: refused rather than left out of the shader.
+    const orvtest::RunResult gradient = orvtest::runOrv({"--target", "hlsl", "--gradient", document});
+    EXPECT_EQ(gradient.status, 2);
+    EXPECT_NE(gradient.err.find("--gradient: is written for the GLSL targets only"), std::string::npos)
+        << gradient.err;
+    orv::CompileOptions options;
+    options.target = *orv::findShaderTarget("hlsl");
+    options.gradient = true;
+    const orv::CompileResult compiled = orv::compile(orvtest::readText(document), options);
+    EXPECT_FALSE(compiled.shader);
+    ASSERT_FALSE(compiled.diagnostics.empty());
+    EXPECT_EQ(compiled.diagnostics.back().text,
+              "Error: The gradient function is written for the GLSL targets only, not hlsl\n");
 }
 
 } // namespace
