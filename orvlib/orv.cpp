@@ -89,19 +89,6 @@ private:
     std::unordered_map<const ModuleType*, std::unordered_map<const Module*, std::size_t>> m_modulePositions;
 };
 
-// "0.5" for a scalar, "[0, 1]" for a vector (as --list-types writes defaults): the components as the shader
-// writes its literals.
-std::string describeValue(const SignalValue& value)
-{
-    const std::vector<float>& components = value.getComponents();
-    if (components.size() == 1)
-        return std::string(FloatLiteral(components[0]).getText());
-    std::string text = "[";
-    for (std::size_t index = 0; index < components.size(); ++index)
-        text += composeText(index == 0 ? "" : ", ", FloatLiteral(components[index]).getText());
-    return text + "]";
-}
-
 /// One note per type of the document that hides a later built-in type of its
 /// name, in the order of "moduleTypes": the document's modules mean its own.
 void noteHiddenBuiltinTypes(const TypeManager& types, const std::unordered_map<const ModuleType*, int>& positions,

@@ -491,4 +491,62 @@ TEST(Compile, ListsTheGlobalNamesTheShaderDefines)
     EXPECT_EQ(terrain->listDefinedNames(options), std::vector<std::string>{"ground"});
 }
 
+// The parts of the library that only the shaders calling them have take
+// their names there alone: in the names listed, in the text, and from the
+// names that the document and --name may use.
+TEST(Compile, LaterLibraryPartsTakeTheirNamesOnlyWhereCalled)
+{
+    const std::string craters = orvtest::readText(ORV_EXAMPLES "/craters.orv.json");
+    DiagnosticList diagnostics;
+    const std::unique_ptr<Terrain> terrain = Terrain::read(craters, {}, diagnostics);
+    ASSERT_TRUE(terrain);
+    CompileOptions options;
+    options.prefix = "c_";
+    options.emit = Emission::Functions;
+    const std::vector<std::string> names = terrain->listDefinedNames(options);
+    EXPECT_EQ(names, (std::vector<std::string>{"c_mod289", "c_permute", "c_snoise", "c_fbm2d", "c_ridgedmultifractal",
+                                               "c_hybridmultifractal", "c_snoise3d", "c_cellular2d", "c_billow2d",
+                                               "c_turbulence2d", "c_warp2d", "c_orv_id_fn0", "cratered_plains"}));
+    const optional<std::string> shader = terrain->generateGlsl(options, diagnostics);
+    ASSERT_TRUE(shader);
+    for (const std::string& name : names)
+        EXPECT_NE(shader->find(" " + name + "("), std::string::npos) << name;
+
+    const std::string hills = orvtest::readText(kHillsDocument);
+    for (const std::string name : {"cellular2d", "warp2d"}) {
+        SCOPED_TRACE(name);
+        CompileOptions named;
+        named.functionName = name;
+        EXPECT_TRUE(compile(hills, named).shader);
+        const CompileResult refused = compile(craters, named);
+        EXPECT_FALSE(refused.shader);
+        ASSERT_FALSE(refused.diagnostics.empty());
+        EXPECT_EQ(refused.diagnostics.back().text, "Error: Function name cannot be used as a GLSL name: " + name + "\n");
+        named.prefix = "c_";
+        EXPECT_TRUE(compile(craters, named).shader);
+        named.functionName = "c_" + name;
+        EXPECT_FALSE(compile(craters, named).shader);
+    }
+    // A port of a used type that would hide a called part's function, with
+    // the prefix too.
+    const std::string port = R"({ "name": "p", "type": "2f" })";
+    for (const std::string prefix : {"", "c_"}) {
+        SCOPED_TRACE(prefix);
+        std::string hiding = craters;
+        hiding.replace(hiding.rfind(port), port.size(),
+                       std::string(R"({ "name": "p", "type": "2f" }, { "name": ")") + prefix +
+                           R"(cellular2d", "type": "1f" })");
+        CompileOptions prefixed;
+        prefixed.prefix = prefix;
+        const CompileResult refused = compile(hiding, prefixed);
+        EXPECT_FALSE(refused.shader);
+        ASSERT_FALSE(refused.diagnostics.empty());
+        EXPECT_EQ(refused.diagnostics.back().text,
+                  prefix.empty() ? "Error: Port name \"cellular2d\" of module type \"crater_field\" hides the GLSL "
+                                   "function that module type \"cellular2\" calls\n"
+                                 : "Error: Port name \"c_cellular2d\" of module type \"crater_field\" cannot be used "
+                                   "as a GLSL name\n");
+    }
+}
+
 } // namespace

@@ -114,6 +114,26 @@ std::vector<ParityCase> parityCases()
          "", ""},
         {"fbm2, which takes no power",
          typeDocument(R"("type": "fbm2", "inputs": {"pos": "inputs.pos", "lacunarity": -2})"), "", ""},
+        {"fractional seed of a later noise",
+         typeDocument(R"("type": "billow2", "inputs": {"pos": "inputs.pos", "seed": 2.5})"),
+         std::string("Input \"seed\" of module \"x\" is 2.5") + kSeedWarning, atX + "seed"},
+        {"octaves whose frequency overflows",
+         typeDocument(R"("type": "turbulence2", "inputs": {"pos": "inputs.pos", "lacunarity": 1e20, "octaves": 3})"),
+         "Input \"lacunarity\" of module \"x\" is 1e+20: the octaves' frequency overflows, which is undefined on "
+         "the GPU",
+         atX + "lacunarity"},
+        {"octaves whose frequency stays finite",
+         typeDocument(R"("type": "fbm2", "inputs": {"pos": "inputs.pos", "lacunarity": 1e18, "octaves": 3})"), "",
+         ""},
+        {"noise far from the origin", typeDocument(R"("type": "noise3", "inputs": {"pos": [70000, 0, 1]})"),
+         "Input \"pos\" of module \"x\" is [70000, 0, 1]: the noise reaches positions beyond 65536, where the GPU "
+         "may give other heights than the CPU's",
+         atX + "pos"},
+        {"octaves that reach far from the origin", typeDocument(R"("type": "fbm2", "inputs": {"pos": [1000, 2]})"),
+         "Input \"pos\" of module \"x\" is [1000, 2]: the noise reaches positions beyond 65536, where the GPU may "
+         "give other heights than the CPU's",
+         atX + "pos"},
+        {"noise near the origin", typeDocument(R"("type": "noise2", "inputs": {"pos": [100, -3]})"), "", ""},
     };
 }
 

@@ -1,10 +1,12 @@
 #include "codegen/floatliteral.h"
 
 #include "codegen/sixdigitgeneral.h"
+#include "model/signalvalue.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 namespace orv {
 
@@ -60,6 +62,17 @@ void FloatLiteral::writeShortestGeneral(float value)
         if (!std::isfinite(value) || readsBackAs(getText(), value))
             break;
     }
+}
+
+std::string describeValue(const SignalValue& value)
+{
+    const std::vector<float>& components = value.getComponents();
+    if (components.size() == 1)
+        return std::string(FloatLiteral(components[0]).getText());
+    std::string text = "[";
+    for (std::size_t index = 0; index < components.size(); ++index)
+        text.append(index == 0 ? "" : ", ").append(FloatLiteral(components[index]).getText());
+    return text + "]";
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace orv {
@@ -30,5 +31,11 @@ private:
     char m_text[34];
     std::size_t m_size = 0;
 };
+
+class SignalValue;
+
+/// "0.5" for a scalar, "[0, 1]" for a vector (as --list-types writes
+/// defaults): the components as the shader writes its literals.
+std::string describeValue(const SignalValue& value);
 
 } // namespace orv

@@ -9,10 +9,13 @@
 #include "model/moduleinput.h"
 #include "model/moduletype.h"
 #include "model/outputlink.h"
+#include "model/signalvalue.h"
 #include "optional.h"
 #include "printablename.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace orv {
@@ -147,6 +150,51 @@ void checkPowers(const Module& module, RiskList& risks)
                                       ": pow of 0 by an exponent of 0 or less is undefined on the GPU"));
 }
 
+// The highest frequency of a fractal's octaves, lacunarity^(n - 1) for n
+// octaves (never more than the CPU's 1024), when both are known constants.
+optional<double> findTopFrequency(const Module& module)
+{
+    const optional<KnownValue> octaves = findKnownValue(module, "octaves");
+    const optional<KnownValue> lacunarity = findKnownValue(module, "lacunarity");
+    if (!octaves || !lacunarity || !(octaves->value > 1.0f))
+        return nullopt;
+    const double count = std::min(std::ceil(static_cast<double>(octaves->value)), 1024.0);
+    return std::pow(std::fabs(static_cast<double>(lacunarity->value)), count - 1.0);
+}
+
+void checkFrequencyOverflow(const Module& module, RiskList& risks)
+{
+    const optional<double> top = findTopFrequency(module);
+    if (top && *top > std::numeric_limits<float>::max())
+        risks.addForInput(module, "lacunarity", *findKnownValue(module, "lacunarity"),
+                          ": the octaves' frequency overflows, which is undefined on the GPU");
+}
+
+// The noise's hash and corner fractions come from the position's digits: far
+// from the origin, a GPU that fuses a multiply and an add (or rounds a
+// fraction otherwise) finds other corners than the CPU.
+constexpr double kLargestMatchingPosition = 65536.0;
+
+void checkPosition(const Module& module, RiskList& risks)
+{
+    const InputLink* input = module.getInput("pos");
+    if (input == nullptr || input->getOutputLink() != nullptr)
+        return;
+    const SignalValue& value = input->getUnlinkedValue();
+    double largest = 0.0;
+    for (const float component : value.getComponents())
+        largest = std::max(largest, std::fabs(static_cast<double>(component)));
+    const optional<double> top = findTopFrequency(module);
+    if (top && *top > 1.0)
+        largest *= *top;
+    if (!(largest > kLargestMatchingPosition))
+        return;
+    risks.add(module, "pos",
+              composeText("Warning: Input \"pos\" of module \"", PrintableName{module.getName()}, "\" is ",
+                          describeValue(value), ": the noise reaches positions beyond 65536, where the GPU may give "
+                          "other heights than the CPU's\n"));
+}
+
 void checkModules(const ModuleType& owner, const std::vector<const Module*>& modules, std::vector<ParityRisk>& risks)
 {
     RiskList list(owner, risks);
@@ -155,14 +203,28 @@ void checkModules(const ModuleType& owner, const std::vector<const Module*>& mod
         if (!builtin)
             continue;
         switch (*builtin) {
-        case BuiltinType::Noise2:
-        case BuiltinType::Fbm2:
+        case BuiltinType::Cellular2:
             checkSeed(*module, list);
+            break;
+        case BuiltinType::Noise2:
+        case BuiltinType::Noise3:
+            checkSeed(*module, list);
+            checkPosition(*module, list);
+            break;
+        case BuiltinType::Fbm2:
+        case BuiltinType::Billow2:
+        case BuiltinType::Turbulence2:
+        case BuiltinType::Warp2:
+            checkSeed(*module, list);
+            checkFrequencyOverflow(*module, list);
+            checkPosition(*module, list);
             break;
         case BuiltinType::RidgedMultifractal:
         case BuiltinType::HybridMultifractal:
             checkSeed(*module, list);
             checkPowers(*module, list);
+            checkFrequencyOverflow(*module, list);
+            checkPosition(*module, list);
             break;
         case BuiltinType::Mod:
             checkMod(*module, list);

@@ -106,26 +106,89 @@ void runPointByPoint(OpCode code, std::size_t arity, const Arguments& arguments,
     }
 }
 
-void runFbm(const Arguments& arguments, float* __restrict out, std::size_t count)
+// The loop of fbm2d, billow2d and turbulence2d over the points, for an octave
+// count, lacunarity and gain that the whole block shares.
+template <OctaveShape shape>
+void sumOctaves(const float* px, const float* py, const float* pseed, float octaves, float lacunarity, float gain,
+                float* __restrict out, std::size_t count)
 {
-    if (!drivesLoopsAlike(arguments))
-        return runPointByPoint(OpCode::Fbm, 6, arguments, out, count);
-    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 5, count);
-    const float* px = x.get();
-    const float* py = y.get();
-    const float* pseed = seed.get();
-    const float octaves = arguments.data[2][0];
-    const float lacunarity = arguments.data[3][0];
-    const float gain = arguments.data[4][0];
     for (std::size_t j = 0; j < count; ++j)
         out[j] = 0.0f;
     float amplitude = 1.0f;
     float frequency = 1.0f;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         for (std::size_t j = 0; j < count; ++j)
-            out[j] += snoise(px[j] * frequency, py[j] * frequency, pseed[j]) * amplitude;
+            out[j] += shapeOctave<shape>(snoise(px[j] * frequency, py[j] * frequency, pseed[j])) * amplitude;
         amplitude *= gain;
         frequency *= lacunarity;
+    }
+}
+
+template <OctaveShape shape, OpCode code>
+void runFractalSum(const Arguments& arguments, float* __restrict out, std::size_t count)
+{
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(code, 6, arguments, out, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 5, count);
+    sumOctaves<shape>(x.get(), y.get(), seed.get(), arguments.data[2][0], arguments.data[3][0], arguments.data[4][0],
+                      out, count);
+}
+
+// One component of warp2d: the position's plus amount times an fbm, the y
+// one's sampled at an offset with the next seed.
+template <bool yComponent>
+void runWarp(const Arguments& arguments, float* __restrict out, std::size_t count)
+{
+    constexpr OpCode code = yComponent ? OpCode::WarpY : OpCode::WarpX;
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(code, 7, arguments, out, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), amount(arguments, 5, count),
+        seed(arguments, 6, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pamount = amount.get();
+    const float* pseed = seed.get();
+    float sampleX[kBlockSize];
+    float sampleY[kBlockSize];
+    float sampleSeed[kBlockSize];
+    for (std::size_t j = 0; j < count; ++j) {
+        sampleX[j] = yComponent ? px[j] + kWarpOffsetX : px[j];
+        sampleY[j] = yComponent ? py[j] + kWarpOffsetY : py[j];
+        sampleSeed[j] = yComponent ? pseed[j] + 1.0f : pseed[j];
+    }
+    float sum[kBlockSize];
+    sumOctaves<OctaveShape::Plain>(sampleX, sampleY, sampleSeed, arguments.data[2][0], arguments.data[3][0],
+                                   arguments.data[4][0], sum, count);
+    const float* base = yComponent ? py : px;
+    for (std::size_t j = 0; j < count; ++j)
+        out[j] = base[j] + pamount[j] * sum[j];
+}
+
+void runNoise3(const Arguments& arguments, float* __restrict out, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), z(arguments, 2, count), seed(arguments, 3, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pz = z.get();
+    const float* pseed = seed.get();
+    for (std::size_t j = 0; j < count; ++j)
+        out[j] = snoise3d(px[j], py[j], pz[j], pseed[j]);
+}
+
+// One of the two distances of cellular2d: each operation computes both and
+// keeps its own.
+template <bool second>
+void runCellular(const Arguments& arguments, float* __restrict out, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), jitter(arguments, 2, count),
+        seed(arguments, 3, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pjitter = jitter.get();
+    const float* pseed = seed.get();
+    for (std::size_t j = 0; j < count; ++j) {
+        const CellularDistances distances = cellular2d(px[j], py[j], pjitter[j], pseed[j]);
+        out[j] = second ? distances.f2 : distances.f1;
     }
 }
 
@@ -272,7 +335,7 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
             runNoise(arguments, out, count);
             break;
         case OpCode::Fbm:
-            runFbm(arguments, out, count);
+            runFractalSum<OctaveShape::Plain, OpCode::Fbm>(arguments, out, count);
             break;
         case OpCode::RidgedMultifractal:
             runRidgedMultifractal(arguments, out, count);
@@ -321,6 +384,27 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
             break;
         case OpCode::Gain:
             dispatchPointwise<OpCode::Gain, 2>(arguments, out, count);
+            break;
+        case OpCode::Noise3:
+            runNoise3(arguments, out, count);
+            break;
+        case OpCode::CellularF1:
+            runCellular<false>(arguments, out, count);
+            break;
+        case OpCode::CellularF2:
+            runCellular<true>(arguments, out, count);
+            break;
+        case OpCode::Billow:
+            runFractalSum<OctaveShape::Billow, OpCode::Billow>(arguments, out, count);
+            break;
+        case OpCode::Turbulence:
+            runFractalSum<OctaveShape::Turbulence, OpCode::Turbulence>(arguments, out, count);
+            break;
+        case OpCode::WarpX:
+            runWarp<false>(arguments, out, count);
+            break;
+        case OpCode::WarpY:
+            runWarp<true>(arguments, out, count);
             break;
         }
     }

@@ -205,6 +205,32 @@ constexpr std::array<BuiltinImplementation, kBuiltinTypeCount> kImplementations 
     {B::Remap, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = remapped(b, in); }},
     {B::Bias, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Bias, in[0], in[1]); }},
     {B::Gain, [](ProgramBuilder& b, Inputs in, Outputs out) { out[0] = perComponent(b, OpCode::Gain, in[0], in[1]); }},
+    // Both distances of one cellular2d call, and both components of one
+    // warp2d call, are operations of their own.
+    {B::Cellular2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::CellularF1, {in[0][0], in[0][1], in[2][0], in[1][0]}));
+         out[1] = single(b.addOperation(OpCode::CellularF2, {in[0][0], in[0][1], in[2][0], in[1][0]}));
+     }},
+    {B::Noise3,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Noise3, {in[0][0], in[0][1], in[0][2], in[1][0]}));
+     }},
+    {B::Billow2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] =
+             single(b.addOperation(OpCode::Billow, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
+     }},
+    {B::Turbulence2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(
+             b.addOperation(OpCode::Turbulence, {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[1][0]}));
+     }},
+    {B::Warp2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = {b.addOperation(OpCode::WarpX, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]}),
+                   b.addOperation(OpCode::WarpY, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]})};
+     }},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()

@@ -62,6 +62,10 @@ ORV_CPU_INLINE float smoothstep(float edge0, float edge1, float x)
 /// mix(x, y, a) = x * (1 - a) + y * a.
 ORV_CPU_INLINE float mix(float x, float y, float a) { return x * (1.0f - a) + y * a; }
 
+/// sqrt(x), correctly rounded in every build (the block runner's, compiled
+/// with -fno-math-errno, is one vector instruction).
+ORV_CPU_INLINE float sqrt(float x) { return std::sqrt(x); }
+
 /// pow(x, y) = exp2(y * log2(x)): undefined in GLSL for x < 0 and for x = 0
 /// with y <= 0, NaN or infinite here as that definition gives.
 ORV_CPU_INLINE float pow(float x, float y) { return std::exp2(y * std::log2(x)); }

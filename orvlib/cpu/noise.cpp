@@ -2,17 +2,47 @@
 
 namespace orv::cpu {
 
-float fbm2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
+namespace {
+
+template <OctaveShape shape>
+float fractalSum(float x, float y, float octaves, float lacunarity, float gain, float seed)
 {
     float sum = 0.0f;
     float amplitude = 1.0f;
     float frequency = 1.0f;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        sum += snoise(x * frequency, y * frequency, seed) * amplitude;
+        sum += shapeOctave<shape>(snoise(x * frequency, y * frequency, seed)) * amplitude;
         amplitude *= gain;
         frequency *= lacunarity;
     }
     return sum;
+}
+
+} // namespace
+
+float fbm2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
+{
+    return fractalSum<OctaveShape::Plain>(x, y, octaves, lacunarity, gain, seed);
+}
+
+float billow2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
+{
+    return fractalSum<OctaveShape::Billow>(x, y, octaves, lacunarity, gain, seed);
+}
+
+float turbulence2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
+{
+    return fractalSum<OctaveShape::Turbulence>(x, y, octaves, lacunarity, gain, seed);
+}
+
+float warp2dX(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed)
+{
+    return x + amount * fbm2d(x, y, octaves, lacunarity, gain, seed);
+}
+
+float warp2dY(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed)
+{
+    return y + amount * fbm2d(x + kWarpOffsetX, y + kWarpOffsetY, octaves, lacunarity, gain, seed + 1.0f);
 }
 
 float ridgedMultifractal(float x, float y, float octaves, float lacunarity, float h, float offset, float gain,

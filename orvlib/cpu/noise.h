@@ -21,6 +21,76 @@ ORV_CPU_INLINE float mod289(float x) { return x - glsl::floor(x * (1.0f / 289.0f
 
 ORV_CPU_INLINE float permute(float x) { return mod289(((x * 34.0f) + 1.0f) * x); }
 
+// The hash of the corner at offset (cx, cy, cz) from the cell (ix, iy, iz)
+// of snoise3d, the seed added once the corner's hash is known.
+ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float cy, float cz, float seed)
+{
+    return permute(permute(permute(permute(iz + cz) + iy + cy) + ix + cx) + seed);
+}
+
+// One corner's term of snoise3d: its gradient from the corner's hash `p`
+// (7x7 points over a square, in sevenths, folded onto an octahedron),
+// normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner.
+ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
+{
+    constexpr float n_ = 0.142857142857f; // 1.0/7.0
+    const float j = p - 49.0f * glsl::floor(p * n_ * n_);
+    const float xs = glsl::floor(j * n_);
+    const float ys = glsl::floor(j - 7.0f * xs);
+    const float x = xs * 2.0f - 6.5f;
+    const float y = ys * 2.0f - 6.5f;
+    const float h = 7.0f - std::fabs(x) - std::fabs(y);
+    // b = (x, y), s = step(0, b) * 2 - 1, sh = -step(h, 0): a = b + 7 * s * sh.
+    const float sh = -glsl::step(h, 0.0f);
+    const float ax = (x + 7.0f * (glsl::step(0.0f, x) * 2.0f - 1.0f) * sh) * n_;
+    const float ay = (y + 7.0f * (glsl::step(0.0f, y) * 2.0f - 1.0f) * sh) * n_;
+    const float az = h * n_;
+    const float norm = 1.79284291400159f - 0.85373472095314f * ((ax * ax + ay * ay) + az * az);
+    const float gx = ax * norm;
+    const float gy = ay * norm;
+    const float gz = az * norm;
+    float m = glsl::max(0.6f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
+    m = m * m;
+    return (m * m) * ((gx * dx + gy * dy) + gz * dz);
+}
+
+// What the rows of cellular2d's search share: the columns' hashes and x
+// offsets (west, centre, east) and the position's cell.
+struct CellularRow {
+    float columnW, columnC, columnE;
+    float dxW, dxC, dxE;
+    float cellY, inCellY, jitter, seed;
+};
+
+// Keeps the two smallest squared distances of cellular2d, nearest first:
+// f2 = min(f2, max(f1, d)), f1 = min(f1, d), as one compare each (the
+// vectoriser takes no mixed masks of the NaN-aware min and max; what min and
+// max give for NaN, GLSL leaves undefined).
+ORV_CPU_INLINE void keepNearest(float d, float& f1, float& f2)
+{
+    const float farther = d < f1 ? f1 : d;
+    f2 = farther < f2 ? farther : f2;
+    f1 = d < f1 ? d : f1;
+}
+
+ORV_CPU_INLINE void searchCellularCell(const CellularRow& row, float column, float dx, float j, float dy, float& f1,
+                                       float& f2)
+{
+    const float p = permute(permute(column + row.cellY + j) + row.seed);
+    const float fx = dx + row.jitter * (p * (1.0f / 289.0f) - 0.5f);
+    const float fy = dy + row.jitter * (permute(p) * (1.0f / 289.0f) - 0.5f);
+    keepNearest(fx * fx + fy * fy, f1, f2);
+}
+
+// The row of cells at `j` from the position's, west to east.
+ORV_CPU_INLINE void searchCellularRow(const CellularRow& row, float j, float& f1, float& f2)
+{
+    const float dy = j + 0.5f - row.inCellY;
+    searchCellularCell(row, row.columnW, row.dxW, j, dy, f1, f2);
+    searchCellularCell(row, row.columnC, row.dxC, j, dy, f1, f2);
+    searchCellularCell(row, row.columnE, row.dxE, j, dy, f1, f2);
+}
+
 } // namespace detail
 
 /// snoise(v, seed): 2D simplex noise with the seed added to the permuted
@@ -95,9 +165,133 @@ ORV_CPU_INLINE float snoise(float vx, float vy, float seed)
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
 
+/// snoise3d(v, seed): 3D simplex noise, its seed added like the 2D noise's.
+ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
+{
+    using detail::mod289;
+    using detail::permute;
+    constexpr float Cx = 1.0f / 6.0f;
+    constexpr float Cy = 1.0f / 3.0f;
+
+    // First corner
+    const float vDotC = (vx * Cy + vy * Cy) + vz * Cy;
+    float ix = glsl::floor(vx + vDotC);
+    float iy = glsl::floor(vy + vDotC);
+    float iz = glsl::floor(vz + vDotC);
+    const float iDotC = (ix * Cx + iy * Cx) + iz * Cx;
+    const float x0x = vx - ix + iDotC;
+    const float x0y = vy - iy + iDotC;
+    const float x0z = vz - iz + iDotC;
+
+    // Other corners: g = step(x0.yzx, x0.xyz), l = 1 - g,
+    // i1 = min(g, l.zxy), i2 = max(g, l.zxy).
+    const float gx = glsl::step(x0y, x0x);
+    const float gy = glsl::step(x0z, x0y);
+    const float gz = glsl::step(x0x, x0z);
+    const float lx = 1.0f - gx;
+    const float ly = 1.0f - gy;
+    const float lz = 1.0f - gz;
+    // Every one of them is 0 or 1: min is the product and max the sum less
+    // it, exactly, in float arithmetic that the loops vectorise (mixed masks
+    // of compares do not).
+    const float i1x = gx * lz;
+    const float i1y = gy * lx;
+    const float i1z = gz * ly;
+    const float i2x = (gx + lz) - i1x;
+    const float i2y = (gy + lx) - i1y;
+    const float i2z = (gz + ly) - i1z;
+    const float x1x = x0x - i1x + Cx;
+    const float x1y = x0y - i1y + Cx;
+    const float x1z = x0z - i1z + Cx;
+    const float x2x = x0x - i2x + Cy;
+    const float x2y = x0y - i2y + Cy;
+    const float x2z = x0z - i2z + Cy;
+    const float x3x = x0x - 0.5f;
+    const float x3y = x0y - 0.5f;
+    const float x3z = x0z - 0.5f;
+
+    // Permutations
+    ix = mod289(ix);
+    iy = mod289(iy);
+    iz = mod289(iz);
+    using detail::simplex3dCorner;
+    using detail::simplex3dHash;
+    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z);
+    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z);
+    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z);
+    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z);
+    // dot(m*m, gradients), summed in order.
+    const float sum = ((c0 + c1) + c2) + c3;
+    return 42.0f * sum;
+}
+
+/// cellular2d(pos, jitter, seed): the distances to the nearest feature point
+/// and to the second nearest, of the 3x3 cells around the position.
+struct CellularDistances {
+    float f1;
+    float f2;
+};
+
+ORV_CPU_INLINE CellularDistances cellular2d(float posX, float posY, float jitter, float seed)
+{
+    using detail::mod289;
+    using detail::permute;
+    float cellX = glsl::floor(posX);
+    float cellY = glsl::floor(posY);
+    const float inCellX = posX - cellX;
+    const float inCellY = posY - cellY;
+    cellX = mod289(cellX);
+    cellY = mod289(cellY);
+    // The columns' hashes and x offsets, for the cells at -1, 0 and 1.
+    const float columnW = permute(cellX + -1.0f);
+    const float columnC = permute(cellX + 0.0f);
+    const float columnE = permute(cellX + 1.0f);
+    const float dxW = -1.0f + 0.5f - inCellX;
+    const float dxC = 0.0f + 0.5f - inCellX;
+    const float dxE = 1.0f + 0.5f - inCellX;
+    float f1 = 1e38f;
+    float f2 = 1e38f;
+    const detail::CellularRow row{columnW, columnC, columnE, dxW, dxC, dxE, cellY, inCellY, jitter, seed};
+    detail::searchCellularRow(row, -1.0f, f1, f2);
+    detail::searchCellularRow(row, 0.0f, f1, f2);
+    detail::searchCellularRow(row, 1.0f, f1, f2);
+    return {glsl::sqrt(f1), glsl::sqrt(f2)};
+}
+
+/// What each octave of a fractal sum adds, before its amplitude: the noise
+/// itself (fbm2d), 2|n| - 1 (billow2d) or |n| (turbulence2d).
+enum class OctaveShape { Plain, Billow, Turbulence };
+
+template <OctaveShape shape>
+ORV_CPU_INLINE float shapeOctave(float noise)
+{
+    if constexpr (shape == OctaveShape::Billow)
+        return 2.0f * std::fabs(noise) - 1.0f;
+    else if constexpr (shape == OctaveShape::Turbulence)
+        return std::fabs(noise);
+    else
+        return noise;
+}
+
+/// Where warp2d samples the fbm that moves the y component.
+constexpr float kWarpOffsetX = 5.2f;
+constexpr float kWarpOffsetY = 1.3f;
+
 /// fbm2d(pos, octaves, lacunarity, gain, seed): the int counter is compared
 /// with the float count, so 2.5 octaves run three and 0 or less run none.
 float fbm2d(float x, float y, float octaves, float lacunarity, float gain, float seed);
+
+/// billow2d and turbulence2d(pos, octaves, lacunarity, gain, seed): counted
+/// as fbm2d's octaves, and never more than kMaxFractalIterations, as the
+/// shader's float counter stops there too.
+float billow2d(float x, float y, float octaves, float lacunarity, float gain, float seed);
+float turbulence2d(float x, float y, float octaves, float lacunarity, float gain, float seed);
+
+/// The components of warp2d(pos, octaves, lacunarity, gain, amount, seed):
+/// pos.x + amount * fbm2d(pos, seed) and pos.y + amount * fbm2d(pos + (5.2,
+/// 1.3), seed + 1).
+float warp2dX(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed);
+float warp2dY(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed);
 
 /// ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed).
 float ridgedMultifractal(float x, float y, float octaves, float lacunarity, float h, float offset, float gain,

@@ -37,9 +37,17 @@ unsigned getArity(OpCode code)
     case OpCode::Noise:
     case OpCode::Terrace:
         return 3;
+    case OpCode::Noise3:
+    case OpCode::CellularF1:
+    case OpCode::CellularF2:
+        return 4;
     case OpCode::Fbm:
+    case OpCode::Billow:
+    case OpCode::Turbulence:
         return 6;
     case OpCode::HybridMultifractal:
+    case OpCode::WarpX:
+    case OpCode::WarpY:
         return 7;
     case OpCode::RidgedMultifractal:
         return 8;
@@ -108,6 +116,20 @@ float evaluateOperation(OpCode code, const float* a)
         return Pointwise<OpCode::Bias>::apply(a[0], a[1]);
     case OpCode::Gain:
         return Pointwise<OpCode::Gain>::apply(a[0], a[1]);
+    case OpCode::Noise3:
+        return snoise3d(a[0], a[1], a[2], a[3]);
+    case OpCode::CellularF1:
+        return cellular2d(a[0], a[1], a[2], a[3]).f1;
+    case OpCode::CellularF2:
+        return cellular2d(a[0], a[1], a[2], a[3]).f2;
+    case OpCode::Billow:
+        return billow2d(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case OpCode::Turbulence:
+        return turbulence2d(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case OpCode::WarpX:
+        return warp2dX(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case OpCode::WarpY:
+        return warp2dY(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     }
     return 0.0f;
 }

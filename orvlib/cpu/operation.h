@@ -14,7 +14,11 @@ namespace orv::cpu {
 /// HybridMultifractal(x, y, octaves, lacunarity, h, offset, seed); those that
 /// follow a GLSL text instead (cpu::defined): Div(lhs, rhs), Pow(base,
 /// exponent), UnitComponent(component, lengthSquared), Terrace(value, steps,
-/// smoothness), Bias(value, bias), Gain(value, gain).
+/// smoothness), Bias(value, bias), Gain(value, gain); the later noises:
+/// Noise3(x, y, z, seed), CellularF1 and CellularF2(x, y, jitter, seed) (the
+/// components of one cellular2d call), Billow and Turbulence(x, y, octaves,
+/// lacunarity, gain, seed), WarpX and WarpY(x, y, octaves, lacunarity, gain,
+/// amount, seed) (the components of one warp2d call).
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -45,6 +49,13 @@ enum class OpCode : std::uint8_t {
     Terrace,
     Bias,
     Gain,
+    Noise3,
+    CellularF1,
+    CellularF2,
+    Billow,
+    Turbulence,
+    WarpX,
+    WarpY,
 };
 
 constexpr std::size_t kMaxArguments = 8;

@@ -1,6 +1,7 @@
 #include "glsl/glslgenerator.h"
 
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/usedtypes.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/textwriter.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace orv::glsl {
 
@@ -26,12 +28,15 @@ struct Body {
     std::string_view text;
     /// The text for es300 where it differs; empty for the same text.
     std::string_view es300Text = {};
-    /// Whether the text is kLibraryCall followed by a noise library function's
-    /// name, which a prefix goes in front of.
+    /// Whether the text's first line assigns the result of a noise library
+    /// function: a prefix goes in front of its name, after kLibraryCall.
     bool callsLibrary = false;
+    /// The part of the library that the text calls, when only the shaders
+    /// that call it have it.
+    optional<LibraryPart> part = nullopt;
 };
 
-constexpr std::string_view kLibraryCall = "float result = ";
+constexpr std::string_view kLibraryCall = " = ";
 constexpr bool kCallsLibrary = true;
 
 using B = BuiltinType;
@@ -139,6 +144,15 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
               "float denominator = (1.0 - 2.0 * b) * (1.0 - x) + b;\n"
               "float biased = denominator < 1.17549435e-38 ? x : x * b / denominator;\n"
               "float result = lower ? 0.5 * biased : 1.0 - 0.5 * biased;\n"},
+    {B::Cellular2, "vec2 distances = cellular2d(pos, jitter, seed);\nfloat f1 = distances.x;\nfloat f2 = distances.y;\n",
+     {}, kCallsLibrary, LibraryPart::Cellular2d},
+    {B::Noise3, "float result = snoise3d(pos, seed);\n", {}, kCallsLibrary, LibraryPart::Simplex3d},
+    {B::Billow2, "float result = billow2d(pos, octaves, lacunarity, gain, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Billow2d},
+    {B::Turbulence2, "float result = turbulence2d(pos, octaves, lacunarity, gain, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Turbulence2d},
+    {B::Warp2, "vec2 result = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", {}, kCallsLibrary,
+     LibraryPart::Warp2d},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()
@@ -152,21 +166,32 @@ constexpr bool hasEveryBuiltinAtItsIndex()
 
 static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its GLSL body, row i for the built-in of index i");
 
-constexpr bool startsWithLibraryCall(std::string_view text)
+// Where the prefix goes in a text that calls the library: after the first
+// kLibraryCall of its first line; the text's size when there is none.
+constexpr std::size_t findLibraryName(std::string_view text)
 {
-    return text.empty() || text.substr(0, kLibraryCall.size()) == kLibraryCall;
+    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
+    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
 }
 
-constexpr bool startsWithLibraryCalls()
+constexpr bool callsLibraryInFirstLine(std::string_view text)
+{
+    return text.empty() || findLibraryName(text) < text.size();
+}
+
+// The parts written only into some shaders are called only through the table.
+constexpr bool hasLibraryCallsWhereTheyCall()
 {
     for (const Body& body : kBodies) {
-        if (body.callsLibrary && !(startsWithLibraryCall(body.text) && startsWithLibraryCall(body.es300Text)))
+        if (body.callsLibrary && !(callsLibraryInFirstLine(body.text) && callsLibraryInFirstLine(body.es300Text)))
+            return false;
+        if (body.part && !body.callsLibrary)
             return false;
     }
     return true;
 }
 
-static_assert(startsWithLibraryCalls(), "the prefix goes after kLibraryCall");
+static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
 
 bool isIdentifierCharacter(char c)
 {
@@ -199,6 +224,12 @@ std::string_view textFor(const Body& body, Target target)
     return target == Target::Es300 && !body.es300Text.empty() ? body.es300Text : body.text;
 }
 
+optional<LibraryPart> findCalledPart(const ModuleType& type)
+{
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
+}
+
 } // namespace
 
 const std::vector<std::string_view>& getCalledFunctions(BuiltinType type)
@@ -229,8 +260,9 @@ GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
         if (!kBodies[index].callsLibrary)
             continue;
         const std::string_view text = m_bodyTexts[index];
+        const std::size_t name = findLibraryName(text);
         m_prefixedTexts.push_back(
-            std::string(kLibraryCall).append(libraryPrefix).append(text.substr(kLibraryCall.size())));
+            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
         m_bodyTexts[index] = m_prefixedTexts.back();
     }
 }
@@ -255,6 +287,30 @@ const std::string_view* GlslGenerator::findBody(const ModuleType& type) const
     // means what its graph says.
     const optional<BuiltinType> builtin = type.getBuiltin();
     return builtin ? &m_bodyTexts[builtinIndex(*builtin)] : nullptr;
+}
+
+LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
+{
+    LibraryParts parts;
+    // Without recursion: types may nest many thousands deep.
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<LibraryPart> part = findCalledPart(type))
+                parts.add(*part);
+            else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return parts;
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

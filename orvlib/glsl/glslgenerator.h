@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/inlinegenerator.h"
+#include "glsl/noiselibrary.h"
 #include "glsl/target.h"
 #include "model/builtintype.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 namespace orv {
+class Module;
 class ModuleType;
 }
 
@@ -45,5 +47,11 @@ private:
     std::vector<std::string_view> m_bodyTexts;
     std::vector<std::string> m_prefixedTexts;
 };
+
+/// The library parts that the bodies of `modules` call, and those of the
+/// modules written for every composite type they use, directly or through
+/// others: what a shader of these modules needs beside the four texts that
+/// every shader has.
+LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules);
 
 } // namespace orv::glsl

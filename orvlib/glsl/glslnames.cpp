@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace orv::glsl {
 
@@ -161,8 +162,8 @@ bool isUsableNamePrefix(std::string_view prefix)
         return isGlslIdentifier(prefixed) && !isReservedByGlsl(prefixed);
     };
     // A type function's name continues with digits, which change nothing.
-    return std::all_of(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames), makesName)
-        && makesName(kTypeFunctionPrefix);
+    const std::vector<std::string_view> names = listNoiseLibraryNames(LibraryParts::all());
+    return std::all_of(names.begin(), names.end(), makesName) && makesName(kTypeFunctionPrefix);
 }
 
 bool isUsableGlslName(const std::string& name, std::string_view prefix)
@@ -175,6 +176,18 @@ bool isUsableGlslName(const std::string& name, std::string_view prefix)
     return !startsWith(rest, kTypeFunctionPrefix)
         && std::find(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames), rest)
                == std::end(kNoiseLibraryFunctionNames);
+}
+
+bool isUsableGlslName(const std::string& name, std::string_view prefix, LibraryParts parts)
+{
+    if (!isUsableGlslName(name, prefix))
+        return false;
+    const std::vector<LibraryPart> listed = parts.list();
+    return std::none_of(listed.begin(), listed.end(), [&](LibraryPart part) {
+        const std::string_view partName = getLibraryPartName(part);
+        return name.size() == prefix.size() + partName.size() && startsWith(name, prefix)
+            && std::string_view(name).substr(prefix.size()) == partName;
+    });
 }
 
 } // namespace orv::glsl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glsl/noiselibrary.h"
+
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,11 @@ bool isUsableNamePrefix(std::string_view prefix);
 /// its type functions' names (`prefix` and kTypeFunctionPrefix). With an empty
 /// prefix, the same as isUsableGlslName.
 bool isUsableGlslName(const std::string& name, std::string_view prefix);
+
+/// isUsableGlslName(name, prefix), and none of the names that `parts` add to
+/// the noise library, with `prefix` in front: the check for a shader that
+/// calls those parts.
+bool isUsableGlslName(const std::string& name, std::string_view prefix, LibraryParts parts);
 
 /// What the names of the functions generated for module types start with,
 /// followed by a number. Inside the range of the generator's own identifiers,

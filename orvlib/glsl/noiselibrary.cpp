@@ -174,6 +174,186 @@ float $hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, fl
 
 )glsl";
 
+// The parts below are written only into a shader that calls them, after the
+// four above, on which they build. Each is spelt for every target alike: every
+// float with a decimal point and the loops counting in float, up to the CPU's
+// 1024 iterations, so that no octave count makes them run for ever.
+
+// 3D simplex noise with a seed, after the same authors' 3D function: the seed
+// is added to the permuted corner hashes and permuted once more, as in the 2D
+// noise. The normalisation of the gradients is written out in place.
+constexpr std::string_view kSimplexNoise3dTemplate = R"glsl(
+
+//
+// Description : Array and textureless GLSL 3D simplex noise function,
+//               with a seed added like that of the 2D one.
+//      Author : Ian McEwan, Ashima Arts.
+//   Published : https://github.com/ashima/webgl-noise
+//     License : Distributed under the MIT License.
+//   Copyright : (C) 2011 Ashima Arts.
+//
+
+vec4 $mod289(vec4 x) {
+  return x - floor(x * (1.0 / 289.0)) * 289.0;
+}
+
+vec4 $permute(vec4 x) {
+  return $mod289(((x*34.0)+1.0)*x);
+}
+
+float $snoise3d(vec3 v, float seed)
+  {
+  const vec2 C = vec2(1.0/6.0, 1.0/3.0);
+
+  // First corner
+  vec3 i = floor(v + dot(v, C.yyy));
+  vec3 x0 = v - i + dot(i, C.xxx);
+
+  // Other corners
+  vec3 g = step(x0.yzx, x0.xyz);
+  vec3 l = 1.0 - g;
+  vec3 i1 = min(g.xyz, l.zxy);
+  vec3 i2 = max(g.xyz, l.zxy);
+  vec3 x1 = x0 - i1 + C.xxx;
+  vec3 x2 = x0 - i2 + C.yyy; // 2.0*C.x = 1/3 = C.y
+  vec3 x3 = x0 - 0.5;        // -1.0+3.0*C.x = -0.5
+
+  // Permutations
+  i = $mod289(i);
+  vec4 p = $permute($permute($permute(
+             i.z + vec4(0.0, i1.z, i2.z, 1.0))
+           + i.y + vec4(0.0, i1.y, i2.y, 1.0))
+           + i.x + vec4(0.0, i1.x, i2.x, 1.0));
+  p = $permute(p+vec4(seed));
+
+  // Gradients: 7x7 points over a square, mapped onto an octahedron.
+  // The ring size 17*17 = 289 is close to a multiple of 49 (49*6 = 294)
+  float n_ = 0.142857142857; // 1.0/7.0
+
+  vec4 j = p - 49.0 * floor(p * n_ * n_); // mod(p,7*7)
+
+  vec4 x_ = floor(j * n_);
+  vec4 y_ = floor(j - 7.0 * x_); // mod(j,N)
+
+  // In sevenths, which are exact: whether a point folds over onto the lower
+  // half (h <= 0) does not depend on how the GPU rounds.
+  vec4 x = x_ * 2.0 - 6.5;
+  vec4 y = y_ * 2.0 - 6.5;
+  vec4 h = 7.0 - abs(x) - abs(y);
+
+  vec4 b0 = vec4(x.xy, y.xy);
+  vec4 b1 = vec4(x.zw, y.zw);
+
+  vec4 s0 = step(0.0, b0)*2.0 - 1.0;
+  vec4 s1 = step(0.0, b1)*2.0 - 1.0;
+  vec4 sh = -step(h, vec4(0.0));
+
+  vec4 a0 = b0.xzyw + 7.0*s0.xzyw*sh.xxyy;
+  vec4 a1 = b1.xzyw + 7.0*s1.xzyw*sh.zzww;
+
+  vec3 p0 = vec3(a0.xy,h.x) * n_;
+  vec3 p1 = vec3(a0.zw,h.y) * n_;
+  vec3 p2 = vec3(a1.xy,h.z) * n_;
+  vec3 p3 = vec3(a1.zw,h.w) * n_;
+
+  // Normalise gradients
+  vec4 norm = 1.79284291400159 - 0.85373472095314 * vec4(dot(p0,p0), dot(p1,p1), dot(p2,p2), dot(p3,p3));
+  p0 *= norm.x;
+  p1 *= norm.y;
+  p2 *= norm.z;
+  p3 *= norm.w;
+
+  // Mix final noise value
+  vec4 m = max(0.6 - vec4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
+  m = m * m;
+  return 42.0 * dot(m*m, vec4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3)));
+}
+
+)glsl";
+
+// Worley noise: one feature point per unit cell, at the cell's centre moved
+// by jitter times a hashed offset in [-0.5, 0.5) on each axis; the 3x3 cells
+// around the position are searched. Returns the distances to the nearest and
+// the second nearest feature point.
+constexpr std::string_view kCellular2dTemplate = R"glsl(
+
+//depends on mod289 and permute
+vec2 $cellular2d(vec2 pos, float jitter, float seed) {
+  vec2 cell = floor(pos);
+  vec2 inCell = pos - cell;
+  cell = $mod289(cell);
+  vec3 offsets = vec3(-1.0, 0.0, 1.0);
+  vec3 column = $permute(cell.x + offsets);
+  vec3 dx = offsets + 0.5 - inCell.x;
+  // Squared distances, nearest first, from farther than any feature point.
+  float f1 = 1e38;
+  float f2 = 1e38;
+  for(float j=-1.0; j<=1.0; ++j){
+    vec3 p = $permute($permute(column + cell.y + j) + seed);
+    vec3 fx = dx + jitter * (p * (1.0 / 289.0) - 0.5);
+    vec3 fy = (j + 0.5 - inCell.y) + jitter * ($permute(p) * (1.0 / 289.0) - 0.5);
+    vec3 d = fx * fx + fy * fy;
+    f2 = min(f2, max(f1, d.x));
+    f1 = min(f1, d.x);
+    f2 = min(f2, max(f1, d.y));
+    f1 = min(f1, d.y);
+    f2 = min(f2, max(f1, d.z));
+    f1 = min(f1, d.z);
+  }
+  return sqrt(vec2(f1, f2));
+}
+
+)glsl";
+
+// The fractal sums of |noise|: billow folds each octave to 2|n| - 1, so that
+// it keeps the noise's range, turbulence adds |n| as it is.
+constexpr std::string_view kBillow2dTemplate = R"glsl(
+
+//depends on snoise
+float $billow2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    sum += (2.0*abs($snoise(pos*frequency, seed)) - 1.0)*amplitude;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+constexpr std::string_view kTurbulence2dTemplate = R"glsl(
+
+//depends on snoise
+float $turbulence2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    sum += abs($snoise(pos*frequency, seed))*amplitude;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+// Domain warping: the position moved by two fbm fields, the second sampled
+// at an offset and with the next seed, so that the two are unrelated.
+constexpr std::string_view kWarp2dTemplate = R"glsl(
+
+//depends on fbm2d
+vec2 $warp2d(vec2 pos, float octaves, float lacunarity, float gain, float amount, float seed) {
+  vec2 shift = vec2($fbm2d(pos, octaves, lacunarity, gain, seed),
+                    $fbm2d(pos + vec2(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0));
+  return pos + amount * shift;
+}
+
+)glsl";
+
 namespace {
 
 struct Respelling {
@@ -197,6 +377,37 @@ constexpr Respelling kFloatRespellings[] = {
 
 } // namespace
 
+namespace {
+
+struct PartEntry {
+    LibraryPart part;
+    std::string_view text;
+    std::string_view name;
+};
+
+// In the order of the enumeration.
+constexpr PartEntry kLibraryParts[] = {
+    {LibraryPart::Simplex3d, kSimplexNoise3dTemplate, "snoise3d"},
+    {LibraryPart::Cellular2d, kCellular2dTemplate, "cellular2d"},
+    {LibraryPart::Billow2d, kBillow2dTemplate, "billow2d"},
+    {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
+    {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
+};
+
+constexpr bool isInEnumerationOrder()
+{
+    std::size_t index = 0;
+    for (const PartEntry& entry : kLibraryParts) {
+        if (static_cast<std::size_t>(entry.part) != index++)
+            return false;
+    }
+    return index == kLibraryPartCount;
+}
+
+static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
+
+} // namespace
+
 const std::string_view kNoiseLibraryFunctionNames[6] = {"mod289", "permute", "snoise", "fbm2d",
                                                          "ridgedmultifractal", "hybridmultifractal"};
 
@@ -216,7 +427,35 @@ std::string fillNameHoles(std::string_view part, std::string_view prefix)
     return text;
 }
 
-std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix)
+std::vector<LibraryPart> LibraryParts::list() const
+{
+    std::vector<LibraryPart> parts;
+    for (std::size_t index = 0; index < kLibraryPartCount; ++index) {
+        if (contains(static_cast<LibraryPart>(index)))
+            parts.push_back(static_cast<LibraryPart>(index));
+    }
+    return parts;
+}
+
+std::string_view getLibraryPartTemplate(LibraryPart part)
+{
+    return kLibraryParts[static_cast<std::size_t>(part)].text;
+}
+
+std::string_view getLibraryPartName(LibraryPart part)
+{
+    return kLibraryParts[static_cast<std::size_t>(part)].name;
+}
+
+std::vector<std::string_view> listNoiseLibraryNames(LibraryParts parts)
+{
+    std::vector<std::string_view> names(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames));
+    for (const LibraryPart part : parts.list())
+        names.push_back(getLibraryPartName(part));
+    return names;
+}
+
+std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix, LibraryParts parts)
 {
     std::string text;
     for (const std::string_view part :
@@ -228,6 +467,8 @@ std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix)
             text.replace(at, respelling.integerForm.size(), respelling.floatForm);
         }
     }
+    for (const LibraryPart part : parts.list())
+        appendFilled(getLibraryPartTemplate(part), prefix, text);
     return text;
 }
 

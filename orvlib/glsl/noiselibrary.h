@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::glsl {
 
@@ -24,14 +27,64 @@ extern const std::string_view kHybridMultifractalTemplate;
 /// first definitions (mod289 has two overloads).
 extern const std::string_view kNoiseLibraryFunctionNames[6];
 
+/// The parts of the library written only into a shader that calls them,
+/// after the four texts above and in this order. Every other shader's text
+/// stays what it has always been.
+enum class LibraryPart : std::uint8_t {
+    /// snoise3d, and the vec4 overloads of mod289 and permute.
+    Simplex3d,
+    Cellular2d,
+    Billow2d,
+    Turbulence2d,
+    Warp2d,
+};
+
+constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
+
+/// A set of library parts.
+class LibraryParts {
+public:
+    static LibraryParts all() { return LibraryParts((1u << kLibraryPartCount) - 1); }
+
+    LibraryParts() = default;
+
+    void add(LibraryPart part) { m_bits |= bit(part); }
+    void add(LibraryParts parts) { m_bits |= parts.m_bits; }
+    bool contains(LibraryPart part) const { return (m_bits & bit(part)) != 0; }
+    bool empty() const { return m_bits == 0; }
+    bool operator==(LibraryParts other) const { return m_bits == other.m_bits; }
+    bool operator!=(LibraryParts other) const { return m_bits != other.m_bits; }
+
+    /// The parts of the set, in library order.
+    std::vector<LibraryPart> list() const;
+
+private:
+    explicit LibraryParts(std::uint32_t bits) : m_bits(bits) {}
+    static std::uint32_t bit(LibraryPart part) { return 1u << static_cast<unsigned>(part); }
+
+    std::uint32_t m_bits = 0;
+};
+
+/// A part's text, with holes for the prefix like the four above.
+std::string_view getLibraryPartTemplate(LibraryPart part);
+
+/// The one global name that a part adds, unprefixed (snoise3d's part also
+/// overloads mod289 and permute, which the four texts define already).
+std::string_view getLibraryPartName(LibraryPart part);
+
+/// The global names of the library with `parts`, unprefixed, in the order of
+/// their first definitions: kNoiseLibraryFunctionNames, then each part's.
+std::vector<std::string_view> listNoiseLibraryNames(LibraryParts parts);
+
 /// `part` with `prefix` in each of its holes.
 std::string fillNameHoles(std::string_view part, std::string_view prefix);
 
-/// The four texts in order, with `prefix` in front of the library's names
-/// (none: the text every shader has always started with). With
-/// `floatSpelling`, for dialects that convert no integer to float, every
-/// integer that meets a float is spelt as a float and the loops count in
-/// float; the values computed are the same.
-std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix = {});
+/// The four texts in order, then those of `parts`, with `prefix` in front of
+/// the library's names (none, and no parts: the text every shader has always
+/// started with). With `floatSpelling`, for dialects that convert no integer
+/// to float, every integer of the four texts that meets a float is spelt as a
+/// float and their loops count in float; the values computed are the same.
+/// The parts are spelt so for every dialect.
+std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix = {}, LibraryParts parts = {});
 
 } // namespace orv::glsl

@@ -67,17 +67,25 @@ std::string typeFunctionPrefix(const ShaderOptions& options)
     return options.prefix + std::string(kTypeFunctionPrefix);
 }
 
-// The modules that the function's outputs depend on, not looking past its
+// The modules that the parameters' outputs depend on, not looking past their
 // inputs, in the order of Module::getDependenciesSorted.
-std::vector<const Module*> sortDependencies(const GraphFunction& function)
+std::vector<const Module*> sortDependencies(const std::vector<FunctionParameter>& parameters)
 {
     std::vector<const OutputLink*> outputs;
-    for (const GraphFunction::Output& output : function.outputs)
-        outputs.push_back(output.link);
     std::set<const InputLink*> inputs;
-    for (const GraphFunction::Input& input : function.inputs)
-        inputs.insert(input.link);
+    for (const FunctionParameter& parameter : parameters) {
+        if (parameter.direction == FunctionParameter::Direction::In)
+            inputs.insert(parameter.input);
+        else
+            outputs.push_back(parameter.output);
+    }
     return Module::getDependenciesSorted(outputs, inputs);
+}
+
+// The parts of the noise library that the function calls.
+LibraryParts findLibraryParts(const std::vector<FunctionParameter>& parameters, const ShaderOptions& options)
+{
+    return findCalledLibraryParts(options.walkOrder ? *options.walkOrder : sortDependencies(parameters));
 }
 
 // The compiled function, its parameters as `parameters` list them. Its
@@ -132,18 +140,19 @@ void writeShaderText(const std::vector<FunctionParameter>& parameters, std::stri
         if (oneToOne)
             functions.emplace(*compiled.inputs[0].link, *compiled.outputs[0].link, typeFunctionPrefix(options));
         else
-            functions.emplace(options.walkOrder ? *options.walkOrder : sortDependencies(compiled),
+            functions.emplace(options.walkOrder ? *options.walkOrder : sortDependencies(parameters),
                               typeFunctionPrefix(options));
         writeTypeFunctions(generator, *functions, os);
     }
     writeFunction(generator, compiled, os);
 }
 
-std::string getLibraryOf(const ShaderOptions& options)
+std::string getLibraryOf(const std::vector<FunctionParameter>& parameters, const ShaderOptions& options)
 {
     return options.library == LibraryPlacement::Omit
                ? std::string()
-               : getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix);
+               : getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix,
+                                 findLibraryParts(parameters, options));
 }
 
 // Small enough to stay in the processor's cache between generating a part and
@@ -169,7 +178,7 @@ private:
 std::string generateText(const std::vector<FunctionParameter>& parameters, std::string functionName,
                          ShaderOptions options)
 {
-    const std::string library = getLibraryOf(options);
+    const std::string library = getLibraryOf(parameters, options);
     const std::string_view preamble = getPreamble(options.target, options.versionLine);
     if (options.library == LibraryPlacement::Only)
         return std::string(preamble).append(library);
@@ -190,7 +199,7 @@ bool streamText(const std::vector<FunctionParameter>& parameters, std::string fu
 {
     StreamSink sink(out);
     TextBuffer text(sink, kStreamedPartSize);
-    const std::string library = getLibraryOf(options);
+    const std::string library = getLibraryOf(parameters, options);
     writeShaderText(parameters, std::move(functionName), library, std::move(options), text);
     return text.finish();
 }
@@ -233,15 +242,16 @@ bool writeShader(const ModuleType& type, std::string functionName, std::ostream&
 std::string generateNoiseLibrary(const ShaderOptions& options)
 {
     return std::string(getPreamble(options.target, options.versionLine))
-        .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix));
+        .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix, LibraryParts::all()));
 }
 
 std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::string& functionName,
                                           const ShaderOptions& options)
 {
     std::vector<DefinedName> names;
+    const std::vector<FunctionParameter> parameters = listFunctionParameters(type, options.signature);
     if (options.library != LibraryPlacement::Omit) {
-        for (const std::string_view name : kNoiseLibraryFunctionNames)
+        for (const std::string_view name : listNoiseLibraryNames(findLibraryParts(parameters, options)))
             names.push_back({options.prefix + std::string(name), DefinedName::Kind::NoiseFunction, nullptr});
     }
     if (options.library == LibraryPlacement::Only)
@@ -250,7 +260,7 @@ std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::str
         // The types of the modules that the function's text computes, as
         // writeShaderText finds them.
         GraphFunction compiled{functionName, {}, {}};
-        for (const FunctionParameter& parameter : listFunctionParameters(type, options.signature)) {
+        for (const FunctionParameter& parameter : parameters) {
             if (parameter.direction == FunctionParameter::Direction::In)
                 compiled.inputs.push_back({{SignalType(parameter.components), parameter.name}, parameter.input, {}});
             else
@@ -260,7 +270,7 @@ std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::str
         if (compiled.inputs.size() == 1 && compiled.outputs.size() == 1)
             functions.emplace(*compiled.inputs[0].link, *compiled.outputs[0].link, typeFunctionPrefix(options));
         else
-            functions.emplace(sortDependencies(compiled), typeFunctionPrefix(options));
+            functions.emplace(sortDependencies(parameters), typeFunctionPrefix(options));
         for (const UsedType& used : functions->getTypes())
             names.push_back({*functions->findName(*used.type), DefinedName::Kind::TypeFunction, used.type});
     }

@@ -26,17 +26,18 @@ namespace orv::glsl {
 
 namespace {
 
-// A port hides a global name of the same in the block where it is declared.
-optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_view prefix)
+// A port hides a global name of the same in the block where it is declared;
+// `parts` are the library parts that the shader calls.
+optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_view prefix, LibraryParts parts)
 {
     for (const auto& input : type.getInputs()) {
-        if (!isUsableGlslName(input->getName(), prefix))
+        if (!isUsableGlslName(input->getName(), prefix, parts))
             return input->getName();
     }
     // An output named like an input of its type is unusable too: both are
     // declared in one block where a module of the type is inlined.
     for (const auto& output : type.getOutputs()) {
-        if (!isUsableGlslName(output->getName(), prefix) || type.getInput(output->getName()) != nullptr)
+        if (!isUsableGlslName(output->getName(), prefix, parts) || type.getInput(output->getName()) != nullptr)
             return output->getName();
     }
     return nullopt;
@@ -52,10 +53,10 @@ ShaderProblem describeUnusablePort(const std::string& port, const ModuleType& ow
 /// The first port name that cannot become a GLSL variable name: the ports of
 /// `type`, then, depth first, of every composite type used by a module of a
 /// type already checked (each type once). Built-in types have fixed names.
-optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string_view prefix)
+optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string_view prefix, LibraryParts parts)
 {
     const auto problem = describeUnusablePort;
-    if (optional<std::string> port = findUnusablePortOf(type, prefix))
+    if (optional<std::string> port = findUnusablePortOf(type, prefix, parts))
         return problem(*port, type);
     // Depth first without recursion: types may nest many thousands deep.
     std::unordered_set<const ModuleType*> checked{&type};
@@ -70,7 +71,7 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string
         const ModuleType& used = graph->getModule(nextModule++)->getType();
         if (!used.isComposite() || !checked.insert(&used).second)
             continue;
-        if (optional<std::string> port = findUnusablePortOf(used, prefix))
+        if (optional<std::string> port = findUnusablePortOf(used, prefix, parts))
             return problem(*port, used);
         path.emplace_back(&used, 0u);
     }
@@ -184,25 +185,38 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     return findShaderProblem(type, emission, signature, walkOrder, ShaderNaming());
 }
 
+namespace {
+
+// The function's (or the type's) name and the type's own port names, none of
+// them one of the names of `parts` either.
+optional<ShaderProblem> findNameProblem(const ModuleType& type, const ShaderNaming& naming, LibraryParts parts)
+{
+    if (!naming.functionName.empty()) {
+        if (!isUsableGlslName(naming.functionName, naming.prefix, parts))
+            return ShaderProblem{composeText("Error: Function name cannot be used as a GLSL name: ",
+                                             PrintableName{naming.functionName}, "\n"),
+                                 &type};
+    } else if (!isUsableGlslName(type.getName(), naming.prefix, parts)) {
+        return ShaderProblem{composeText("Error: Module type name cannot be used as a GLSL name: ",
+                                         PrintableName{type.getName()}, "\n"),
+                             &type};
+    }
+    if (optional<std::string> port = findUnusablePortOf(type, naming.prefix, parts))
+        return describeUnusablePort(*port, type);
+    return nullopt;
+}
+
+} // namespace
+
 optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
 {
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
-    const PrintableName name{type.getName()};
     // The function's parameters are "in vec2" and "out float".
     if (const optional<HeightEndsProblem> ends = findHeightEndsProblem(getHeightEnds(type)))
         return problem(describeHeightEndsProblem(type, *ends));
     if (!naming.prefix.empty() && !isUsableNamePrefix(naming.prefix))
         return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
-    if (!naming.functionName.empty()) {
-        if (!isUsableGlslName(naming.functionName, naming.prefix))
-            return problem(composeText("Error: Function name cannot be used as a GLSL name: ",
-                                       PrintableName{naming.functionName}, "\n"));
-    } else if (!isUsableGlslName(type.getName(), naming.prefix)) {
-        return problem(composeText("Error: Module type name cannot be used as a GLSL name: ", name, "\n"));
-    }
-    if (optional<std::string> port = findUnusablePortOf(type, naming.prefix))
-        return describeUnusablePort(*port, type);
-    return nullopt;
+    return findNameProblem(type, naming, LibraryParts());
 }
 
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, Signature signature,
@@ -212,12 +226,21 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     if (optional<ShaderProblem> problem = findFunctionProblem(type, naming))
         return problem;
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
-    if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix))
+    if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix, LibraryParts()))
         return unusable;
     if (optional<ShaderProblem> hiding = findPortHidingACalledFunction(type))
         return hiding;
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = sortFunctionModules(type, signature);
+    // The library parts that only some shaders have take their names only
+    // from the document that calls them.
+    const LibraryParts parts = findCalledLibraryParts(*walkOrder);
+    if (!parts.empty()) {
+        if (optional<ShaderProblem> clash = findNameProblem(type, naming, parts))
+            return clash;
+        if (optional<ShaderProblem> clash = findUnusablePortName(type, naming.prefix, parts))
+            return clash;
+    }
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (nestsTooDeep(estimate.nestingDepth))
         return problem("Error: " + describeTooDeepNesting() + "\n");

@@ -138,6 +138,23 @@ constexpr std::array<BuiltinDefinition, kBuiltinTypeCount> kCatalogue = {{
     {B::Gain, "gain", "Perlin's gain over Schlick's bias, 0..1 to 0..1: an S-curve for gain above 0.5",
      {{"value", 1, 0}, {"gain", 1, 0.5f}}, {{"result", 1}}, kLater,
      R"(value 0.25 and gain 0.8 give 0.1; value 0.75 and gain 0.8 give 0.9)"},
+    {B::Cellular2, "cellular2",
+     "Worley noise: f1 and f2 are the distances to the nearest and second nearest feature point, one per unit "
+     "cell at its centre moved by up to jitter/2 on each axis (0: a regular grid)",
+     {{"pos", 2, 0}, {"seed", 1, 0}, {"jitter", 1, 1}}, {{"f1", 1}, {"f2", 1}}, kLater,
+     R"(pos [0.5, 0.5] and jitter 0 give f1 0 and f2 1: the centre of a cell of the regular grid)"},
+    {B::Noise3, "noise3", "3D simplex noise", {{"pos", 3, 0}, {"seed", 1, 0}}, {{"result", 1}}, kLater,
+     R"(pos [0.3, 0.7, 0.2] gives 0.2569)"},
+    {B::Billow2, "billow2", "fractional brownian motion of 2|noise| - 1 per octave: billowy, rounded hills",
+     {{"pos", 2, 0}, {"seed", 1, 0}, {"octaves", 1, 10}, {"lacunarity", 1, 2}, {"gain", 1, 0.5f}},
+     {{"result", 1}}, kLater, R"(pos [0, 0], where the noise is 0, and octaves 1 give -1)"},
+    {B::Turbulence2, "turbulence2", "fractional brownian motion of |noise| per octave: sharp creases",
+     {{"pos", 2, 0}, {"seed", 1, 0}, {"octaves", 1, 10}, {"lacunarity", 1, 2}, {"gain", 1, 0.5f}},
+     {{"result", 1}}, kLater, R"(pos [0, 0], where the noise is 0, gives 0)"},
+    {B::Warp2, "warp2",
+     "domain warp: result = pos + amount * (fbm(pos, seed), fbm(pos + (5.2, 1.3), seed + 1)), the fbm of fbm2",
+     {{"pos", 2, 0}, {"seed", 1, 0}, {"amount", 1, 1}, {"octaves", 1, 10}, {"lacunarity", 1, 2}, {"gain", 1, 0.5f}},
+     {{"result", 2}}, kLater, R"(amount 0 gives pos itself)"},
 }};
 
 constexpr bool isWellFormed()

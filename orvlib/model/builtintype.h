@@ -77,9 +77,14 @@ enum class BuiltinType : std::uint8_t {
     Remap,
     Bias,
     Gain,
+    Cellular2,
+    Noise3,
+    Billow2,
+    Turbulence2,
+    Warp2,
 };
 
-constexpr std::size_t kBuiltinTypeCount = static_cast<std::size_t>(BuiltinType::Gain) + 1;
+constexpr std::size_t kBuiltinTypeCount = static_cast<std::size_t>(BuiltinType::Warp2) + 1;
 
 /// The position of a built-in in the catalogue and in every back end's table.
 constexpr std::size_t builtinIndex(BuiltinType type)

@@ -22,6 +22,9 @@ using orvtest::runOrv;
 const std::string kHills = ORV_EXAMPLES "/hills.orv.json";
 const std::string kTerrain = ORV_EXAMPLES "/terrain.orv.json";
 const std::string kWarp = ORV_EXAMPLES "/warp.orv.json";
+// Calls every part of the library that only some shaders have, one of them
+// from a type of its own.
+const std::string kCraters = ORV_EXAMPLES "/craters.orv.json";
 
 const std::vector<std::string> kTargets = {"glsl", "glsl330", "glsl450", "es300"};
 
@@ -133,12 +136,14 @@ TEST(EnginePrograms, PrefixedShaderBesideTheHostsOwnNoise)
 // from exactly those names gives the unprefixed text.
 TEST(EnginePrograms, PrefixedTextIsTheSameTextWithThePrefixedNames)
 {
-    const std::regex prefixed(R"(\bzq_(mod289|permute|snoise|fbm2d|ridgedmultifractal|hybridmultifractal|orv_id_fn\d+)\b)");
-    const std::regex unprefixedCall(R"((^|[^_A-Za-z0-9])(mod289|permute|snoise|fbm2d|ridgedmultifractal|hybridmultifractal|orv_id_fn\d+)\()");
+    const std::string names = "mod289|permute|snoise|fbm2d|ridgedmultifractal|hybridmultifractal|snoise3d|cellular2d|"
+                              "billow2d|turbulence2d|warp2d|orv_id_fn\\d+";
+    const std::regex prefixed(R"(\bzq_()" + names + R"()\b)");
+    const std::regex unprefixedCall(R"((^|[^_A-Za-z0-9])()" + names + R"()\()");
     for (const std::string& target : kTargets) {
         for (const std::string emit : {"inline", "functions"}) {
             for (const std::string& document : {kHills, kTerrain, kWarp, std::string(ORV_EXAMPLES "/mountains.orv.json"),
-                                                std::string(ORV_EXAMPLES "/ridges.orv.json")}) {
+                                                std::string(ORV_EXAMPLES "/ridges.orv.json"), kCraters}) {
                 SCOPED_TRACE(target + " " + emit + " " + document);
                 const std::string plain = shaderOf(withTarget(target, {"--emit", emit, document}));
                 const std::string withPrefix = shaderOf(withTarget(target, {"--emit", emit, "--prefix", "zq_", document}));
@@ -154,6 +159,33 @@ TEST(EnginePrograms, PrefixedTextIsTheSameTextWithThePrefixedNames)
                                            std::sregex_iterator())));
             }
         }
+    }
+}
+
+TEST(EnginePrograms, LaterLibraryPartsOnlyWhereCalledAndOnceInTheWholeLibrary)
+{
+    const std::vector<std::string> laterNames = {"snoise3d(", "cellular2d(", "billow2d(", "turbulence2d(", "warp2d("};
+    for (const std::string& target : kTargets) {
+        SCOPED_TRACE(target);
+        // Each shader alone, prefixed, with its type functions.
+        const std::string craters =
+            shaderOf(withTarget(target, {"--prefix", "c_", "--emit", "functions", "--name", "craters", kCraters}));
+        for (const std::string& name : laterNames)
+            EXPECT_NE(craters.find("c_" + name), std::string::npos) << name;
+        expectAccepted(target, ProgramBuilder(programVersionFor(target)).addShader(craters, "craters").build());
+        // The whole library once for a shader that calls the later parts and
+        // one that calls none of them.
+        const std::string library = shaderOf(withTarget(target, {"--library", "only"}));
+        const std::string hills = shaderOf(withTarget(target, {"--library", "omit", "--no-version", kHills}));
+        const std::string omitted = shaderOf(withTarget(target, {"--library", "omit", "--no-version", kCraters}));
+        expectAccepted(target, ProgramBuilder(programVersionFor(target))
+                                   .add(library)
+                                   .addShader(hills, "landscape")
+                                   .addShader(omitted, "cratered_plains")
+                                   .build());
+        const std::string included = shaderOf(withTarget(target, {kHills}));
+        for (const std::string& name : laterNames)
+            EXPECT_EQ(included.find(name), std::string::npos) << name;
     }
 }
 
@@ -195,7 +227,19 @@ TEST(EnginePrograms, LibraryPlacementsSplitTheIncludedText)
             std::string omitted = shaderOf(omit);
             if (target == "es300")
                 omitted.erase(0, std::string("precision highp float;\n").size());
-            EXPECT_EQ(shaderOf(only) + omitted, shaderOf(include));
+            // The whole library: the parts that every shader has, as the
+            // included text has them, then those that only the shaders
+            // calling them have.
+            const std::string whole = shaderOf(only);
+            const std::string included = shaderOf(include);
+            ASSERT_GE(included.size(), omitted.size());
+            const std::string sharedParts = included.substr(0, included.size() - omitted.size());
+            EXPECT_EQ(sharedParts + omitted, included);
+            EXPECT_EQ(whole.substr(0, sharedParts.size()), sharedParts);
+            for (const char* name : {"snoise3d", "cellular2d", "billow2d", "turbulence2d", "warp2d"}) {
+                EXPECT_EQ(sharedParts.find(prefix + name + "("), std::string::npos) << name;
+                EXPECT_NE(whole.find(prefix + name + "(", sharedParts.size()), std::string::npos) << name;
+            }
         }
     }
     const orvtest::TempDirectory folder;

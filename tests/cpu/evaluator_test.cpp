@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +213,78 @@ TEST(Evaluator, FractalsGiveTheSameBitsWithArgumentsPerPoint)
             orvtest::singleTypeDocument(zero + module + "\"v.result\"}}", "f.result"));
         ASSERT_TRUE(constant.evaluator && perPoint.evaluator);
         EXPECT_TRUE(sameBits(grid(*constant.evaluator, testGrid(), 1), grid(*perPoint.evaluator, testGrid(), 1)));
+    }
+}
+
+// The later noises: the block loops, a loop per point (an argument that
+// differs between points) and constants folded all give the bits of the
+// functions called point by point.
+struct LaterNoiseCase {
+    const char* label;
+    /// The module "f" and what it needs, its position at "P" (replaced).
+    const char* modules;
+    const char* height;
+    float (*expected)(float x, float y);
+};
+
+TEST(Evaluator, LaterNoisesGiveTheirFunctionsBitsInBlocksPerPointAndFolded)
+{
+    const LaterNoiseCase cases[] = {
+        {"cellular2 f1", R"({"name": "f", "type": "cellular2", "inputs": {"pos": P, "seed": 5, "jitter": J}})", "f.f1",
+         [](float x, float y) { return cpu::cellular2d(x, y, 0.7f, 5.0f).f1; }},
+        {"cellular2 f2", R"({"name": "f", "type": "cellular2", "inputs": {"pos": P, "seed": 5, "jitter": J}})", "f.f2",
+         [](float x, float y) { return cpu::cellular2d(x, y, 0.7f, 5.0f).f2; }},
+        {"noise3",
+         R"({"name": "l", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": J}},
+            {"name": "f", "type": "noise3", "inputs": {"pos": "l.m", "seed": 2}})",
+         "f.result", [](float x, float y) { return cpu::snoise3d(x, y, 0.7f, 2.0f); }},
+        {"billow2", R"({"name": "f", "type": "billow2", "inputs": {"pos": P, "seed": 1, "octaves": 5, "gain": J}})",
+         "f.result", [](float x, float y) { return cpu::billow2d(x, y, 5.0f, 2.0f, 0.7f, 1.0f); }},
+        {"turbulence2",
+         R"({"name": "f", "type": "turbulence2", "inputs": {"pos": P, "seed": 1, "octaves": 5, "gain": J}})",
+         "f.result", [](float x, float y) { return cpu::turbulence2d(x, y, 5.0f, 2.0f, 0.7f, 1.0f); }},
+        {"warp2 x",
+         R"({"name": "f", "type": "warp2", "inputs": {"pos": P, "seed": 3, "octaves": 4, "gain": J, "amount": 0.5}},
+            {"name": "w", "type": "demux2", "inputs": {"m": "f.result"}})",
+         "w.x", [](float x, float y) { return cpu::warp2dX(x, y, 4.0f, 2.0f, 0.7f, 0.5f, 3.0f); }},
+        {"warp2 y",
+         R"({"name": "f", "type": "warp2", "inputs": {"pos": P, "seed": 3, "octaves": 4, "gain": J, "amount": 0.5}},
+            {"name": "w", "type": "demux2", "inputs": {"m": "f.result"}})",
+         "w.y", [](float x, float y) { return cpu::warp2dY(x, y, 4.0f, 2.0f, 0.7f, 0.5f, 3.0f); }},
+    };
+    // J: 0.7 as a constant, or as one computed per point (d.x * 0 + 0.7).
+    const std::string perPoint = R"({"name": "z", "type": "mul1", "inputs": {"lhs": "d.x", "rhs": 0}},
+        {"name": "j", "type": "add1", "inputs": {"lhs": "z.result", "rhs": 0.7}}, )";
+    const auto document = [](std::string modules, const std::string& position, const std::string& jitter,
+                             const char* height) {
+        for (const auto& [hole, text] : {std::pair<std::string, std::string>{"P", position}, {"J", jitter}}) {
+            for (std::size_t at = modules.find(": " + hole); at != std::string::npos; at = modules.find(": " + hole))
+                modules.replace(at + 2, 1, text);
+        }
+        return orvtest::singleTypeDocument(modules, height);
+    };
+    const cpu::Grid g = testGrid();
+    for (const LaterNoiseCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CompiledDocument blocks = orvtest::compileDocumentText(document(c.modules, "\"inputs.pos\"", "0.7", c.height));
+        const CompiledDocument points =
+            orvtest::compileDocumentText(document(perPoint + c.modules, "\"inputs.pos\"", "\"j.result\"", c.height));
+        ASSERT_TRUE(blocks.evaluator && points.evaluator) << blocks.error << points.error;
+        const std::vector<float> heights = grid(*blocks.evaluator, g, 1);
+        EXPECT_TRUE(sameBits(heights, grid(*points.evaluator, g, 1)));
+        for (std::size_t r = 0; r < g.rows; r += 7) {
+            for (std::size_t k = 0; k < g.columns; ++k) {
+                const float x = g.originX + static_cast<float>(k) * g.spacingX;
+                const float y = g.originY + static_cast<float>(r) * g.spacingY;
+                ASSERT_TRUE(sameBits(heights[r * g.columns + k], c.expected(x, y))) << r << ", " << k;
+            }
+        }
+        // Noise3's position is the grid's own; the others fold at a constant one.
+        if (std::string(c.label) == "noise3")
+            continue;
+        const CompiledDocument folded = orvtest::compileDocumentText(document(c.modules, "[-1.3, 0.45]", "0.7", c.height));
+        ASSERT_TRUE(folded.evaluator) << folded.error;
+        EXPECT_TRUE(sameBits(folded.evaluator->height(0.0f, 0.0f), c.expected(-1.3f, 0.45f)));
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -184,6 +186,212 @@ TEST(HybridMultifractal, OctavesFollowTheLoopAndNotTheRemainder)
         // 2.5 octaves run the loop for i = 1 and 2 only, the fraction ignored.
         EXPECT_EQ(hybridMultifractal(p.x, p.y, 2.5f, 2.0f, 0.25f, 0.7f, 1.0f),
                   hybridMultifractal(p.x, p.y, 3.0f, 2.0f, 0.25f, 0.7f, 1.0f));
+    }
+}
+
+// The shader's hash of a corner or cell in float, as the noise computes it:
+// the integers stay below 2^24, and permute agrees for indices that differ
+// by multiples of 289, so the absolute index gives the same hash as the
+// reduced one the noise starts from.
+float referenceMod289(float x)
+{
+    return x - std::floor(x * (1.0f / 289.0f)) * 289.0f;
+}
+
+float referencePermute(float x)
+{
+    return referenceMod289(((x * 34.0f) + 1.0f) * x);
+}
+
+// A second transcription of the 3D simplex noise: the corner ranking, the
+// gradients and the falloff in double from the float hashes.
+double referenceSnoise3d(double vx, double vy, double vz, float seed)
+{
+    const double v[3] = {vx, vy, vz};
+    const double skew = (vx + vy + vz) / 3.0;
+    double cell[3];
+    for (int k = 0; k < 3; ++k)
+        cell[k] = std::floor(v[k] + skew);
+    const double unskew = (cell[0] + cell[1] + cell[2]) / 6.0;
+    double x0[3];
+    for (int k = 0; k < 3; ++k)
+        x0[k] = v[k] - cell[k] + unskew;
+    // g = step(x0.yzx, x0.xyz); i1 = min(g, 1 - g.zxy), i2 = max(g, 1 - g.zxy).
+    const double g[3] = {x0[0] >= x0[1] ? 1.0 : 0.0, x0[1] >= x0[2] ? 1.0 : 0.0, x0[2] >= x0[0] ? 1.0 : 0.0};
+    const double l[3] = {1.0 - g[2], 1.0 - g[0], 1.0 - g[1]};
+    double corners[4][3] = {{0, 0, 0}, {}, {}, {1, 1, 1}};
+    for (int k = 0; k < 3; ++k) {
+        corners[1][k] = std::min(g[k], l[k]);
+        corners[2][k] = std::max(g[k], l[k]);
+    }
+    double sum = 0.0;
+    for (int c = 0; c < 4; ++c) {
+        double d[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = x0[k] - corners[c][k] + c / 6.0;
+        const auto index = [&](int k) { return static_cast<float>(cell[k] + corners[c][k]); };
+        const float hash = referencePermute(
+            referencePermute(referencePermute(referencePermute(index(2)) + index(1)) + index(0)) + seed);
+        // 49 gradients over a square folded onto an octahedron: the points
+        // on its edge (gz = 0) fold too.
+        const double j = hash - 49.0 * std::floor(hash / 49.0);
+        const double column = std::floor(j / 7.0);
+        const double row = j - 7.0 * column;
+        double gx = (2.0 * column + 0.5) / 7.0 - 1.0;
+        double gy = (2.0 * row + 0.5) / 7.0 - 1.0;
+        const double gz = 1.0 - std::fabs(gx) - std::fabs(gy);
+        if (gz <= 1e-9) {
+            gx -= gx >= 0.0 ? 1.0 : -1.0;
+            gy -= gy >= 0.0 ? 1.0 : -1.0;
+        }
+        const double norm = 1.79284291400159 - 0.85373472095314 * (gx * gx + gy * gy + gz * gz);
+        const double m = std::max(0.6 - (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0);
+        sum += m * m * m * m * norm * (gx * d[0] + gy * d[1] + gz * d[2]);
+    }
+    return 42.0 * sum;
+}
+
+TEST(Snoise3d, AgreesWithASecondTranscriptionToFloatRounding)
+{
+    double worst = 0.0;
+    for (int i = -12; i <= 12; ++i) {
+        for (int j = -12; j <= 12; ++j) {
+            for (int k = -6; k <= 6; ++k) {
+                const float x = static_cast<float>(i) * 0.173f;
+                const float y = static_cast<float>(j) * 0.119f;
+                const float z = static_cast<float>(k) * 0.311f + 0.05f;
+                for (const float seed : {0.0f, 3.0f, 290.0f}) {
+                    const double difference = std::fabs(snoise3d(x, y, z, seed) - referenceSnoise3d(x, y, z, seed));
+                    worst = std::max(worst, difference);
+                }
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-5);
+}
+
+TEST(Snoise3d, VariesInEveryDirection)
+{
+    // Over a plane of constant z the noise varies, and another z or seed
+    // gives another plane.
+    int variesInPlane = 0;
+    int differsWithZ = 0;
+    int differsWithSeed = 0;
+    const float first = snoise3d(0.37f, 0.21f, 4.5f, 0.0f);
+    for (int i = 0; i < 500; ++i) {
+        const float x = static_cast<float>(i) * 0.0731f - 10.0f;
+        const float y = static_cast<float>(i % 23) * 0.31f;
+        const float value = snoise3d(x, y, 4.5f, 0.0f);
+        EXPECT_LE(std::fabs(value), 1.0f);
+        variesInPlane += value != first;
+        differsWithZ += value != snoise3d(x, y, 4.9f, 0.0f);
+        differsWithSeed += value != snoise3d(x, y, 4.5f, 1.0f);
+    }
+    EXPECT_GT(variesInPlane, 490);
+    EXPECT_GT(differsWithZ, 490);
+    EXPECT_GT(differsWithSeed, 450);
+}
+
+struct CellularReference {
+    double f1;
+    double f2;
+};
+
+// Worley noise by brute force: the feature points of the 5x5 cells around the
+// position, each placed from the hash of its own absolute cell index.
+CellularReference referenceCellular2d(double x, double y, float jitter, float seed)
+{
+    const double cellX = std::floor(x);
+    const double cellY = std::floor(y);
+    std::vector<double> distances;
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            const float cx = static_cast<float>(cellX + i);
+            const float cy = static_cast<float>(cellY + j);
+            const float p =
+                referencePermute(referencePermute(referencePermute(referenceMod289(cx)) + referenceMod289(cy)) + seed);
+            const double featureX = cx + 0.5 + jitter * (p / 289.0 - 0.5);
+            const double featureY = cy + 0.5 + jitter * (referencePermute(p) / 289.0 - 0.5);
+            distances.push_back(std::hypot(featureX - x, featureY - y));
+        }
+    }
+    std::sort(distances.begin(), distances.end());
+    return {distances[0], distances[1]};
+}
+
+TEST(Cellular2d, FindsTheNearestFeaturePointsOfEveryCell)
+{
+    // A jitter of at most 0.5 keeps every feature point within a quarter of
+    // its cell's centre, so the 3x3 cells hold the two nearest. The positions
+    // cross cell edges, and the edge where the reduced index wraps at 289.
+    double worst = 0.0;
+    for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const float x = static_cast<float>(i) * 0.137f - 3.0f + (j % 2 == 0 ? 0.0f : 286.0f);
+            const float y = static_cast<float>(j) * 0.211f - 4.0f;
+            for (const float jitter : {0.0f, 0.3f, 0.5f}) {
+                for (const float seed : {0.0f, 7.0f}) {
+                    const CellularDistances found = cellular2d(x, y, jitter, seed);
+                    const CellularReference expected = referenceCellular2d(x, y, jitter, seed);
+                    worst = std::max({worst, std::fabs(found.f1 - expected.f1), std::fabs(found.f2 - expected.f2)});
+                }
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-5);
+}
+
+TEST(Cellular2d, RegularGridWithoutJitterAndOrderedDistances)
+{
+    // Without jitter every cell's feature point is its centre.
+    for (const float x : {0.5f, -3.5f, 288.5f, 1000.5f}) {
+        for (const float y : {0.5f, 17.5f, -0.5f}) {
+            const CellularDistances at = cellular2d(x, y, 0.0f, 3.0f);
+            EXPECT_EQ(at.f1, 0.0f) << x << ", " << y;
+            EXPECT_EQ(at.f2, 1.0f) << x << ", " << y;
+        }
+    }
+    EXPECT_FLOAT_EQ(cellular2d(1.0f, 1.0f, 0.0f, 0.0f).f1, std::sqrt(0.5f));
+    for (int i = 0; i < 3000; ++i) {
+        const float x = static_cast<float>(i) * 0.0173f - 20.0f;
+        const float y = static_cast<float>(i % 41) * 0.093f;
+        for (const float jitter : {0.0f, 0.5f, 1.0f, 2.0f}) {
+            const CellularDistances at = cellular2d(x, y, jitter, 1.0f);
+            EXPECT_GE(at.f1, 0.0f);
+            EXPECT_GE(at.f2, at.f1) << x << ", " << y << ", " << jitter;
+        }
+    }
+}
+
+TEST(Billow2dAndTurbulence2d, FoldEachOctaveOfTheFbmLoop)
+{
+    for (const Point& p : kPoints) {
+        const float n0 = snoise(p.x, p.y, 3.0f);
+        const float n1 = snoise(p.x * 2.5f, p.y * 2.5f, 3.0f);
+        EXPECT_EQ(billow2d(p.x, p.y, 1.0f, 2.5f, 0.25f, 3.0f), (2.0f * std::fabs(n0) - 1.0f) * 1.0f);
+        EXPECT_EQ(turbulence2d(p.x, p.y, 1.0f, 2.5f, 0.25f, 3.0f), std::fabs(n0));
+        const float billow = (0.0f + (2.0f * std::fabs(n0) - 1.0f) * 1.0f) + (2.0f * std::fabs(n1) - 1.0f) * 0.25f;
+        EXPECT_EQ(billow2d(p.x, p.y, 2.0f, 2.5f, 0.25f, 3.0f), billow);
+        EXPECT_EQ(billow2d(p.x, p.y, 1.5f, 2.5f, 0.25f, 3.0f), billow);
+        EXPECT_EQ(turbulence2d(p.x, p.y, 2.0f, 2.5f, 0.25f, 3.0f), std::fabs(n0) + std::fabs(n1) * 0.25f);
+        for (const float none : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            EXPECT_EQ(billow2d(p.x, p.y, none, 2.0f, 0.5f, 0.0f), 0.0f);
+            EXPECT_EQ(turbulence2d(p.x, p.y, none, 2.0f, 0.5f, 0.0f), 0.0f);
+        }
+        // The shader's float counter stops at 1024 like these loops.
+        EXPECT_EQ(turbulence2d(p.x, p.y, 1e10f, 1.0f, 0.0f, 0.0f), std::fabs(snoise(p.x, p.y, 0.0f)));
+    }
+}
+
+TEST(Warp2d, MovesThePositionByTwoUnrelatedFbmFields)
+{
+    for (const Point& p : kPoints) {
+        // Amount 0 is the identity.
+        EXPECT_EQ(warp2dX(p.x, p.y, 5.0f, 2.0f, 0.5f, 0.0f, 3.0f), p.x);
+        EXPECT_EQ(warp2dY(p.x, p.y, 5.0f, 2.0f, 0.5f, 0.0f, 3.0f), p.y);
+        EXPECT_EQ(warp2dX(p.x, p.y, 5.0f, 2.0f, 0.5f, 0.8f, 3.0f), p.x + 0.8f * fbm2d(p.x, p.y, 5.0f, 2.0f, 0.5f, 3.0f));
+        EXPECT_EQ(warp2dY(p.x, p.y, 5.0f, 2.0f, 0.5f, 0.8f, 3.0f),
+                  p.y + 0.8f * fbm2d(p.x + 5.2f, p.y + 1.3f, 5.0f, 2.0f, 0.5f, 4.0f));
     }
 }
 

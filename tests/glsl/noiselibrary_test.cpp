@@ -196,4 +196,75 @@ TEST(NoiseLibrary, ShaderCheckRefusesBrokenText)
     EXPECT_TRUE(contains(log, "undefinedNoise")) << log;
 }
 
+// The parts that only the shaders calling them have.
+std::vector<orv::glsl::LibraryPart> laterParts()
+{
+    return orv::glsl::LibraryParts::all().list();
+}
+
+TEST(NoiseLibrary, LaterPartsFollowTheFourTextsInTheirOrderAndLeaveThemAsTheyWere)
+{
+    using namespace orv::glsl;
+    ASSERT_EQ(laterParts().size(), kLibraryPartCount);
+    for (const bool floatSpelling : {false, true}) {
+        SCOPED_TRACE(floatSpelling);
+        const std::string four = getNoiseLibrary(floatSpelling, "q_");
+        EXPECT_EQ(getNoiseLibrary(floatSpelling, "q_", LibraryParts()), four);
+        std::string expected = four;
+        for (const LibraryPart part : laterParts())
+            expected += fillNameHoles(getLibraryPartTemplate(part), "q_");
+        EXPECT_EQ(getNoiseLibrary(floatSpelling, "q_", LibraryParts::all()), expected);
+        LibraryParts two;
+        two.add(LibraryPart::Warp2d);
+        two.add(LibraryPart::Simplex3d);
+        EXPECT_EQ(getNoiseLibrary(floatSpelling, "q_", two),
+                  four + fillNameHoles(getLibraryPartTemplate(LibraryPart::Simplex3d), "q_") +
+                      fillNameHoles(getLibraryPartTemplate(LibraryPart::Warp2d), "q_"));
+    }
+    EXPECT_EQ(getNoiseLibrary(false), library());
+}
+
+TEST(NoiseLibrary, LaterPartsAreShapedLikeTheFourAndSpeltForEveryDialect)
+{
+    using namespace orv::glsl;
+    std::vector<std::string_view> names;
+    for (const LibraryPart part : laterParts()) {
+        const std::string text = fillNameHoles(getLibraryPartTemplate(part), "");
+        const std::string_view name = getLibraryPartName(part);
+        SCOPED_TRACE(std::string(name));
+        names.push_back(name);
+        EXPECT_EQ(text.substr(0, 2), "\n\n");
+        EXPECT_EQ(text.substr(text.size() - 4), "\n}\n\n");
+        EXPECT_FALSE(contains(text, "\t") || contains(text, " \n") || contains(text, "\r"));
+        // Defined once, with its name behind a hole.
+        EXPECT_TRUE(contains(getLibraryPartTemplate(part), std::string(" $") + std::string(name) + "("));
+        // No int counter or integer that meets a float, which es300 refuses.
+        EXPECT_FALSE(contains(text, "for(int") || contains(text, " int "));
+        EXPECT_FALSE(contains(text, " = 0;") || contains(text, " = 1;"));
+    }
+    std::vector<std::string_view> all(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames));
+    all.insert(all.end(), names.begin(), names.end());
+    EXPECT_EQ(listNoiseLibraryNames(LibraryParts::all()), all);
+    EXPECT_EQ(listNoiseLibraryNames(LibraryParts()),
+              std::vector<std::string_view>(std::begin(kNoiseLibraryFunctionNames), std::end(kNoiseLibraryFunctionNames)));
+}
+
+TEST(NoiseLibrary, WholeLibraryCompilesForEveryDialectWithAFunctionThatCallsEveryLaterNoise)
+{
+    const std::string probe = "void probe(in vec2 pos, out float height){\n"
+                              "  vec2 cells = cellular2d(pos, 1.0, 2.0);\n"
+                              "  vec2 warped = warp2d(pos, 4.0, 2.0, 0.5, 1.0, 3.0);\n"
+                              "  height = snoise3d(vec3(pos, 0.5), 1.0) + cells.x + cells.y + warped.x\n"
+                              "    + billow2d(warped, 2.5, 2.0, 0.5, 0.0) + turbulence2d(pos, 6.0, 2.0, 0.5, 0.0);\n"
+                              "}\n";
+    for (const bool floatSpelling : {false, true}) {
+        const std::string whole = orv::glsl::getNoiseLibrary(floatSpelling, "", orv::glsl::LibraryParts::all());
+        const orvtest::GlslTarget es300{"#version 300 es\nprecision highp float;", false};
+        std::string log;
+        EXPECT_TRUE(orvtest::compilesAsFragmentShader(whole + probe, "probe", &log,
+                                                      floatSpelling ? es300 : orvtest::glsl330Core()))
+            << log;
+    }
+}
+
 } // namespace

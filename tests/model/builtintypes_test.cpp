@@ -115,6 +115,16 @@ const std::vector<std::string> expectedCatalogue = {
     "bias:1=0.5) -> (result:1)",
     "gain \"Perlin's gain over Schlick's bias, 0..1 to 0..1: an S-curve for gain above 0.5\" (value:1=0, "
     "gain:1=0.5) -> (result:1)",
+    "cellular2 \"Worley noise: f1 and f2 are the distances to the nearest and second nearest feature point, one per "
+    "unit cell at its centre moved by up to jitter/2 on each axis (0: a regular grid)\" (pos:2=0 0, seed:1=0, "
+    "jitter:1=1) -> (f1:1, f2:1)",
+    "noise3 \"3D simplex noise\" (pos:3=0 0 0, seed:1=0) -> (result:1)",
+    "billow2 \"fractional brownian motion of 2|noise| - 1 per octave: billowy, rounded hills\" (pos:2=0 0, "
+    "seed:1=0, octaves:1=10, lacunarity:1=2, gain:1=0.5) -> (result:1)",
+    "turbulence2 \"fractional brownian motion of |noise| per octave: sharp creases\" (pos:2=0 0, seed:1=0, "
+    "octaves:1=10, lacunarity:1=2, gain:1=0.5) -> (result:1)",
+    "warp2 \"domain warp: result = pos + amount * (fbm(pos, seed), fbm(pos + (5.2, 1.3), seed + 1)), the fbm of "
+    "fbm2\" (pos:2=0 0, seed:1=0, amount:1=1, octaves:1=10, lacunarity:1=2, gain:1=0.5) -> (result:2)",
 };
 
 // The 31 built-ins of the first catalogue, whose names no document type may

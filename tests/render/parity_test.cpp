@@ -48,13 +48,22 @@ render::RenderGrid parityGrid(double extent)
 
 class CpuGpuParity : public orvtest::RenderTest {
 protected:
-    /// The figures of `text`; nothing when it does not compile for both.
-    optional<Parity> compare(const std::string& label, const std::string& text, double extent = 1)
+    /// The figures of `text`; nothing when it does not compile for both, or,
+    /// with `onlyDefined`, when the compiler warns that the GPU's heights may
+    /// differ from the CPU's.
+    optional<Parity> compare(const std::string& label, const std::string& text, double extent = 1,
+                             bool onlyDefined = false)
     {
         DiagnosticList ignored;
         const std::unique_ptr<Terrain> terrain = Terrain::read(text, {}, ignored);
         if (!terrain)
             return nullopt;
+        if (onlyDefined) {
+            DiagnosticList warnings;
+            terrain->checkParity(warnings);
+            if (!warnings.take().empty())
+                return nullopt;
+        }
         const optional<std::string> shader = terrain->generateGlsl(glsl::Target::Glsl, ignored);
         const std::unique_ptr<cpu::Evaluator> evaluator = terrain->createEvaluator(ignored);
         if (!shader || !evaluator)
@@ -130,7 +139,11 @@ TEST_F(CpuGpuParity, GeneratedDocuments)
         orvtest::DocumentGenerator generator(seed);
         for (int index = 0; index < 200; ++index) {
             const std::string label = "seed " + std::to_string(seed) + " #" + std::to_string(index);
-            if (const optional<Parity> parity = compare(label, generator.generate()))
+            // Only those the compiler has no parity warning for: the
+            // generator's extreme constants (non-integer seeds, overflowing
+            // octaves, positions far out) reach some of every catalogue's
+            // documents.
+            if (const optional<Parity> parity = compare(label, generator.generate(), 1, true))
                 figures.push_back(*parity);
         }
     }
