@@ -7,6 +7,7 @@
 #include "cpu/pointwise.h"
 #include "cpu/program.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -303,21 +304,68 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
-void runNoiseGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+// The loops over the points take their arrays as restrict parameters: the
+// vectoriser trusts no restrict local.
+void noiseGradientLoop(const float* px, const float* py, const float* pseed, float* __restrict value,
+                       float* __restrict dx, float* __restrict dy, std::size_t count)
 {
-    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    const float* px = x.get();
-    const float* py = y.get();
-    const float* pseed = seed.get();
-    float* __restrict value = o.outs[0];
-    float* __restrict dx = o.outs[1];
-    float* __restrict dy = o.outs[2];
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
         value[j] = snoiseGradient(px[j], py[j], pseed[j], d);
         dx[j] = d[0];
         dy[j] = d[1];
     }
+}
+
+void noise3GradientLoop(const float* px, const float* py, const float* pz, const float* pseed,
+                        float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dz,
+                        std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[3];
+        value[j] = snoise3dGradient(px[j], py[j], pz[j], pseed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+        dz[j] = d[2];
+    }
+}
+
+template <bool second>
+void cellularGradientLoop(const float* px, const float* py, const float* pjitter, const float* pseed,
+                          float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dj,
+                          std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const CellularGradients c = cellular2dGradient(px[j], py[j], pjitter[j], pseed[j]);
+        value[j] = second ? c.f2 : c.f1;
+        const float* d = second ? c.f2Derivative : c.f1Derivative;
+        dx[j] = d[0];
+        dy[j] = d[1];
+        dj[j] = d[2];
+    }
+}
+
+// One octave of a fractal sum with its derivatives, added to the sums.
+template <OctaveShape shape>
+void octaveGradientLoop(const float* px, const float* py, const float* pseed, float frequency, float amplitude,
+                        float* __restrict sum, float* __restrict sumX, float* __restrict sumY, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        sum[j] += shapeOctave<shape>(n) * amplitude;
+        sumX[j] += shapeOctaveDerivative<shape>(n, d[0] * frequency) * amplitude;
+        sumY[j] += shapeOctaveDerivative<shape>(n, d[1] * frequency) * amplitude;
+    }
+}
+
+void runNoiseGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pseed = seed.get();
+    noiseGradientLoop(px, py, pseed, o.outs[0], o.outs[1], o.outs[2], count);
 }
 
 void runNoise3Gradient(const Arguments& arguments, const Outputs& o, std::size_t count)
@@ -327,17 +375,7 @@ void runNoise3Gradient(const Arguments& arguments, const Outputs& o, std::size_t
     const float* py = y.get();
     const float* pz = z.get();
     const float* pseed = seed.get();
-    float* __restrict value = o.outs[0];
-    float* __restrict dx = o.outs[1];
-    float* __restrict dy = o.outs[2];
-    float* __restrict dz = o.outs[3];
-    for (std::size_t j = 0; j < count; ++j) {
-        float d[3];
-        value[j] = snoise3dGradient(px[j], py[j], pz[j], pseed[j], d);
-        dx[j] = d[0];
-        dy[j] = d[1];
-        dz[j] = d[2];
-    }
+    noise3GradientLoop(px, py, pz, pseed, o.outs[0], o.outs[1], o.outs[2], o.outs[3], count);
 }
 
 template <bool second>
@@ -349,18 +387,7 @@ void runCellularGradient(const Arguments& arguments, const Outputs& o, std::size
     const float* py = y.get();
     const float* pjitter = jitter.get();
     const float* pseed = seed.get();
-    float* __restrict value = o.outs[0];
-    float* __restrict dx = o.outs[1];
-    float* __restrict dy = o.outs[2];
-    float* __restrict dj = o.outs[3];
-    for (std::size_t j = 0; j < count; ++j) {
-        const CellularGradients c = cellular2dGradient(px[j], py[j], pjitter[j], pseed[j]);
-        value[j] = second ? c.f2 : c.f1;
-        const float* d = second ? c.f2Derivative : c.f1Derivative;
-        dx[j] = d[0];
-        dy[j] = d[1];
-        dj[j] = d[2];
-    }
+    cellularGradientLoop<second>(px, py, pjitter, pseed, o.outs[0], o.outs[1], o.outs[2], o.outs[3], count);
 }
 
 template <OctaveShape shape, OpCode code>
@@ -375,26 +402,75 @@ void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::si
     const float octaves = arguments.data[2][0];
     const float lacunarity = arguments.data[3][0];
     const float gain = arguments.data[4][0];
-    float* __restrict sum = o.outs[0];
-    float* __restrict sumX = o.outs[1];
-    float* __restrict sumY = o.outs[2];
-    for (std::size_t j = 0; j < count; ++j) {
-        sum[j] = 0.0f;
-        sumX[j] = 0.0f;
-        sumY[j] = 0.0f;
-    }
+    for (int r = 0; r < 3; ++r)
+        std::fill(o.outs[r], o.outs[r] + count, 0.0f);
     float amplitude = 1.0f;
     float frequency = 1.0f;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        for (std::size_t j = 0; j < count; ++j) {
-            float d[2];
-            const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
-            sum[j] += shapeOctave<shape>(n) * amplitude;
-            sumX[j] += shapeOctaveDerivative<shape>(n, d[0] * frequency) * amplitude;
-            sumY[j] += shapeOctaveDerivative<shape>(n, d[1] * frequency) * amplitude;
-        }
+        octaveGradientLoop<shape>(px, py, pseed, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
         amplitude *= gain;
         frequency *= lacunarity;
+    }
+}
+
+// One octave after the first of ridgedmultifractal with its derivatives, for
+// the points still in their loops.
+void ridgedOctaveGradientLoop(const float* px, const float* py, const float* pseed, const float* poffset,
+                              const float* pgain, float frequency, float exponent, const std::int32_t* running,
+                              float* __restrict out, float* __restrict outX, float* __restrict outY,
+                              float* __restrict signal, float* __restrict signalX, float* __restrict signalY,
+                              float* __restrict weight, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const float scaled = signal[j] * pgain[j];
+        float w = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float wX = unitClampDerivative(scaled, signalX[j] * pgain[j]);
+        const float wY = unitClampDerivative(scaled, signalY[j] * pgain[j]);
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        const float ridge = poffset[j] - std::fabs(n);
+        const float squared = ridge * ridge;
+        const float squaredX = 2.0f * ridge * -absDerivative(n, d[0] * frequency);
+        const float squaredY = 2.0f * ridge * -absDerivative(n, d[1] * frequency);
+        const float s = squared * w;
+        const float sX = squaredX * w + squared * wX;
+        const float sY = squaredY * w + squared * wY;
+        const float r = out[j] + s * exponent;
+        const float rX = outX[j] + sX * exponent;
+        const float rY = outY[j] + sY * exponent;
+        w *= s;
+        const bool update = running[j] != 0;
+        out[j] = update ? r : out[j];
+        outX[j] = update ? rX : outX[j];
+        outY[j] = update ? rY : outY[j];
+        signal[j] = update ? s : signal[j];
+        signalX[j] = update ? sX : signalX[j];
+        signalY[j] = update ? sY : signalY[j];
+        weight[j] = update ? w : weight[j];
+    }
+}
+
+// One octave after the first of hybridmultifractal with its derivatives.
+void hybridOctaveGradientLoop(const float* px, const float* py, const float* pseed, const float* poffset,
+                              float frequency, float exponent, float* __restrict out, float* __restrict outX,
+                              float* __restrict outY, float* __restrict weight, float* __restrict weightX,
+                              float* __restrict weightY, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const bool below = weight[j] < 1.0f;
+        const float w = glsl::min(weight[j], 1.0f);
+        const float wX = below ? weightX[j] : 0.0f;
+        const float wY = below ? weightY[j] : 0.0f;
+        float d[2];
+        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
+        const float sX = d[0] * frequency * exponent;
+        const float sY = d[1] * frequency * exponent;
+        out[j] += w * s;
+        outX[j] += wX * s + w * sX;
+        outY[j] += wY * s + w * sY;
+        weight[j] = w * s;
+        weightX[j] = wX * s + w * sX;
+        weightY[j] = wY * s + w * sY;
     }
 }
 
@@ -445,33 +521,8 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        for (std::size_t j = 0; j < count; ++j) {
-            const float scaled = signal[j] * pgain[j];
-            float w = glsl::clamp(scaled, 0.0f, 1.0f);
-            const float wX = unitClampDerivative(scaled, signalX[j] * pgain[j]);
-            const float wY = unitClampDerivative(scaled, signalY[j] * pgain[j]);
-            float d[2];
-            const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
-            const float ridge = poffset[j] - std::fabs(n);
-            const float squared = ridge * ridge;
-            const float squaredX = 2.0f * ridge * -absDerivative(n, d[0] * frequency);
-            const float squaredY = 2.0f * ridge * -absDerivative(n, d[1] * frequency);
-            const float s = squared * w;
-            const float sX = squaredX * w + squared * wX;
-            const float sY = squaredY * w + squared * wY;
-            const float r = out[j] + s * exponent;
-            const float rX = outX[j] + sX * exponent;
-            const float rY = outY[j] + sY * exponent;
-            w *= s;
-            const bool update = running[j] != 0;
-            out[j] = update ? r : out[j];
-            outX[j] = update ? rX : outX[j];
-            outY[j] = update ? rY : outY[j];
-            signal[j] = update ? s : signal[j];
-            signalX[j] = update ? sX : signalX[j];
-            signalY[j] = update ? sY : signalY[j];
-            weight[j] = update ? w : weight[j];
-        }
+        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, out, outX, outY, signal,
+                                 signalX, signalY, weight, count);
         frequency *= lacunarity;
     }
 }
@@ -507,22 +558,8 @@ void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        for (std::size_t j = 0; j < count; ++j) {
-            const bool below = weight[j] < 1.0f;
-            const float w = glsl::min(weight[j], 1.0f);
-            const float wX = below ? weightX[j] : 0.0f;
-            const float wY = below ? weightY[j] : 0.0f;
-            float d[2];
-            const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
-            const float sX = d[0] * frequency * exponent;
-            const float sY = d[1] * frequency * exponent;
-            out[j] += w * s;
-            outX[j] += wX * s + w * sX;
-            outY[j] += wY * s + w * sY;
-            weight[j] = w * s;
-            weightX[j] = wX * s + w * sX;
-            weightY[j] = wY * s + w * sY;
-        }
+        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, weight, weightX,
+                                 weightY, count);
         frequency *= lacunarity;
     }
 }
