@@ -304,9 +304,11 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
-// The loops over the points take their arrays as restrict parameters: the
-// vectoriser trusts no restrict local.
-void noiseGradientLoop(const float* px, const float* py, const float* pseed, float* __restrict value,
+// The loops over the points take their arrays as restrict parameters, and
+// stay functions of their own: the vectoriser trusts no restrict local, nor a
+// restrict parameter once the function is inlined.
+#define ORV_LOOP_FUNCTION __attribute__((noinline))
+ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, float* __restrict value,
                        float* __restrict dx, float* __restrict dy, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
@@ -317,7 +319,7 @@ void noiseGradientLoop(const float* px, const float* py, const float* pseed, flo
     }
 }
 
-void noise3GradientLoop(const float* px, const float* py, const float* pz, const float* pseed,
+ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pz, const float* __restrict pseed,
                         float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dz,
                         std::size_t count)
 {
@@ -331,7 +333,7 @@ void noise3GradientLoop(const float* px, const float* py, const float* pz, const
 }
 
 template <bool second>
-void cellularGradientLoop(const float* px, const float* py, const float* pjitter, const float* pseed,
+ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pjitter, const float* __restrict pseed,
                           float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dj,
                           std::size_t count)
 {
@@ -347,7 +349,7 @@ void cellularGradientLoop(const float* px, const float* py, const float* pjitter
 
 // One octave of a fractal sum with its derivatives, added to the sums.
 template <OctaveShape shape>
-void octaveGradientLoop(const float* px, const float* py, const float* pseed, float frequency, float amplitude,
+ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, float frequency, float amplitude,
                         float* __restrict sum, float* __restrict sumX, float* __restrict sumY, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
@@ -413,10 +415,54 @@ void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::si
     }
 }
 
+// The first octave of ridgedmultifractal with its derivatives: the result and the signal.
+ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
+                                                     float* __restrict out, float* __restrict outX,
+                                                     float* __restrict outY, float* __restrict signal,
+                                                     float* __restrict signalX, float* __restrict signalY,
+                                                     std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float n = snoiseGradient(px[j], py[j], pseed[j], d);
+        const float ridge = poffset[j] - std::fabs(n);
+        const float s = ridge * ridge;
+        const float sX = 2.0f * ridge * -absDerivative(n, d[0]);
+        const float sY = 2.0f * ridge * -absDerivative(n, d[1]);
+        signal[j] = s;
+        signalX[j] = sX;
+        signalY[j] = sY;
+        out[j] = s;
+        outX[j] = sX;
+        outY[j] = sY;
+    }
+}
+
+// The first octave of hybridmultifractal with its derivatives: the result and the weight.
+ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
+                                                     float* __restrict out, float* __restrict outX,
+                                                     float* __restrict outY, float* __restrict weight,
+                                                     float* __restrict weightX, float* __restrict weightY,
+                                                     std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float r = snoiseGradient(px[j], py[j], pseed[j], d) + poffset[j];
+        out[j] = r;
+        weight[j] = r;
+        outX[j] = d[0];
+        weightX[j] = d[0];
+        outY[j] = d[1];
+        weightY[j] = d[1];
+    }
+}
+
 // One octave after the first of ridgedmultifractal with its derivatives, for
 // the points still in their loops.
-void ridgedOctaveGradientLoop(const float* px, const float* py, const float* pseed, const float* poffset,
-                              const float* pgain, float frequency, float exponent, const std::int32_t* running,
+ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, const float* __restrict poffset,
+                              const float* __restrict pgain, float frequency, float exponent, const std::int32_t* __restrict running,
                               float* __restrict out, float* __restrict outX, float* __restrict outY,
                               float* __restrict signal, float* __restrict signalX, float* __restrict signalY,
                               float* __restrict weight, std::size_t count)
@@ -451,7 +497,7 @@ void ridgedOctaveGradientLoop(const float* px, const float* py, const float* pse
 }
 
 // One octave after the first of hybridmultifractal with its derivatives.
-void hybridOctaveGradientLoop(const float* px, const float* py, const float* pseed, const float* poffset,
+ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, const float* __restrict poffset,
                               float frequency, float exponent, float* __restrict out, float* __restrict outX,
                               float* __restrict outY, float* __restrict weight, float* __restrict weightX,
                               float* __restrict weightY, std::size_t count)
@@ -497,17 +543,8 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float signalY[kBlockSize];
     float weight[kBlockSize];
     std::int32_t running[kBlockSize];
+    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, signal, signalX, signalY, count);
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        const float n = snoiseGradient(px[j], py[j], pseed[j], d);
-        const float ridge = poffset[j] - std::fabs(n);
-        const float s = ridge * ridge;
-        signal[j] = s;
-        signalX[j] = 2.0f * ridge * -absDerivative(n, d[0]);
-        signalY[j] = 2.0f * ridge * -absDerivative(n, d[1]);
-        out[j] = s;
-        outX[j] = signalX[j];
-        outY[j] = signalY[j];
         weight[j] = 1.0f;
         running[j] = 1;
     }
@@ -547,14 +584,7 @@ void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float weight[kBlockSize];
     float weightX[kBlockSize];
     float weightY[kBlockSize];
-    for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        const float r = snoiseGradient(px[j], py[j], pseed[j], d) + poffset[j];
-        out[j] = r;
-        weight[j] = r;
-        outX[j] = weightX[j] = d[0];
-        outY[j] = weightY[j] = d[1];
-    }
+    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, weight, weightX, weightY, count);
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
