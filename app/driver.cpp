@@ -129,6 +129,7 @@ struct Options {
     std::string functionName;
     bool noVersion = false;
     std::string signature = "height";
+    bool gradient = false;
     bool listTypes = false;
     bool describe = false;
     bool json = false;
@@ -318,6 +319,9 @@ void defineOptions(CLI::App& app, Options& options)
         ->type_name("MODE")
         ->check(checkNameIn([](const std::string& name) { return bool(glsl::findSignature(name)); }, "signature",
                             glsl::listSignatureNames()));
+    app.add_flag("--gradient", options.gradient,
+                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient, "
+                 "the height's exact derivatives along pos.x and pos.y");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
@@ -741,6 +745,7 @@ int compileWithOptions(const Options& options)
     compileOptions.functionName = options.functionName;
     compileOptions.versionLine = !options.noVersion;
     compileOptions.signature = *glsl::findSignature(options.signature);
+    compileOptions.gradient = options.gradient;
     std::unique_ptr<Terrain> terrain = Terrain::read(std::move(*content), compileOptions, printer);
     if (!terrain)
         return 1;

@@ -26,9 +26,11 @@ std::string spellNumbers(const std::vector<float>& numbers, const char* separato
     return text;
 }
 
-void writeText(const FunctionDescription& function, std::ostream& os)
+// "void NAME(in T a, ..., out T b, ...", and `last` if any.
+void writeSignature(const FunctionDescription& function, const std::string& name, const char* last,
+                    std::ostream& os)
 {
-    os << "void " << function.name << "(";
+    os << "void " << name << "(";
     const char* separator = "";
     for (const PortDescription& input : function.inputs) {
         os << separator << "in " << glslTypeOf(input.components) << " " << input.name;
@@ -38,7 +40,16 @@ void writeText(const FunctionDescription& function, std::ostream& os)
         os << separator << "out " << glslTypeOf(output.components) << " " << output.name;
         separator = ", ";
     }
+    if (last)
+        os << separator << last;
     os << ")\n";
+}
+
+void writeText(const FunctionDescription& function, std::ostream& os)
+{
+    writeSignature(function, function.name, nullptr, os);
+    if (!function.gradientName.empty())
+        writeSignature(function, function.gradientName, "out vec2 gradient", os);
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -62,7 +73,11 @@ void writeParameters(const std::vector<PortDescription>& ports, const char* dire
 
 void writeJson(const FunctionDescription& function, std::ostream& os)
 {
-    os << "{\n  \"name\": " << jsonString(function.name) << ",\n  \"parameters\": [\n    ";
+    os << "{\n  \"name\": " << jsonString(function.name) << ",\n";
+    // The gradient function takes the same parameters and `out vec2 gradient`.
+    if (!function.gradientName.empty())
+        os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
+    os << "  \"parameters\": [\n    ";
     const char* separator = "";
     writeParameters(function.inputs, "in", separator, os);
     writeParameters(function.outputs, "out", separator, os);

@@ -1,5 +1,6 @@
 #include "orv.h"
 
+#include "codegen/derivatives.h"
 #include "codegen/floatliteral.h"
 #include "codegen/heightends.h"
 #include "codegen/parityrisk.h"
@@ -189,7 +190,7 @@ optional<std::string> Terrain::getPointerOf(const ModuleType& type) const
 bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const glsl::ShaderNaming naming{options.functionName, options.prefix};
+    const glsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
     if (const optional<glsl::ShaderProblem> problem =
             glsl::findShaderProblem(*m_type, options.emit, options.signature, walkOrder, naming)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
@@ -219,6 +220,7 @@ glsl::ShaderOptions shaderOptionsFor(const CompileOptions& options, optional<std
     shader.library = options.library;
     shader.prefix = options.prefix;
     shader.versionLine = options.versionLine;
+    shader.gradient = options.gradient;
     shader.walkOrder = std::move(walkOrder);
     shader.diagnostics = &diagnostics;
     return shader;
@@ -288,6 +290,8 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
         }
     }
     description.definedNames = listDefinedNames(options);
+    if (options.gradient && !description.name.empty())
+        description.gradientName = getGradientFunctionName(description.name);
     return description;
 }
 

@@ -66,6 +66,11 @@ struct CompileOptions {
     /// The function's parameters: the position and the height alone (the
     /// default), or every input and output of the type.
     glsl::Signature signature = glsl::Signature::Height;
+    /// Whether the shader also has the gradient function after the height
+    /// function: `void NAME_gradient(<the height function's parameters>, out
+    /// vec2 gradient)`, the same height and its exact derivatives along
+    /// pos.x and pos.y.
+    bool gradient = false;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
     /// The longest text read, in bytes; a longer one is refused before it is
@@ -112,6 +117,10 @@ struct FunctionDescription {
     std::vector<PortDescription> inputs;
     std::vector<PortDescription> outputs;
     std::vector<std::string> definedNames;
+    /// With CompileOptions::gradient, the gradient function's name (the
+    /// function's and "_gradient"; its parameters those above and `out vec2
+    /// gradient`); else empty.
+    std::string gradientName;
 };
 
 /// A document read into the model, with the module type to compile chosen:

@@ -65,14 +65,14 @@ void CompositeModuleGenerator::genInlinedGraph(InlineGenerator& generator, std::
     }
 
     for (const BoundaryVariable& input : inputs) {
-        genVariableDeclaration(generator, input.type, input.variable, os);
-        genVariableCopy(generator, input.variable, input.port, os);
+        generator.genCarrierDeclaration(input.type, input.variable, generator.carriesDerivatives(input.port), os);
+        generator.genCarrierCopy(input.type, input.variable, input.port, os);
     }
     generator.genModules(innerInputs, innerOutputs, os);
     for (const BoundaryVariable& output : outputs)
-        genVariableDeclaration(generator, output.type, output.port, os);
+        generator.genCarrierDeclaration(output.type, output.port, generator.carriesDerivatives(output.variable), os);
     for (const BoundaryVariable& output : outputs)
-        genVariableCopy(generator, output.port, output.variable, os);
+        generator.genCarrierCopy(output.type, output.port, output.variable, os);
 }
 
 } // namespace orv

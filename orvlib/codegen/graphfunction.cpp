@@ -34,8 +34,9 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
             inputs.emplace_back(input.parameter.name, input.link);
             continue;
         }
-        genVariableDeclaration(generator, input.parameter.type, input.variable, os);
-        genVariableCopy(generator, input.variable, input.parameter.name, os);
+        generator.genCarrierDeclaration(input.parameter.type, input.variable,
+                                        generator.carriesDerivatives(input.parameter.name), os);
+        generator.genCarrierCopy(input.parameter.type, input.variable, input.parameter.name, os);
         inputs.emplace_back(input.variable, input.link);
     }
     OutputBindings outputs;
@@ -43,8 +44,12 @@ void genFunctionBody(InlineGenerator& generator, const GraphFunction& function, 
     for (const GraphFunction::Output& output : function.outputs)
         outputs.emplace_back(output.variable, output.link);
     generator.genModules(inputs, outputs, os);
-    for (const GraphFunction::Output& output : function.outputs)
-        genVariableCopy(generator, output.parameter.name, output.variable, os);
+    for (const GraphFunction::Output& output : function.outputs) {
+        // Marked here: a port of the body may have had the parameter's name.
+        if (function.outputDerivatives && generator.getDerivativeCarriers())
+            generator.getDerivativeCarriers()->set(output.parameter.name, true);
+        generator.genCarrierCopy(output.parameter.type, output.parameter.name, output.variable, os);
+    }
 }
 
 } // namespace orv

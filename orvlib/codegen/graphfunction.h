@@ -43,6 +43,11 @@ struct GraphFunction {
     std::string name;
     std::vector<Input> inputs;
     std::vector<Output> outputs;
+    /// Whether each output parameter has derivative variables (declared by
+    /// the caller), which the body sets when the generator carries
+    /// derivatives: to zero for an output that does not depend on the
+    /// position.
+    bool outputDerivatives = false;
 
     /// The function named `name` that computes all outputs of the composite
     /// `type` from all of its inputs, in port order: the parameters of a call

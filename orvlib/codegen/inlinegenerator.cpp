@@ -196,9 +196,9 @@ void InlineGenerator::genModule(const Module& module, const InputBindings& input
     const ModuleLines lines(module);
     lines.write(ORV_BAR "//Generating code for module \"", "\"\n" ORV_BAR "\n//output declarations\n", out);
     const std::unique_ptr<ModuleGenerator> moduleGenerator = getModuleGenerator(module);
-    genOutputDeclarations(outputBindings, os);
+    genOutputDeclarations(outputBindings, inputBindings, os);
     out << "{\n\n//input declarations\n";
-    genInputDeclarations(module, os);
+    genInputDeclarations(module, inputBindings, os);
     out << "\n//assign unlinked values for inputs\n";
     moduleGenerator->generateDefaults(*this, os);
     out << "\n//reassign any connected inputs\n";
@@ -211,30 +211,98 @@ void InlineGenerator::genModule(const Module& module, const InputBindings& input
 }
 
 // The comment lines above each group of statements are genModule's.
-void InlineGenerator::genOutputDeclarations(const OutputBindings& outputBindings, std::ostream& os)
+// With derivatives, a module's outputs carry them when any of its bound
+// inputs does: a built-in's by its rule, a composite's as its graph gives them
+// (zero where an output does not depend on such an input).
+void InlineGenerator::genOutputDeclarations(const OutputBindings& outputBindings, const InputBindings& inputBindings,
+                                            std::ostream& os)
 {
+    if (!m_derivatives) {
+        for (const auto& [variable, output] : outputBindings)
+            genVariableDeclaration(*this, output->getModuleOutput().getSignalType(), variable, os);
+        return;
+    }
+    bool carries = false;
+    for (const auto& binding : inputBindings)
+        carries = carries || m_derivatives->carries(binding.first);
     for (const auto& [variable, output] : outputBindings)
-        genVariableDeclaration(*this, output->getModuleOutput().getSignalType(), variable, os);
+        genCarrierDeclaration(output->getModuleOutput().getSignalType(), variable, carries, os);
 }
 
-void InlineGenerator::genInputDeclarations(const Module& module, std::ostream& os)
+void InlineGenerator::genInputDeclarations(const Module& module, const InputBindings& inputBindings, std::ostream& os)
 {
     for (unsigned index = 0; index < module.getInputCount(); ++index) {
-        const ModuleInput& port = module.getInput(index)->getModuleInput();
-        genVariableDeclaration(*this, port.getSignalType(), port.getName(), os);
+        const InputLink* link = module.getInput(index);
+        const ModuleInput& port = link->getModuleInput();
+        if (!m_derivatives) {
+            genVariableDeclaration(*this, port.getSignalType(), port.getName(), os);
+            continue;
+        }
+        bool carries = false;
+        for (const auto& [variable, input] : inputBindings)
+            carries = carries || (input == link && m_derivatives->carries(variable));
+        genCarrierDeclaration(port.getSignalType(), port.getName(), carries, os);
     }
 }
 
 void InlineGenerator::genInputAssignments(const InputBindings& inputBindings, std::ostream& os)
 {
     for (const auto& [variable, input] : inputBindings)
-        genVariableCopy(*this, input->getModuleInput().getName(), variable, os);
+        genCarrierCopy(input->getModuleInput().getSignalType(), input->getModuleInput().getName(), variable, os);
 }
 
 void InlineGenerator::genOutputAssignments(const OutputBindings& outputBindings, std::ostream& os)
 {
     for (const auto& [variable, output] : outputBindings)
-        genVariableCopy(*this, variable, output->getModuleOutput().getName(), os);
+        genCarrierCopy(output->getModuleOutput().getSignalType(), variable, output->getModuleOutput().getName(), os);
+}
+
+void InlineGenerator::genCarrierDeclaration(const SignalType& type, const std::string& name, bool carries,
+                                            std::ostream& os)
+{
+    genVariableDeclaration(*this, type, name, os);
+    if (!m_derivatives)
+        return;
+    m_derivatives->set(name, carries);
+    if (!carries)
+        return;
+    for (const Axis axis : {Axis::X, Axis::Y})
+        genVariableDeclaration(*this, type, getDerivativeName(name, axis), os);
+}
+
+void InlineGenerator::genCarrierCopy(const SignalType& type, const std::string& lhs, const std::string& rhs,
+                                     std::ostream& os)
+{
+    genVariableCopy(*this, lhs, rhs, os);
+    if (!m_derivatives)
+        return;
+    // An lhs declared without derivatives takes none: its value does not
+    // depend on the position wherever it is read.
+    if (!m_derivatives->carries(lhs))
+        return;
+    const bool fromCarrier = m_derivatives->carries(rhs);
+    TextWriter out(os);
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+        out << getDerivativeName(lhs, axis) << " = ";
+        if (fromCarrier)
+            out << getDerivativeName(rhs, axis);
+        else
+            genZero(type, os);
+        out << ";\n";
+    }
+}
+
+// Spelt as a float whatever the literal style: a zero stands where a
+// derivative would, also in conditional expressions, whose two branches must
+// have one type.
+void InlineGenerator::genZero(const SignalType& type, std::ostream& os)
+{
+    if (type.getDimensionality() == 1) {
+        TextWriter(os) << "0.0";
+        return;
+    }
+    genTypeKeyword(type, os);
+    TextWriter(os) << "(0.0)";
 }
 
 } // namespace orv

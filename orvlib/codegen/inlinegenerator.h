@@ -2,6 +2,7 @@
 
 #include "codegen/bindings.h"
 #include "codegen/bodytemplatecache.h"
+#include "codegen/derivatives.h"
 #include "codegen/floatliteral.h"
 #include "codegen/modulegenerator.h"
 #include "model/signalvalue.h"
@@ -91,8 +92,38 @@ public:
     /// copied from a template of the type's body (BodyTemplateCache).
     void genCompositeBody(const ModuleType& type, std::ostream& os, const std::function<void(std::ostream&)>& genBody)
     {
-        m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
+        if (m_derivatives)
+            genBody(os);
+        else
+            m_bodyTemplates.write(type, m_idCounter, m_idPrefix, os, genBody);
     }
+
+    /// From now on, every value that depends on the position carries its
+    /// derivatives along both axes of the position in variables of their own
+    /// (getDerivativeName), written beside the value: the blocks' ports, the
+    /// bindings between them, the boundaries of composite types. Which do is
+    /// followed in `getDerivativeCarriers`; the caller marks the variables it
+    /// binds. Composite bodies are then written out each time, not copied from
+    /// the templates of bodies without derivatives.
+    void carryDerivatives() { m_derivatives.emplace(); }
+    bool carriesDerivatives() const { return bool(m_derivatives); }
+    /// Null unless carryDerivatives was called.
+    DerivativeCarriers* getDerivativeCarriers() { return m_derivatives ? &*m_derivatives : nullptr; }
+    /// Whether `variable` carries derivatives (never without carryDerivatives).
+    bool carriesDerivatives(const std::string& variable) const
+    {
+        return m_derivatives && m_derivatives->carries(variable);
+    }
+
+    /// Declares `name` of `type` and, when `carries` (and derivatives are
+    /// carried), its two derivative variables, marking it either way.
+    void genCarrierDeclaration(const SignalType& type, const std::string& name, bool carries, std::ostream& os);
+    /// `lhs = rhs;` and, when derivatives are carried and `lhs` was declared
+    /// with them, its derivatives: those of `rhs`, or zero when it carries
+    /// none.
+    void genCarrierCopy(const SignalType& type, const std::string& lhs, const std::string& rhs, std::ostream& os);
+    /// The zero value of `type` in the generator's spelling.
+    void genZero(const SignalType& type, std::ostream& os);
 
     /// Bounds the templates of composite bodies; zero limits keep none.
     void limitBodyTemplates(BodyTemplateCache::Limits limits) { m_bodyTemplates.setLimits(limits); }
@@ -104,8 +135,9 @@ protected:
 private:
     void genModule(const Module& module, const InputBindings& inputBindings, const OutputBindings& outputBindings,
                    std::ostream& os);
-    void genOutputDeclarations(const OutputBindings& outputBindings, std::ostream& os);
-    void genInputDeclarations(const Module& module, std::ostream& os);
+    void genOutputDeclarations(const OutputBindings& outputBindings, const InputBindings& inputBindings,
+                               std::ostream& os);
+    void genInputDeclarations(const Module& module, const InputBindings& inputBindings, std::ostream& os);
     void genInputAssignments(const InputBindings& inputBindings, std::ostream& os);
     void genOutputAssignments(const OutputBindings& outputBindings, std::ostream& os);
 
@@ -123,6 +155,7 @@ private:
     };
     optional<KnownWalk> m_knownWalk;
     BodyTemplateCache m_bodyTemplates;
+    optional<DerivativeCarriers> m_derivatives;
 };
 
 } // namespace orv

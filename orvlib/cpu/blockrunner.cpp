@@ -356,8 +356,8 @@ ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const floa
         float d[2];
         const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
         sum[j] += shapeOctave<shape>(n) * amplitude;
-        sumX[j] += shapeOctaveDerivative<shape>(n, d[0] * frequency) * amplitude;
-        sumY[j] += shapeOctaveDerivative<shape>(n, d[1] * frequency) * amplitude;
+        sumX[j] += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
+        sumY[j] += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
     }
 }
 
@@ -509,8 +509,8 @@ ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, cons
         const float wY = below ? weightY[j] : 0.0f;
         float d[2];
         const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
-        const float sX = d[0] * frequency * exponent;
-        const float sY = d[1] * frequency * exponent;
+        const float sX = d[0] * (frequency * exponent);
+        const float sY = d[1] * (frequency * exponent);
         out[j] += w * s;
         outX[j] += wX * s + w * sX;
         outY[j] += wY * s + w * sY;

@@ -30,8 +30,8 @@ float fractalSumGradient(float x, float y, float octaves, float lacunarity, floa
         float d[2];
         const float n = snoiseGradient(x * frequency, y * frequency, seed, d);
         sum += shapeOctave<shape>(n) * amplitude;
-        sumX += shapeOctaveDerivative<shape>(n, d[0] * frequency) * amplitude;
-        sumY += shapeOctaveDerivative<shape>(n, d[1] * frequency) * amplitude;
+        sumX += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
+        sumY += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -119,8 +119,8 @@ float hybridMultifractalGradient(float x, float y, float octaves, float lacunari
         weightY = below ? weightY : 0.0f;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
         const float signal = (snoiseGradient(x * frequency, y * frequency, seed, d) + offset) * exponent;
-        const float signalX = d[0] * frequency * exponent;
-        const float signalY = d[1] * frequency * exponent;
+        const float signalX = d[0] * (frequency * exponent);
+        const float signalY = d[1] * (frequency * exponent);
         result += weight * signal;
         resultX += weightX * signal + weight * signalX;
         resultY += weightY * signal + weight * signalY;

@@ -31,8 +31,9 @@ ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float
 // One corner's term of snoise3d: its gradient from the corner's hash `p`
 // (7x7 points over a square, in sevenths, folded onto an octahedron),
 // normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner.
-// With `derivative`, adds the term's derivative with respect to the offset
-// (that of the position: the corner is constant) to derivative[0 ... 2].
+// With `derivative`, the parts of the term's derivative with respect to the
+// offset (that of the position: the corner is constant) into derivative[0 ...
+// 4]: w and s of w d + s g, and g.
 ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz, float* derivative = nullptr)
 {
     constexpr float n_ = 0.142857142857f; // 1.0/7.0
@@ -55,12 +56,13 @@ ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz, floa
     const float m = falloff * falloff;
     const float dotted = (gx * dx + gy * dy) + gz * dz;
     if (derivative) {
-        // d(m^2 g.d) = m^2 g - 8 falloff^3 (g.d) d; 0 beyond the falloff.
-        const float m2 = m * m;
-        const float w = -8.0f * falloff * m * dotted;
-        derivative[0] += m2 * gx + w * dx;
-        derivative[1] += m2 * gy + w * dy;
-        derivative[2] += m2 * gz + w * dz;
+        // d(m^2 g.d) = m^2 g - 8 falloff^3 (g.d) d: the corner's w and s of
+        // w d + s g, 0 beyond the falloff, and its g.
+        derivative[0] = ((-8.0f * m) * falloff) * dotted;
+        derivative[1] = m * m;
+        derivative[2] = gx;
+        derivative[3] = gy;
+        derivative[4] = gz;
     }
     return (m * m) * dotted;
 }
@@ -166,10 +168,11 @@ ORV_CPU_INLINE void searchCellular(float posX, float posY, float jitter, float s
 // fy hy) / f with respect to the jitter; 0 at distance 0.
 ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, float* derivative)
 {
-    const float inverse = f > 0.0f ? 1.0f / f : 0.0f;
-    derivative[0] = -feature[0] * inverse;
-    derivative[1] = -feature[1] * inverse;
-    derivative[2] = (feature[0] * feature[2] + feature[1] * feature[3]) * inverse;
+    const bool away = f > 0.0f;
+    const float divisor = away ? f : 1.0f;
+    derivative[0] = away ? -feature[0] / divisor : 0.0f;
+    derivative[1] = away ? -feature[1] / divisor : 0.0f;
+    derivative[2] = away ? (feature[0] * feature[2] + feature[1] * feature[3]) / divisor : 0.0f;
 }
 
 } // namespace detail
@@ -250,12 +253,16 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     const float gy = a0y * x12x + hy * x12y;
     const float gz = a0z * x12z + hz * x12w;
     if (derivative) {
-        // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x): f is 0 beyond the falloff.
-        const float wx = -8.0f * normX * (fx * sx) * gx;
-        const float wy = -8.0f * normY * (fy * sy) * gy;
-        const float wz = -8.0f * normZ * (fz * sz) * gz;
-        derivative[0] = 130.0f * ((mx * a0x + wx * x0x) + (my * a0y + wy * x12x) + (mz * a0z + wz * x12z));
-        derivative[1] = 130.0f * ((mx * hx + wx * x0y) + (my * hy + wy * x12y) + (mz * hz + wz * x12w));
+        // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x), f 0 beyond the
+        // falloff; summed in the order of the shader's gradient function.
+        const float wx = normX * (((-8.0f * sx) * fx) * gx);
+        const float wy = normY * (((-8.0f * sy) * fy) * gy);
+        const float wz = normZ * (((-8.0f * sz) * fz) * gz);
+        const float qx = (normX * sx) * sx;
+        const float qy = (normY * sy) * sy;
+        const float qz = (normZ * sz) * sz;
+        derivative[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
+        derivative[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
     }
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
@@ -327,15 +334,27 @@ ORV_CPU_INLINE float simplex3d(float vx, float vy, float vz, float seed, float* 
     iz = mod289(iz);
     using detail::simplex3dCorner;
     using detail::simplex3dHash;
-    float sums[3] = {0.0f, 0.0f, 0.0f};
-    float* const corner = derivative ? sums : nullptr;
-    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z, corner);
-    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z, corner);
-    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z, corner);
-    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z, corner);
-    if (derivative) {
-        for (int k = 0; k < 3; ++k)
-            derivative[k] = 42.0f * sums[k];
+    float parts[4][5];
+    const bool wanted = derivative != nullptr;
+    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z,
+                                     wanted ? parts[0] : nullptr);
+    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z,
+                                     wanted ? parts[1] : nullptr);
+    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z,
+                                     wanted ? parts[2] : nullptr);
+    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z,
+                                     wanted ? parts[3] : nullptr);
+    if (wanted) {
+        // In the order of the shader's gradient function: the w terms, then the s terms.
+        const float offsets[4][3] = {{x0x, x0y, x0z}, {x1x, x1y, x1z}, {x2x, x2y, x2z}, {x3x, x3y, x3z}};
+        for (int k = 0; k < 3; ++k) {
+            float sum = parts[0][0] * offsets[0][k];
+            for (int c = 1; c < 4; ++c)
+                sum = sum + parts[c][0] * offsets[c][k];
+            for (int c = 0; c < 4; ++c)
+                sum = sum + parts[c][1] * parts[c][2 + k];
+            derivative[k] = 42.0f * sum;
+        }
     }
     // dot(m*m, gradients), summed in order.
     const float sum = ((c0 + c1) + c2) + c3;
@@ -451,16 +470,21 @@ float hybridMultifractalGradient(float x, float y, float octaves, float lacunari
 /// The derivative of |n| given n's: by the sign of n, 0 counting as positive.
 ORV_CPU_INLINE float absDerivative(float n, float dn) { return n < 0.0f ? -dn : dn; }
 
-/// What shapeOctave does to a derivative of the noise.
+/// An octave's derivative as the fractal sums add it: the noise's derivative
+/// times amplitude * frequency (twice that for billow), by the sign of the
+/// noise for billow's and turbulence's |n|.
 template <OctaveShape shape>
-ORV_CPU_INLINE float shapeOctaveDerivative(float noise, float derivative)
+ORV_CPU_INLINE float shapeOctaveDerivative(float noise, float derivative, float amplitude, float frequency)
 {
-    if constexpr (shape == OctaveShape::Billow)
-        return 2.0f * absDerivative(noise, derivative);
-    else if constexpr (shape == OctaveShape::Turbulence)
-        return absDerivative(noise, derivative);
-    else
-        return derivative;
+    if constexpr (shape == OctaveShape::Billow) {
+        const float octave = derivative * ((2.0f * amplitude) * frequency);
+        return noise < 0.0f ? -octave : octave;
+    } else if constexpr (shape == OctaveShape::Turbulence) {
+        const float octave = derivative * (amplitude * frequency);
+        return noise < 0.0f ? -octave : octave;
+    } else {
+        return derivative * (amplitude * frequency);
+    }
 }
 
 /// The derivative of glsl::clamp(v, 0, 1) given v's: v's where max(v, 0)

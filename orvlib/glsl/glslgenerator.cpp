@@ -1,6 +1,9 @@
 #include "glsl/glslgenerator.h"
 
+#include "glsl/glslderivatives.h"
+
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/derivativebodygenerator.h"
 #include "codegen/usedtypes.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/textwriter.h"
@@ -245,6 +248,20 @@ const std::vector<std::string_view>& getCalledFunctions(BuiltinType type)
     return called[builtinIndex(type)];
 }
 
+const std::vector<std::string_view>& getGradientCalledFunctions(BuiltinType type)
+{
+    static const std::array<std::vector<std::string_view>, kBuiltinTypeCount> called = [] {
+        std::array<std::vector<std::string_view>, kBuiltinTypeCount> names;
+        for (std::size_t index = 0; index < kBodies.size(); ++index) {
+            const DerivativeRule& rule = getGlslDerivative(static_cast<BuiltinType>(index)).rule;
+            addCalledNames(rule.once, names[index]);
+            addCalledNames(rule.perAxis, names[index]);
+        }
+        return names;
+    }();
+    return called[builtinIndex(type)];
+}
+
 GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     : InlineGenerator("orv_id_", getTraits(target).needsFloatSpelling ? FloatLiteral::Style::AlwaysFloat
                                                                      : FloatLiteral::Style::Shortest)
@@ -252,10 +269,22 @@ GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
     m_bodyTexts.reserve(kBodies.size());
     for (const Body& body : kBodies)
         m_bodyTexts.push_back(textFor(body, target));
+    m_derivativeOnces.reserve(kBodies.size());
+    for (std::size_t index = 0; index < kBodies.size(); ++index)
+        m_derivativeOnces.push_back(getGlslDerivative(static_cast<BuiltinType>(index)).rule.once);
     if (libraryPrefix.empty())
         return;
     // Made once for the shader; the module generators refer to them.
-    m_prefixedTexts.reserve(kBodies.size());
+    m_prefixedTexts.reserve(2 * kBodies.size());
+    for (std::size_t index = 0; index < kBodies.size(); ++index) {
+        if (!getGlslDerivative(static_cast<BuiltinType>(index)).part)
+            continue;
+        const std::string_view text = m_derivativeOnces[index];
+        const std::size_t name = findLibraryName(text);
+        m_prefixedTexts.push_back(
+            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
+        m_derivativeOnces[index] = m_prefixedTexts.back();
+    }
     for (std::size_t index = 0; index < kBodies.size(); ++index) {
         if (!kBodies[index].callsLibrary)
             continue;
@@ -271,7 +300,12 @@ std::unique_ptr<ModuleGenerator> GlslGenerator::getModuleGenerator(const Module&
 {
     const ModuleType& type = module.getType();
     std::unique_ptr<BodyGenerator> body;
-    if (const std::string_view* text = findBody(type))
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    if (builtin && carriesDerivatives()) {
+        const std::size_t index = builtinIndex(*builtin);
+        const DerivativeRule rule{m_derivativeOnces[index], getGlslDerivative(*builtin).rule.perAxis};
+        body = std::make_unique<DerivativeBodyGenerator>(module, m_bodyTexts[index], rule);
+    } else if (const std::string_view* text = findBody(type))
         body = std::make_unique<SimpleBodyGenerator>(*text, SimpleBodyGenerator::StaticText{});
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
         body = std::make_unique<SimpleBodyGenerator>("", SimpleBodyGenerator::StaticText{});
@@ -311,6 +345,26 @@ LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
         scan(walked);
     }
     return parts;
+}
+
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
+{
+    LibraryParts parts;
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending{modules};
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<BuiltinType> builtin = type.getBuiltin()) {
+                if (const optional<LibraryPart> part = getGlslDerivative(*builtin).part)
+                    parts.add(*part);
+            } else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    }
+    return withPrerequisites(parts);
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

@@ -21,6 +21,10 @@ namespace orv::glsl {
 /// names hides the function wherever the body is written inside its scope.
 const std::vector<std::string_view>& getCalledFunctions(BuiltinType type);
 
+/// The functions that the derivative rule of a built-in calls, in a gradient
+/// function.
+const std::vector<std::string_view>& getGradientCalledFunctions(BuiltinType type);
+
 /// The inline generator for GLSL: its type keywords, and a fixed GLSL body for
 /// each built-in module type. Identifiers are "orv_id_" and a number.
 class GlslGenerator : public InlineGenerator {
@@ -45,6 +49,8 @@ private:
     /// The table's bodies for the target, by built-in index: its own texts, or those of
     /// m_prefixedTexts, which are never moved.
     std::vector<std::string_view> m_bodyTexts;
+    /// The `once` texts of the derivative rules, prefixed like the bodies.
+    std::vector<std::string_view> m_derivativeOnces;
     std::vector<std::string> m_prefixedTexts;
 };
 
@@ -53,5 +59,9 @@ private:
 /// others: what a shader of these modules needs beside the four texts that
 /// every shader has.
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules);
+
+/// The gradient parts (with the parts they need) that the derivative rules of
+/// the same modules call: what a shader's gradient function adds to it.
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules);
 
 } // namespace orv::glsl

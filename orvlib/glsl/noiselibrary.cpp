@@ -354,6 +354,277 @@ vec2 $warp2d(vec2 pos, float octaves, float lacunarity, float gain, float amount
 
 )glsl";
 
+
+// The gradients of the functions above with respect to their position, the
+// analytic derivatives of what they compute: the lattice, the hashes and the
+// gradients picked there are constant, the branches (abs, clamp, min and the
+// choice of the nearest feature points) take the derivative of the operand
+// they return. Spelt for every target, the loops counting in float as above.
+
+// snoise: each corner adds norm * t^4 * dot(g, d), t = 0.5 - |d|^2 where
+// positive, d the position less the corner, whose derivative is the identity.
+constexpr std::string_view kSimplexGradientTemplate = R"glsl(
+
+//depends on mod289 and permute
+vec2 $orv_id_gradient_snoise(vec2 v, float seed)
+  {
+  const vec4 C = vec4(0.211324865405187,
+                      0.366025403784439,
+                     -0.577350269189626,
+                      0.024390243902439);
+  vec2 i = floor(v + dot(v, C.yy));
+  vec2 x0 = v - i + dot(i, C.xx);
+  vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+  vec4 x12 = x0.xyxy + C.xxzz;
+  x12.xy -= i1;
+  i = $mod289(i);
+  vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
+                   + i.x + vec3(0.0, i1.x, 1.0));
+  p = $permute(p+vec3(seed));
+  vec3 t = max(0.5 - vec3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  vec3 t2 = t*t;
+  vec3 x = 2.0 * fract(p * C.www) - 1.0;
+  vec3 h = abs(x) - 0.5;
+  vec3 ox = floor(x + 0.5);
+  vec3 a0 = x - ox;
+  vec3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  vec3 g;
+  g.x = a0.x * x0.x + h.x * x0.y;
+  g.yz = a0.yz * x12.xz + h.yz * x12.yw;
+  vec3 w = norm * (-8.0 * t2 * t * g);
+  vec3 s = norm * t2 * t2;
+  vec2 gradient = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * vec2(a0.x, h.x) + s.y * vec2(a0.y, h.y) + s.z * vec2(a0.z, h.z);
+  return 130.0 * gradient;
+}
+
+)glsl";
+
+constexpr std::string_view kFbm2dGradientTemplate = R"glsl(
+
+//depends on the gradient of snoise
+vec2 $orv_id_gradient_fbm2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+  vec2 sum = vec2(0.0);
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    sum += $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+// The weights of later octaves depend on the earlier ones' signals, so their
+// gradients are carried beside them, through the clamp of the weight.
+constexpr std::string_view kRidgedMultifractalGradientTemplate = R"glsl(
+
+//depends on snoise and its gradient
+vec2 $orv_id_gradient_ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
+  float noise = $snoise(pos, seed);
+  vec2 noiseGradient = $orv_id_gradient_snoise(pos, seed);
+  float ridge = offset - abs(noise);
+  vec2 ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
+  float signal = ridge * ridge;
+  vec2 signalGradient = 2.0 * ridge * ridgeGradient;
+  vec2 result = signalGradient;
+  float frequency = lacunarity;
+  float weight = 1.0;
+  vec2 weightGradient = vec2(0.0);
+  for(float i=1.0; weight>0.001 && i<octaves && i<1024.0; ++i){
+    weight = signal*gain;
+    weightGradient = (weight > 0.0 && weight < 1.0) ? signalGradient*gain : vec2(0.0);
+    weight = clamp(weight, 0.0, 1.0);
+    noise = $snoise(pos*frequency, seed);
+    noiseGradient = $orv_id_gradient_snoise(pos*frequency, seed)*frequency;
+    ridge = offset - abs(noise);
+    ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
+    float squared = ridge * ridge;
+    vec2 squaredGradient = 2.0 * ridge * ridgeGradient;
+    signal = squared * weight;
+    signalGradient = squaredGradient * weight + squared * weightGradient;
+    float exponent = pow(pow(lacunarity, i), -h);
+    result += signalGradient * exponent;
+    weightGradient = weightGradient * signal + weight * signalGradient;
+    weight *= signal;
+    frequency *= lacunarity;
+  }
+  return result;
+}
+
+)glsl";
+
+constexpr std::string_view kHybridMultifractalGradientTemplate = R"glsl(
+
+//depends on snoise and its gradient
+vec2 $orv_id_gradient_hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float seed){
+  float weight = $snoise(pos, seed) + offset;
+  vec2 result = $orv_id_gradient_snoise(pos, seed);
+  vec2 weightGradient = result;
+  float frequency = lacunarity;
+  for(float i=1.0; i<octaves && i<1024.0; ++i) {
+    weightGradient = weight < 1.0 ? weightGradient : vec2(0.0);
+    weight = min(weight, 1.0);
+    float exponent = pow(pow(lacunarity, i), -h);
+    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
+    vec2 signalGradient = $orv_id_gradient_snoise(pos*frequency, seed) * (frequency * exponent);
+    result += weightGradient * signal + weight * signalGradient;
+    weightGradient = weightGradient * signal + weight * signalGradient;
+    weight *= signal;
+    frequency *= lacunarity;
+  }
+  return result;
+}
+
+)glsl";
+
+// snoise3d: each corner adds t^4 * dot(g, d), t = 0.6 - |d|^2 where positive.
+constexpr std::string_view kSimplex3dGradientTemplate = R"glsl(
+
+//depends on the vec4 mod289 and permute
+vec3 $orv_id_gradient_snoise3d(vec3 v, float seed)
+  {
+  const vec2 C = vec2(1.0/6.0, 1.0/3.0);
+  vec3 i = floor(v + dot(v, C.yyy));
+  vec3 x0 = v - i + dot(i, C.xxx);
+  vec3 g = step(x0.yzx, x0.xyz);
+  vec3 l = 1.0 - g;
+  vec3 i1 = min(g.xyz, l.zxy);
+  vec3 i2 = max(g.xyz, l.zxy);
+  vec3 x1 = x0 - i1 + C.xxx;
+  vec3 x2 = x0 - i2 + C.yyy;
+  vec3 x3 = x0 - 0.5;
+  i = $mod289(i);
+  vec4 p = $permute($permute($permute(
+             i.z + vec4(0.0, i1.z, i2.z, 1.0))
+           + i.y + vec4(0.0, i1.y, i2.y, 1.0))
+           + i.x + vec4(0.0, i1.x, i2.x, 1.0));
+  p = $permute(p+vec4(seed));
+  float n_ = 0.142857142857;
+  vec4 j = p - 49.0 * floor(p * n_ * n_);
+  vec4 x_ = floor(j * n_);
+  vec4 y_ = floor(j - 7.0 * x_);
+  vec4 x = x_ * 2.0 - 6.5;
+  vec4 y = y_ * 2.0 - 6.5;
+  vec4 h = 7.0 - abs(x) - abs(y);
+  vec4 b0 = vec4(x.xy, y.xy);
+  vec4 b1 = vec4(x.zw, y.zw);
+  vec4 s0 = step(0.0, b0)*2.0 - 1.0;
+  vec4 s1 = step(0.0, b1)*2.0 - 1.0;
+  vec4 sh = -step(h, vec4(0.0));
+  vec4 a0 = b0.xzyw + 7.0*s0.xzyw*sh.xxyy;
+  vec4 a1 = b1.xzyw + 7.0*s1.xzyw*sh.zzww;
+  vec3 p0 = vec3(a0.xy,h.x) * n_;
+  vec3 p1 = vec3(a0.zw,h.y) * n_;
+  vec3 p2 = vec3(a1.xy,h.z) * n_;
+  vec3 p3 = vec3(a1.zw,h.w) * n_;
+  vec4 norm = 1.79284291400159 - 0.85373472095314 * vec4(dot(p0,p0), dot(p1,p1), dot(p2,p2), dot(p3,p3));
+  p0 *= norm.x;
+  p1 *= norm.y;
+  p2 *= norm.z;
+  p3 *= norm.w;
+  vec4 t = max(0.6 - vec4(dot(x0,x0), dot(x1,x1), dot(x2,x2), dot(x3,x3)), 0.0);
+  vec4 t2 = t * t;
+  vec4 w = -8.0 * t2 * t * vec4(dot(p0,x0), dot(p1,x1), dot(p2,x2), dot(p3,x3));
+  vec4 s = t2 * t2;
+  return 42.0 * (w.x * x0 + w.y * x1 + w.z * x2 + w.w * x3 + s.x * p0 + s.y * p1 + s.z * p2 + s.w * p3);
+}
+
+)glsl";
+
+// The distance to a feature point changes by (position - feature) / distance;
+// the feature points are chosen as cellular2d chooses them. The gradients of
+// the nearest and the second nearest distance, 0 at a distance of 0.
+constexpr std::string_view kCellular2dGradientTemplate = R"glsl(
+
+//depends on mod289 and permute
+vec4 $orv_id_gradient_cellular2d(vec2 pos, float jitter, float seed) {
+  vec2 cell = floor(pos);
+  vec2 inCell = pos - cell;
+  cell = $mod289(cell);
+  vec3 offsets = vec3(-1.0, 0.0, 1.0);
+  vec3 column = $permute(cell.x + offsets);
+  vec3 dx = offsets + 0.5 - inCell.x;
+  float f1 = 1e38;
+  float f2 = 1e38;
+  vec2 toFirst = vec2(0.0);
+  vec2 toSecond = vec2(0.0);
+  for(float j=-1.0; j<=1.0; ++j){
+    vec3 p = $permute($permute(column + cell.y + j) + seed);
+    vec3 fx = dx + jitter * (p * (1.0 / 289.0) - 0.5);
+    vec3 fy = (j + 0.5 - inCell.y) + jitter * ($permute(p) * (1.0 / 289.0) - 0.5);
+    vec3 d = fx * fx + fy * fy;
+    for(int k=0; k<3; ++k){
+      vec2 toPoint = vec2(fx[k], fy[k]);
+      bool firstStays = f1 > d[k] || isnan(d[k]);
+      float upper = firstStays ? f1 : d[k];
+      vec2 toUpper = firstStays ? toFirst : toPoint;
+      bool secondStays = f2 < upper || isnan(upper);
+      toSecond = secondStays ? toSecond : toUpper;
+      f2 = secondStays ? f2 : upper;
+      bool firstKept = f1 < d[k] || isnan(d[k]);
+      toFirst = firstKept ? toFirst : toPoint;
+      f1 = firstKept ? f1 : d[k];
+    }
+  }
+  vec2 distances = sqrt(vec2(f1, f2));
+  return vec4(distances.x > 0.0 ? -toFirst / distances.x : vec2(0.0),
+              distances.y > 0.0 ? -toSecond / distances.y : vec2(0.0));
+}
+
+)glsl";
+
+constexpr std::string_view kBillow2dGradientTemplate = R"glsl(
+
+//depends on snoise and its gradient
+vec2 $orv_id_gradient_billow2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+  vec2 sum = vec2(0.0);
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    vec2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(2.0*amplitude*frequency);
+    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+constexpr std::string_view kTurbulence2dGradientTemplate = R"glsl(
+
+//depends on snoise and its gradient
+vec2 $orv_id_gradient_turbulence2d(vec2 pos, float octaves, float lacunarity, float gain, float seed) {
+  vec2 sum = vec2(0.0);
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    vec2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+// Column c is the derivative of warp2d's result along the position's c.
+constexpr std::string_view kWarp2dGradientTemplate = R"glsl(
+
+//depends on the gradient of fbm2d
+mat2 $orv_id_gradient_warp2d(vec2 pos, float octaves, float lacunarity, float gain, float amount, float seed) {
+  vec2 shiftX = $orv_id_gradient_fbm2d(pos, octaves, lacunarity, gain, seed);
+  vec2 shiftY = $orv_id_gradient_fbm2d(pos + vec2(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0);
+  return mat2(1.0 + amount * shiftX.x, amount * shiftY.x,
+              amount * shiftX.y, 1.0 + amount * shiftY.y);
+}
+
+)glsl";
+
 namespace {
 
 struct Respelling {
@@ -392,6 +663,17 @@ constexpr PartEntry kLibraryParts[] = {
     {LibraryPart::Billow2d, kBillow2dTemplate, "billow2d"},
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
     {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
+    {LibraryPart::SimplexGradient, kSimplexGradientTemplate, "orv_id_gradient_snoise"},
+    {LibraryPart::Fbm2dGradient, kFbm2dGradientTemplate, "orv_id_gradient_fbm2d"},
+    {LibraryPart::RidgedMultifractalGradient, kRidgedMultifractalGradientTemplate,
+     "orv_id_gradient_ridgedmultifractal"},
+    {LibraryPart::HybridMultifractalGradient, kHybridMultifractalGradientTemplate,
+     "orv_id_gradient_hybridmultifractal"},
+    {LibraryPart::Simplex3dGradient, kSimplex3dGradientTemplate, "orv_id_gradient_snoise3d"},
+    {LibraryPart::Cellular2dGradient, kCellular2dGradientTemplate, "orv_id_gradient_cellular2d"},
+    {LibraryPart::Billow2dGradient, kBillow2dGradientTemplate, "orv_id_gradient_billow2d"},
+    {LibraryPart::Turbulence2dGradient, kTurbulence2dGradientTemplate, "orv_id_gradient_turbulence2d"},
+    {LibraryPart::Warp2dGradient, kWarp2dGradientTemplate, "orv_id_gradient_warp2d"},
 };
 
 constexpr bool isInEnumerationOrder()
@@ -401,7 +683,7 @@ constexpr bool isInEnumerationOrder()
         if (static_cast<std::size_t>(entry.part) != index++)
             return false;
     }
-    return index == kLibraryPartCount;
+    return index == kLibraryPartCountWithGradients;
 }
 
 static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
@@ -430,9 +712,25 @@ std::string fillNameHoles(std::string_view part, std::string_view prefix)
 std::vector<LibraryPart> LibraryParts::list() const
 {
     std::vector<LibraryPart> parts;
-    for (std::size_t index = 0; index < kLibraryPartCount; ++index) {
+    for (std::size_t index = 0; index < kLibraryPartCountWithGradients; ++index) {
         if (contains(static_cast<LibraryPart>(index)))
             parts.push_back(static_cast<LibraryPart>(index));
+    }
+    return parts;
+}
+
+LibraryParts withPrerequisites(LibraryParts parts)
+{
+    using P = LibraryPart;
+    // Latest first, so that a prerequisite's own prerequisites are added too.
+    if (parts.contains(P::Warp2dGradient))
+        parts.add(P::Fbm2dGradient);
+    if (parts.contains(P::Simplex3dGradient))
+        parts.add(P::Simplex3d);
+    for (const P part : {P::Fbm2dGradient, P::RidgedMultifractalGradient, P::HybridMultifractalGradient,
+                         P::Billow2dGradient, P::Turbulence2dGradient}) {
+        if (parts.contains(part))
+            parts.add(P::SimplexGradient);
     }
     return parts;
 }

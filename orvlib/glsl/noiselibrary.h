@@ -37,13 +37,34 @@ enum class LibraryPart : std::uint8_t {
     Billow2d,
     Turbulence2d,
     Warp2d,
+    // The gradients of the noise functions with respect to their position,
+    // written only into a shader with a gradient function that calls them.
+    // Each needs the parts before it that it names.
+    /// Of snoise.
+    SimplexGradient,
+    /// Of fbm2d (needs SimplexGradient).
+    Fbm2dGradient,
+    RidgedMultifractalGradient,
+    HybridMultifractalGradient,
+    /// Of snoise3d (needs Simplex3d).
+    Simplex3dGradient,
+    Cellular2dGradient,
+    Billow2dGradient,
+    Turbulence2dGradient,
+    /// The Jacobian of warp2d (needs Fbm2dGradient).
+    Warp2dGradient,
 };
 
+/// The parts of the height functions' library, before the gradients'.
 constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
+/// Every part, the gradients' included.
+constexpr std::size_t kLibraryPartCountWithGradients = static_cast<std::size_t>(LibraryPart::Warp2dGradient) + 1;
 
 /// A set of library parts.
 class LibraryParts {
 public:
+    /// Every part of the height functions' library (what `--library only`
+    /// writes); the gradients' parts are written only where they are called.
     static LibraryParts all() { return LibraryParts((1u << kLibraryPartCount) - 1); }
 
     LibraryParts() = default;
@@ -64,6 +85,9 @@ private:
 
     std::uint32_t m_bits = 0;
 };
+
+/// `parts` with the parts that they call.
+LibraryParts withPrerequisites(LibraryParts parts);
 
 /// A part's text, with holes for the prefix like the four above.
 std::string_view getLibraryPartTemplate(LibraryPart part);

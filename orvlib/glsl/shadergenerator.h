@@ -19,6 +19,9 @@ class OutputLink;
 
 namespace orv::glsl {
 
+/// The name of the gradient function's last parameter.
+constexpr const char* kGradientParameter = "gradient";
+
 /// How generateShader and writeShader write the shader.
 struct ShaderOptions {
     Target target = Target::Glsl;
@@ -39,6 +42,11 @@ struct ShaderOptions {
     /// findShaderProblem hands it out for the same signature, so that it is
     /// not sorted again.
     optional<std::vector<const Module*>> walkOrder;
+    /// Whether the shader also has the gradient function, after the height
+    /// function: `void NAME_gradient(<the height function's parameters>,
+    /// out vec2 gradient)`, the height and its derivatives along pos.x and
+    /// pos.y; with Emission::Functions each type function has a gradient twin.
+    bool gradient = false;
     /// Where a module type that the generator has no body for is reported
     /// ("ERROR: No policy for module of type: NAME\n"); with none, nowhere.
     DiagnosticSink* diagnostics = nullptr;
@@ -86,6 +94,8 @@ struct DefinedName {
         TypeFunction,
         /// The function that computes the height.
         HeightFunction,
+        /// The function that computes the height with its gradient.
+        GradientFunction,
     };
     std::string name;
     Kind kind = Kind::NoiseFunction;

@@ -1,10 +1,12 @@
 #include "glsl/shadervalidation.h"
 
+#include "codegen/derivatives.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/nestinglimit.h"
 #include "glsl/functionsignature.h"
 #include "glsl/glslgenerator.h"
 #include "glsl/glslnames.h"
+#include "glsl/shadergenerator.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -84,7 +86,7 @@ optional<ShaderProblem> findUnusablePortName(const ModuleType& type, std::string
 /// function. (The bodies of the first built-ins call only names that no
 /// document may take; those of later ones call GLSL functions such as sin,
 /// which documents written before them may use as port names.)
-optional<ShaderProblem> findPortHidingACalledFunction(const ModuleType& type)
+optional<ShaderProblem> findPortHidingACalledFunction(const ModuleType& type, bool gradient)
 {
     std::vector<const ModuleType*> types{&type};
     std::unordered_set<const ModuleType*> seen{&type};
@@ -106,6 +108,10 @@ optional<ShaderProblem> findPortHidingACalledFunction(const ModuleType& type)
         if (callers[index] == nullptr)
             continue;
         for (const std::string_view name : getCalledFunctions(static_cast<BuiltinType>(index)))
+            called.emplace(name, callers[index]);
+        if (!gradient)
+            continue;
+        for (const std::string_view name : getGradientCalledFunctions(static_cast<BuiltinType>(index)))
             called.emplace(name, callers[index]);
     }
     const auto hiding = [&called](const std::string& name) -> const ModuleType* {
@@ -206,6 +212,48 @@ optional<ShaderProblem> findNameProblem(const ModuleType& type, const ShaderNami
     return nullopt;
 }
 
+// What the gradient function adds: its name, its last parameter beside the
+// full signature's ports, and the derivative variables of every port, whose
+// names are longer than the ports'.
+optional<ShaderProblem> findGradientProblem(const ModuleType& type, Signature signature, const ShaderNaming& naming)
+{
+    const std::string& name = naming.functionName.empty() ? type.getName() : naming.functionName;
+    if (!isGlslIdentifier(getGradientFunctionName(name)))
+        return ShaderProblem{composeText("Error: The gradient function's name cannot be used as a GLSL name: ",
+                                         PrintableName{getGradientFunctionName(name)}, "\n"),
+                             &type};
+    if (signature == Signature::Full) {
+        for (const FunctionParameter& parameter : listFunctionParameters(type, signature)) {
+            if (parameter.name == kGradientParameter)
+                return ShaderProblem{composeText("Error: Port name \"", kGradientParameter, "\" of module type \"",
+                                                 PrintableName{type.getName()},
+                                                 "\" is the gradient function's own parameter\n"),
+                                     &type};
+        }
+    }
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        const ModuleType& owner = *types[next];
+        for (const auto& input : owner.getInputs()) {
+            if (!isGlslIdentifier(getDerivativeName(input->getName(), Axis::X)))
+                return describeUnusablePort(input->getName(), owner);
+        }
+        for (const auto& output : owner.getOutputs()) {
+            if (!isGlslIdentifier(getDerivativeName(output->getName(), Axis::X)))
+                return describeUnusablePort(output->getName(), owner);
+        }
+        if (const Graph* graph = owner.getGraph()) {
+            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+                const ModuleType& used = graph->getModule(index)->getType();
+                if (used.isComposite() && seen.insert(&used).second)
+                    types.push_back(&used);
+            }
+        }
+    }
+    return nullopt;
+}
+
 } // namespace
 
 optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
@@ -228,13 +276,19 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (optional<ShaderProblem> unusable = findUnusablePortName(type, naming.prefix, LibraryParts()))
         return unusable;
-    if (optional<ShaderProblem> hiding = findPortHidingACalledFunction(type))
+    if (optional<ShaderProblem> hiding = findPortHidingACalledFunction(type, naming.gradient))
         return hiding;
+    if (naming.gradient) {
+        if (optional<ShaderProblem> gradientProblem = findGradientProblem(type, signature, naming))
+            return gradientProblem;
+    }
     // Without inlining, nothing nests: the depth is 0.
     walkOrder = sortFunctionModules(type, signature);
     // The library parts that only some shaders have take their names only
     // from the document that calls them.
-    const LibraryParts parts = findCalledLibraryParts(*walkOrder);
+    LibraryParts parts = findCalledLibraryParts(*walkOrder);
+    if (naming.gradient)
+        parts.add(findCalledGradientParts(*walkOrder));
     if (!parts.empty()) {
         if (optional<ShaderProblem> clash = findNameProblem(type, naming, parts))
             return clash;
@@ -244,7 +298,10 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     if (nestsTooDeep(estimate.nestingDepth))
         return problem("Error: " + describeTooDeepNesting() + "\n");
-    if (estimate.textSize > kMaxShaderBytes)
+    // The gradient function writes each module's derivatives beside its
+    // text: under twice the height function again.
+    const std::uint64_t textSize = naming.gradient ? 3 * estimate.textSize : estimate.textSize;
+    if (textSize > kMaxShaderBytes)
         return problem("Error: " + describeShaderTooLarge(emission) + "\n");
     return nullopt;
 }

@@ -46,6 +46,9 @@ struct ShaderNaming {
     std::string functionName;
     /// In front of the shader's other global names; empty for none.
     std::string prefix;
+    /// Whether the shader has the gradient function too: its rules' calls and
+    /// names are checked as well.
+    bool gradient = false;
 };
 
 /// The checks of findShaderProblem that need nothing but the type itself, in

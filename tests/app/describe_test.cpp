@@ -83,6 +83,58 @@ TEST(Describe, TheJsonDescribesTheFunctionTheShaderDeclares)
     std::remove(document.c_str());
 }
 
+// With --gradient the description names the second function, which takes the
+// same parameters and `out vec2 gradient`; the shader defines every name it
+// lists, the gradient functions' included.
+TEST(Describe, TheGradientFunctionAfterTheHeightFunction)
+{
+    const std::string document = orvtest::writeTempFile(kTwoPortsDocument);
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"--gradient"},
+        {"--gradient", "--signature", "full", "--emit", "functions", "--prefix", "t_", "--name", "ground"},
+        {"--gradient", "--target", "es300", "--emit", "functions", "--library", "omit"},
+    };
+    for (const std::vector<std::string>& options : optionSets) {
+        SCOPED_TRACE(options.size() > 1 ? options[1] + " " + options[2] : "defaults");
+        std::vector<std::string> describe = options;
+        describe.insert(describe.end(), {"--describe", "--json", document});
+        const RunResult described = runOrv(describe);
+        ASSERT_EQ(described.status, 0) << described.err;
+        rapidjson::Document description;
+        description.Parse(described.out.c_str(), described.out.size());
+        ASSERT_FALSE(description.HasParseError()) << described.out;
+        ASSERT_TRUE(description.HasMember("gradientName")) << described.out;
+        const std::string gradientName = description["gradientName"].GetString();
+        EXPECT_EQ(gradientName, std::string(description["name"].GetString()) + "_gradient");
+
+        std::vector<std::string> compile = options;
+        compile.push_back(document);
+        const RunResult shader = runOrv(compile);
+        ASSERT_EQ(shader.status, 0) << shader.err;
+        const std::string declaration = declarationOf(description);
+        const std::size_t height = shader.out.find("\n" + declaration);
+        std::string gradientDeclaration = declaration;
+        gradientDeclaration.replace(5, std::string(description["name"].GetString()).size(), gradientName);
+        gradientDeclaration.insert(gradientDeclaration.size() - 3, ", out vec2 gradient");
+        const std::size_t gradient = shader.out.find("\n" + gradientDeclaration);
+        EXPECT_NE(height, std::string::npos) << described.out;
+        EXPECT_NE(gradient, std::string::npos) << gradientDeclaration;
+        EXPECT_LT(height, gradient);
+        for (const auto& name : description["definedNames"].GetArray())
+            EXPECT_NE(shader.out.find(" " + std::string(name.GetString()) + "("), std::string::npos)
+                << name.GetString();
+        EXPECT_EQ(description["definedNames"].GetArray()[description["definedNames"].Size() - 1].GetString(),
+                  gradientName);
+    }
+    const RunResult text = runOrv({"--gradient", "--describe", document});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("void terrain(in vec2 pos_orv_id_0, out float height)\n"
+                            "void terrain_gradient(in vec2 pos_orv_id_0, out float height, out vec2 gradient)\n"),
+              std::string::npos)
+        << text.out;
+    std::remove(document.c_str());
+}
+
 TEST(Describe, TheTextFormAndTheLibrarysResult)
 {
     const std::string document = orvtest::writeTempFile(kTwoPortsDocument);

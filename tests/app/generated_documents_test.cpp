@@ -67,6 +67,49 @@ TEST_P(GeneratedDocuments, KeepWhatTheirStatusPromises)
     }
 }
 
+// With --gradient, in both emissions, a document has the status it has
+// without (or 1 for a port name too long for its derivatives' names), never
+// another, and each shader's gradient function compiles.
+TEST_P(GeneratedDocuments, WithTheGradientKeepTheirStatus)
+{
+    orvtest::DocumentGenerator generator(GetParam());
+    std::vector<std::string> documents;
+    for (unsigned i = 0; i < kDocumentsPerSeed; ++i) {
+        documents.push_back(generator.generate());
+    }
+    const std::vector<orvtest::DocumentRun> runs = orvtest::runOrvOnDocuments(documents);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--gradient"}, std::vector<std::string>{"--gradient", "--emit", "functions"}}) {
+        const std::vector<orvtest::DocumentRun> gradientRuns = orvtest::runOrvOnDocuments(documents, options);
+        std::vector<orvtest::ShaderUnderTest> shaders;
+        std::vector<std::size_t> shaderDocuments;
+        for (std::size_t index = 0; index < runs.size(); ++index) {
+            const orvtest::RunResult& result = gradientRuns[index].result;
+            const bool nameTooLong = result.status == 1 &&
+                                     result.err.find("cannot be used as a GLSL name") != std::string::npos;
+            EXPECT_TRUE(result.status == runs[index].result.status || (runs[index].result.status == 0 && nameTooLong))
+                << "document " << index << " of seed " << GetParam() << " with " << options.back() << ": "
+                << result.err << "\n--- document:\n" << documents[index];
+            if (result.status != 0)
+                continue;
+            // The last function is NAME_gradient.
+            const std::string gradient = orvtest::functionNameOf(result.out);
+            shaders.push_back({result.out, gradient,
+                               "vec2 orv_id_gradient; " + gradient +
+                                   "(gl_FragCoord.xy, orv_id_height, orv_id_gradient); orv_id_height += "
+                                   "orv_id_gradient.x;"});
+            shaderDocuments.push_back(index);
+        }
+        const std::vector<orvtest::ShaderVerdict> verdicts =
+            orvtest::validateFragmentShaders(shaders, orvtest::glsl330Core());
+        for (std::size_t index = 0; index < verdicts.size(); ++index) {
+            EXPECT_TRUE(verdicts[index].accepted)
+                << "document " << shaderDocuments[index] << " of seed " << GetParam() << " with " << options.back()
+                << ":\n" << verdicts[index].log << "\n--- document:\n" << documents[shaderDocuments[index]];
+        }
+    }
+}
+
 // Fixed, so that every run draws the same documents and a failure comes back.
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedDocuments, testing::Values(1u, 2u, 3u, 1009u, 65537u, 4000000007u));
 

@@ -84,6 +84,47 @@ TEST(BuiltinBodies, CompileForEveryTargetAndEmission)
     }
 }
 
+// The gradient function of the same shaders, called beside the height
+// function: every built-in's derivative rule and the library's gradient parts
+// it calls, for every target and both emissions.
+TEST(BuiltinBodies, GradientFunctionsCompileForEveryTargetAndEmission)
+{
+    const TargetCheck checks[] = {
+        {glsl::Target::Glsl, &orvtest::glsl330Core()},    {glsl::Target::Glsl, &orvtest::glsl450Vulkan()},
+        {glsl::Target::Glsl330, &orvtest::ownVersion()}, {glsl::Target::Glsl450, &orvtest::ownVersion()},
+        {glsl::Target::Es300, &orvtest::ownVersion()},
+    };
+    for (const TargetCheck& check : checks) {
+        for (const Emission emission : {Emission::Inline, Emission::Functions}) {
+            std::vector<orvtest::ShaderUnderTest> shaders;
+            std::vector<const char*> names;
+            for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
+                DiagnosticList messages;
+                CompileOptions options;
+                options.target = check.target;
+                options.emit = emission;
+                options.gradient = true;
+                options.prefix = "q_";
+                const std::unique_ptr<Terrain> terrain = Terrain::read(documentUsing(builtin), options, messages);
+                ASSERT_NE(terrain, nullptr) << builtin.name;
+                const optional<std::string> shader = terrain->generateGlsl(options, messages);
+                ASSERT_TRUE(shader) << builtin.name;
+                shaders.push_back({*shader, "t",
+                                   "vec2 orv_id_gradient; t_gradient(gl_FragCoord.xy, orv_id_height, orv_id_gradient);"
+                                   " orv_id_height += orv_id_gradient.x + orv_id_gradient.y;"});
+                names.push_back(builtin.name);
+            }
+            const std::vector<orvtest::ShaderVerdict> verdicts =
+                orvtest::validateFragmentShaders(shaders, *check.validation);
+            for (std::size_t index = 0; index < verdicts.size(); ++index)
+                EXPECT_TRUE(verdicts[index].accepted)
+                    << names[index] << " for " << glsl::getTraits(check.target).name << ", checked as "
+                    << check.validation->versionLine << ":\n"
+                    << verdicts[index].log;
+        }
+    }
+}
+
 // A composite type "inner" with an input named `port` that feeds a module of
 // type `used`.
 std::string documentWithPort(const std::string& port, const std::string& used)
