@@ -768,18 +768,6 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
         case OpCode::GainSlope:
             dispatchPointwise<OpCode::GainSlope, 2>(arguments, out, count);
             break;
-        case OpCode::TerraceByStepsSlope:
-            dispatchPointwise<OpCode::TerraceByStepsSlope, 3>(arguments, out, count);
-            break;
-        case OpCode::TerraceBySmoothnessSlope:
-            dispatchPointwise<OpCode::TerraceBySmoothnessSlope, 3>(arguments, out, count);
-            break;
-        case OpCode::BiasByAmountSlope:
-            dispatchPointwise<OpCode::BiasByAmountSlope, 2>(arguments, out, count);
-            break;
-        case OpCode::GainByAmountSlope:
-            dispatchPointwise<OpCode::GainByAmountSlope, 2>(arguments, out, count);
-            break;
         }
     }
 }

@@ -140,23 +140,6 @@ Dual mixed(D& b, const Dual& x, const Dual& y, const Dual& a)
     return b.chain(value, {{byX, &x}, {a.value, &y}, {byA, &a}});
 }
 
-Dual terraced(D& b, const Dual& value, const Dual& steps, const Dual& smoothness)
-{
-    const std::initializer_list<Operand> arguments{value.value, steps.value, smoothness.value};
-    const Operand result = b.op(OpCode::Terrace, arguments);
-    return b.chain(result, {{b.op(OpCode::TerraceSlope, arguments), &value},
-                            {b.op(OpCode::TerraceByStepsSlope, arguments), &steps},
-                            {b.op(OpCode::TerraceBySmoothnessSlope, arguments), &smoothness}});
-}
-
-// bias and gain: by their value and by their parameter.
-Dual shaped(D& b, OpCode code, OpCode byValue, OpCode byAmount, const Dual& value, const Dual& amount)
-{
-    const std::initializer_list<Operand> arguments{value.value, amount.value};
-    return b.chain(b.op(code, arguments),
-                   {{b.op(byValue, arguments), &value}, {b.op(byAmount, arguments), &amount}});
-}
-
 bool anyVaries(std::initializer_list<const Dual*> values)
 {
     for (const Dual* value : values) {
@@ -356,16 +339,24 @@ constexpr std::array<BuiltinDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Rotate2, [](D& b, Inputs in, Outputs out) { out[0] = rotated(b, in[0], in[1][0]); }},
     {B::Length3, [](D& b, Inputs in, Outputs out) { out[0] = length(b, in[0]); }},
     {B::Dot3, [](D& b, Inputs in, Outputs out) { out[0] = {dotProduct(b, in[0], in[1])}; }},
-    {B::Terrace, [](D& b, Inputs in, Outputs out) { out[0] = {terraced(b, in[0][0], in[1][0], in[2][0])}; }},
+    // The shaping functions' steps, smoothness, bias and gain count as constants.
+    {B::Terrace,
+     [](D& b, Inputs in, Outputs out) {
+         out[0] = {b.withSlope(OpCode::Terrace, {in[0][0].value, in[1][0].value, in[2][0].value}, in[0][0],
+                               OpCode::TerraceSlope)};
+     },
+     kAllButFirst},
     {B::Remap, [](D& b, Inputs in, Outputs out) { out[0] = remapped(b, in); }},
     {B::Bias,
      [](D& b, Inputs in, Outputs out) {
-         out[0] = {shaped(b, OpCode::Bias, OpCode::BiasSlope, OpCode::BiasByAmountSlope, in[0][0], in[1][0])};
-     }},
+         out[0] = {b.withSlope(OpCode::Bias, {in[0][0].value, in[1][0].value}, in[0][0], OpCode::BiasSlope)};
+     },
+     kAllButFirst},
     {B::Gain,
      [](D& b, Inputs in, Outputs out) {
-         out[0] = {shaped(b, OpCode::Gain, OpCode::GainSlope, OpCode::GainByAmountSlope, in[0][0], in[1][0])};
-     }},
+         out[0] = {b.withSlope(OpCode::Gain, {in[0][0].value, in[1][0].value}, in[0][0], OpCode::GainSlope)};
+     },
+     kAllButFirst},
     {B::Cellular2,
      [](D& b, Inputs in, Outputs out) {
          out[0] = {cellular(b, false, in)};

@@ -20,8 +20,8 @@ struct BuiltinDerivative {
     BuiltinType identity;
     Build build;
     /// The inputs (bit k for input k) whose derivatives the rule leaves out,
-    /// holding them constant: a noise's seed and a fractal's loop arguments.
-    /// Where one varies with the position,
+    /// holding them constant: a noise's seed and a fractal's loop arguments,
+    /// the shaping functions' parameters. Where one varies with the position,
     /// the gradient is that of the function with the input fixed at its value.
     std::uint16_t heldInputs = 0;
 };

@@ -200,8 +200,8 @@ public:
     bool hasGradients() const { return m_gradient != nullptr; }
     /// The module inputs that vary with the position but whose derivatives
     /// the gradient holds constant (a noise's seed, a fractal's octaves,
-    /// lacunarity, gain, h and offset), each as "module "M" of type "T",
-    /// input "I"": where there are
+    /// lacunarity, gain, h and offset, the parameters of terrace, bias and
+    /// gain), each as "module "M" of type "T", input "I"": where there are
     /// any, the gradient is that of the function with them fixed.
     const std::vector<std::string>& getHeldGradientInputs() const { return m_heldGradientInputs; }
 

@@ -21,14 +21,10 @@ unsigned getArity(OpCode code)
     case OpCode::AbsDerivative:
     case OpCode::BiasSlope:
     case OpCode::GainSlope:
-    case OpCode::BiasByAmountSlope:
-    case OpCode::GainByAmountSlope:
         return 2;
     case OpCode::NoiseGradient:
     case OpCode::SmoothstepSlope:
     case OpCode::TerraceSlope:
-    case OpCode::TerraceByStepsSlope:
-    case OpCode::TerraceBySmoothnessSlope:
         return 3;
     case OpCode::Noise3Gradient:
     case OpCode::CellularF1Gradient:
@@ -228,14 +224,6 @@ float evaluateOperation(OpCode code, const float* a)
         return Pointwise<OpCode::BiasSlope>::apply(a[0], a[1]);
     case OpCode::GainSlope:
         return Pointwise<OpCode::GainSlope>::apply(a[0], a[1]);
-    case OpCode::TerraceByStepsSlope:
-        return Pointwise<OpCode::TerraceByStepsSlope>::apply(a[0], a[1], a[2]);
-    case OpCode::TerraceBySmoothnessSlope:
-        return Pointwise<OpCode::TerraceBySmoothnessSlope>::apply(a[0], a[1], a[2]);
-    case OpCode::BiasByAmountSlope:
-        return Pointwise<OpCode::BiasByAmountSlope>::apply(a[0], a[1]);
-    case OpCode::GainByAmountSlope:
-        return Pointwise<OpCode::GainByAmountSlope>::apply(a[0], a[1]);
     case OpCode::NoiseGradient:
     case OpCode::Noise3Gradient:
     case OpCode::CellularF1Gradient:

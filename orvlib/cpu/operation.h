@@ -33,9 +33,7 @@ namespace orv::cpu {
 /// AbsDerivative(x, dx), and SmoothstepSlope(edge0, edge1, x): the derivative
 /// of smoothstep with respect to x where 0 < t < 1, else 0; TerraceSlope(value,
 /// steps, smoothness), BiasSlope(value, bias), GainSlope(value, gain): the
-/// derivative with respect to the value; TerraceByStepsSlope and
-/// TerraceBySmoothnessSlope(value, steps, smoothness), BiasByAmountSlope(value,
-/// bias), GainByAmountSlope(value, gain): with respect to the parameter.
+/// derivative with respect to the value.
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -89,10 +87,6 @@ enum class OpCode : std::uint8_t {
     TerraceSlope,
     BiasSlope,
     GainSlope,
-    TerraceByStepsSlope,
-    TerraceBySmoothnessSlope,
-    BiasByAmountSlope,
-    GainByAmountSlope,
 };
 
 constexpr std::size_t kMaxArguments = 8;

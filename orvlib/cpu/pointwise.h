@@ -157,18 +157,6 @@ namespace slope {
 /// d clamp(v, 0, 1) / dv: 1 where the clamp returns v, else 0.
 ORV_CPU_INLINE float unitClamp(float v) { return (v > 0.0f) & (glsl::max(v, 0.0f) < 1.0f) ? 1.0f : 0.0f; }
 
-/// Whether clamp(v, 0, 1) returns v: 0 < v < 1.
-ORV_CPU_INLINE bool insideUnit(float v) { return (v > 0.0f) & (glsl::max(v, 0.0f) < 1.0f); }
-
-/// d (t b / ((1 - 2b)(1 - t) + b)) / db = (t - biased (2t - 1)) / denominator;
-/// 0 where the bias returns t.
-ORV_CPU_INLINE float biasCurveByAmount(float t, float b)
-{
-    const float denominator = (1.0f - 2.0f * b) * (1.0f - t) + b;
-    const float biased = t * b / denominator;
-    return denominator < defined::kSmallestNormal ? 0.0f : (t - biased * (2.0f * t - 1.0f)) / denominator;
-}
-
 /// d (t b / ((1 - 2b)(1 - t) + b)) / dt = b (1 - b) / denominator^2; 1 where
 /// the bias returns t.
 ORV_CPU_INLINE float biasCurve(float t, float b)
@@ -193,58 +181,6 @@ struct Pointwise<OpCode::TerraceSlope> {
         return steps < defined::kSmallestNormal ? 1.0f : terraced;
     }
 };
-// terrace's derivatives by its steps and by its smoothness: where steps
-// counts as 0, terrace is the value itself, and neither moves it.
-template <>
-struct Pointwise<OpCode::TerraceByStepsSlope> {
-    static ORV_CPU_INLINE float apply(float value, float steps, float smoothness)
-    {
-        const float terraced = defined::terrace(value, steps, smoothness);
-        const float byScaled = Pointwise<OpCode::TerraceSlope>::apply(value, steps, smoothness);
-        // d/dsteps of (level + curve(scaled)) / steps, scaled = value * steps.
-        return steps < defined::kSmallestNormal ? 0.0f : (byScaled * value - terraced) / steps;
-    }
-};
-template <>
-struct Pointwise<OpCode::TerraceBySmoothnessSlope> {
-    static ORV_CPU_INLINE float apply(float value, float steps, float smoothness)
-    {
-        const float scaled = value * steps;
-        const float level = glsl::floor(scaled);
-        const float width = glsl::clamp(smoothness, 0.0f, 1.0f);
-        const float ratio = (scaled - level - (1.0f - width)) / width;
-        const float rise = glsl::clamp(ratio, 0.0f, 1.0f);
-        // The ratio moves by (1 - ratio) / width with the width.
-        const float rising = slope::unitClamp(ratio) * slope::unitClamp(smoothness) * 6.0f * rise * (1.0f - rise) *
-                             (1.0f - ratio) / width;
-        const float terraced = width < defined::kSmallestNormal ? 0.0f : rising / steps;
-        return steps < defined::kSmallestNormal ? 0.0f : terraced;
-    }
-};
-template <>
-struct Pointwise<OpCode::BiasByAmountSlope> {
-    static ORV_CPU_INLINE float apply(float value, float amount)
-    {
-        const float t = glsl::clamp(value, 0.0f, 1.0f);
-        const float b = glsl::clamp(amount, 0.0f, 1.0f);
-        return slope::unitClamp(amount) * slope::biasCurveByAmount(t, b);
-    }
-};
-template <>
-struct Pointwise<OpCode::GainByAmountSlope> {
-    /// b = 1 - gain: the bias curve's slope by b, negated, halved, and
-    /// negated again in the upper half.
-    static ORV_CPU_INLINE float apply(float value, float amount)
-    {
-        const float t = glsl::clamp(value, 0.0f, 1.0f);
-        const float b = 1.0f - glsl::clamp(amount, 0.0f, 1.0f);
-        const bool lower = t < 0.5f;
-        const float x = lower ? 2.0f * t : 2.0f - 2.0f * t;
-        const float byB = -slope::unitClamp(amount) * slope::biasCurveByAmount(x, b);
-        return lower ? 0.5f * byB : -0.5f * byB;
-    }
-};
-
 template <>
 struct Pointwise<OpCode::BiasSlope> {
     static ORV_CPU_INLINE float apply(float value, float amount)

@@ -314,8 +314,8 @@ std::string builtinDocument(const orv::BuiltinDefinition& builtin, const std::ve
            sum + R"("}], "modules": [)" + modules.str() + "]}]}";
 }
 
-// The inputs whose derivatives the rules carry: a noise's seed and a
-// fractal's loop arguments count as constants.
+// The inputs whose derivatives the rules carry: a noise's seed, a fractal's
+// loop arguments and the shaping functions' parameters count as constants.
 bool carriesDerivative(orv::BuiltinType type, std::size_t input)
 {
     using B = orv::BuiltinType;
@@ -327,6 +327,9 @@ bool carriesDerivative(orv::BuiltinType type, std::size_t input)
     case B::Noise3:
     case B::Billow2:
     case B::Turbulence2:
+    case B::Terrace:
+    case B::Bias:
+    case B::Gain:
         return input == 0;
     case B::Cellular2:
         return input != 1;
@@ -521,9 +524,7 @@ TEST(GradientOperations, BlockRunnersAndFoldingAgreeBitForBit)
                             OpCode::HybridMultifractalGradient, OpCode::MinDerivative,
                             OpCode::MaxDerivative,      OpCode::AbsDerivative,
                             OpCode::SmoothstepSlope,    OpCode::TerraceSlope,
-                            OpCode::BiasSlope,          OpCode::GainSlope,
-                            OpCode::TerraceByStepsSlope, OpCode::TerraceBySmoothnessSlope,
-                            OpCode::BiasByAmountSlope,  OpCode::GainByAmountSlope};
+                            OpCode::BiasSlope,          OpCode::GainSlope};
     // Arguments: the position, then values near those the built-ins take.
     const float defaults[] = {0.0f, 0.0f, 5.0f, 2.0f, 0.5f, 0.8f, 2.0f, 3.0f};
     for (const OpCode code : codes) {
