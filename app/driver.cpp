@@ -766,6 +766,7 @@ int writeNoiseLibrary(const Options& options)
     compileOptions.target = *glsl::findTarget(options.target);
     compileOptions.prefix = options.prefix;
     compileOptions.versionLine = !options.noVersion;
+    compileOptions.gradient = options.gradient;
     const CompileResult library = compileNoiseLibrary(compileOptions);
     for (const Diagnostic& message : library.diagnostics)
         std::cerr << message.text;

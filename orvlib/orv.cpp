@@ -454,6 +454,7 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
         shader.target = options.target;
         shader.prefix = options.prefix;
         shader.versionLine = options.versionLine;
+        shader.gradient = options.gradient;
         result.shader = glsl::generateNoiseLibrary(shader);
     }
     result.diagnostics = diagnostics.take();

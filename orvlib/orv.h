@@ -66,11 +66,6 @@ struct CompileOptions {
     /// The function's parameters: the position and the height alone (the
     /// default), or every input and output of the type.
     glsl::Signature signature = glsl::Signature::Height;
-    /// Whether the shader also has the gradient function after the height
-    /// function: `void NAME_gradient(<the height function's parameters>, out
-    /// vec2 gradient)`, the same height and its exact derivatives along
-    /// pos.x and pos.y.
-    bool gradient = false;
     /// How messages call the document ("Error: Couldn't parse document: ...").
     std::string documentName = "document";
     /// The longest text read, in bytes; a longer one is refused before it is
@@ -86,6 +81,12 @@ struct CompileOptions {
     /// twice, and a note for each type of the document that hides a later
     /// built-in type of its name. The one-argument form turns it off.
     bool hints = true;
+    /// Whether the shader also has the gradient function after the height
+    /// function: `void NAME_gradient(<the height function's parameters>, out
+    /// vec2 gradient)`, the same height and its exact derivatives along
+    /// pos.x and pos.y. With LibraryPlacement::Only, the library's gradient
+    /// parts are written too, for such shaders without their library.
+    bool gradient = false;
 };
 
 /// A port of the compiled type, as a program that binds it sees it.

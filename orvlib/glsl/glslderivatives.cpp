@@ -15,8 +15,9 @@ using P = LibraryPart;
 // a < b or b is NaN, max(a, b) a when a > b or b is NaN, clamp min(max(...)).
 // Flat functions (step, floor, ceil, sign) have 0; the text that stands in for
 // what GLSL leaves undefined takes the derivative of the branch it takes.
-// Inputs other than the position of the noise functions (seed, octaves,
-// lacunarity, gain and the like) carry no derivative into their result.
+// Of the noise functions' inputs, the position, cellular2's jitter and
+// warp2's amount carry derivatives into their results; the seed and the
+// fractal loops' parameters (octaves, lacunarity, gain, h, offset) do not.
 constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Constant1, {"", ""}},
     {B::Add1, {"", "float result@ = lhs@ + rhs@;\n"}},
@@ -106,30 +107,29 @@ constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Rotate2, {"", "vec2 result@ = vec2(v@.x * c - v@.y * s, v@.x * s + v@.y * c) + angle@ * vec2(-result.y, result.x);\n"}},
     {B::Length3, {"", "float result@ = result > 0.0 ? dot(v, v@) / result : 0.0;\n"}},
     {B::Dot3, {"", "float result@ = dot(a@, b) + dot(a, b@);\n"}},
+    // The shaping functions' steps, smoothness, bias and gain count as
+    // constants: only their value carries a derivative through.
     {B::Terrace, {"float terraceRatio = (scaled - level - (1.0 - width)) / width;\n",
-                  "float scaled@ = value@ * steps + value * steps@;\n"
-                  "float width@ = (smoothness > 0.0 && smoothness < 1.0) ? smoothness@ : 0.0;\n"
                   "float rise@ = (width < 1.17549435e-38 || !(terraceRatio > 0.0 && terraceRatio < 1.0)) ? 0.0 "
-                  ": (scaled@ + width@ - terraceRatio * width@) / width;\n"
-                  "float result@ = steps < 1.17549435e-38 ? value@ "
-                  ": (6.0 * rise * (1.0 - rise) * rise@ - result * steps@) / steps;\n"}},
+                  ": value@ * steps / width;\n"
+                  "float result@ = steps < 1.17549435e-38 ? value@ : 6.0 * rise * (1.0 - rise) * rise@ / steps;\n"}},
     {B::Remap, {"", "float range@ = inmax@ - inmin@;\n"
                     "float t@ = abs(range) < 1.17549435e-38 ? 0.0 : ((value@ - inmin@) - t * range@) / range;\n"
                     "float result@ = outmin@ + t@ * (outmax - outmin) + t * (outmax@ - outmin@);\n"}},
     {B::Bias, {"", "float t@ = (value > 0.0 && value < 1.0) ? value@ : 0.0;\n"
-                   "float b@ = (bias > 0.0 && bias < 1.0) ? bias@ : 0.0;\n"
-                   "float denominator@ = -2.0 * b@ * (1.0 - t) - (1.0 - 2.0 * b) * t@ + b@;\n"
+                   "float denominator@ = -(1.0 - 2.0 * b) * t@;\n"
                    "float result@ = denominator < 1.17549435e-38 ? t@ "
-                   ": (t@ * b + t * b@ - result * denominator@) / denominator;\n"}},
+                   ": (t@ * b - result * denominator@) / denominator;\n"}},
     {B::Gain, {"", "float t@ = (value > 0.0 && value < 1.0) ? value@ : 0.0;\n"
-                   "float b@ = (gain > 0.0 && gain < 1.0) ? -gain@ : 0.0;\n"
                    "float x@ = lower ? 2.0 * t@ : -2.0 * t@;\n"
-                   "float denominator@ = -2.0 * b@ * (1.0 - x) - (1.0 - 2.0 * b) * x@ + b@;\n"
+                   "float denominator@ = -(1.0 - 2.0 * b) * x@;\n"
                    "float biased@ = denominator < 1.17549435e-38 ? x@ "
-                   ": (x@ * b + x * b@ - biased * denominator@) / denominator;\n"
+                   ": (x@ * b - biased * denominator@) / denominator;\n"
                    "float result@ = lower ? 0.5 * biased@ : -0.5 * biased@;\n"}},
-    {B::Cellular2, {"vec4 distanceGradients = orv_id_gradient_cellular2d(pos, jitter, seed);\n",
-                    "float f1@ = dot(distanceGradients.xy, pos@);\nfloat f2@ = dot(distanceGradients.zw, pos@);\n"},
+    // Column 2: the distances' derivatives along the jitter.
+    {B::Cellular2, {"mat3x2 distanceGradients = orv_id_gradient_cellular2d(pos, jitter, seed);\n",
+                    "float f1@ = dot(distanceGradients[0], pos@) + distanceGradients[2].x * jitter@;\n"
+                    "float f2@ = dot(distanceGradients[1], pos@) + distanceGradients[2].y * jitter@;\n"},
      P::Cellular2dGradient},
     {B::Noise3, {"vec3 noiseGradient = orv_id_gradient_snoise3d(pos, seed);\n", "float result@ = dot(noiseGradient, pos@);\n"},
      P::Simplex3dGradient},
@@ -139,8 +139,10 @@ constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Turbulence2, {"vec2 noiseGradient = orv_id_gradient_turbulence2d(pos, octaves, lacunarity, gain, seed);\n",
                       "float result@ = dot(noiseGradient, pos@);\n"},
      P::Turbulence2dGradient},
-    {B::Warp2, {"mat2 warpJacobian = orv_id_gradient_warp2d(pos, octaves, lacunarity, gain, amount, seed);\n",
-                "vec2 result@ = warpJacobian * pos@;\n"},
+    // Columns 0 and 1: the Jacobian along the position; 2: the shift, which
+    // the amount scales.
+    {B::Warp2, {"mat3x2 warpJacobian = orv_id_gradient_warp2d(pos, octaves, lacunarity, gain, amount, seed);\n",
+                "vec2 result@ = mat2(warpJacobian[0], warpJacobian[1]) * pos@ + amount@ * warpJacobian[2];\n"},
      P::Warp2dGradient},
 }};
 

@@ -534,13 +534,16 @@ vec3 $orv_id_gradient_snoise3d(vec3 v, float seed)
 
 )glsl";
 
-// The distance to a feature point changes by (position - feature) / distance;
-// the feature points are chosen as cellular2d chooses them. The gradients of
-// the nearest and the second nearest distance, 0 at a distance of 0.
+// The distance to a feature point changes by (position - feature) / distance
+// along the position and by (feature - position) . offset / distance along
+// the jitter, the feature point being the cell's centre moved by jitter times
+// its hashed offset; the feature points are chosen as cellular2d chooses them.
+// Columns 0 and 1: the gradients of the nearest and the second nearest
+// distance; column 2: their derivatives along the jitter; 0 at a distance of 0.
 constexpr std::string_view kCellular2dGradientTemplate = R"glsl(
 
 //depends on mod289 and permute
-vec4 $orv_id_gradient_cellular2d(vec2 pos, float jitter, float seed) {
+mat3x2 $orv_id_gradient_cellular2d(vec2 pos, float jitter, float seed) {
   vec2 cell = floor(pos);
   vec2 inCell = pos - cell;
   cell = $mod289(cell);
@@ -549,29 +552,32 @@ vec4 $orv_id_gradient_cellular2d(vec2 pos, float jitter, float seed) {
   vec3 dx = offsets + 0.5 - inCell.x;
   float f1 = 1e38;
   float f2 = 1e38;
-  vec2 toFirst = vec2(0.0);
-  vec2 toSecond = vec2(0.0);
+  vec4 first = vec4(0.0);
+  vec4 second = vec4(0.0);
   for(float j=-1.0; j<=1.0; ++j){
     vec3 p = $permute($permute(column + cell.y + j) + seed);
-    vec3 fx = dx + jitter * (p * (1.0 / 289.0) - 0.5);
-    vec3 fy = (j + 0.5 - inCell.y) + jitter * ($permute(p) * (1.0 / 289.0) - 0.5);
+    vec3 hx = p * (1.0 / 289.0) - 0.5;
+    vec3 hy = $permute(p) * (1.0 / 289.0) - 0.5;
+    vec3 fx = dx + jitter * hx;
+    vec3 fy = (j + 0.5 - inCell.y) + jitter * hy;
     vec3 d = fx * fx + fy * fy;
     for(int k=0; k<3; ++k){
-      vec2 toPoint = vec2(fx[k], fy[k]);
+      vec4 point = vec4(fx[k], fy[k], hx[k], hy[k]);
       bool firstStays = f1 > d[k] || isnan(d[k]);
       float upper = firstStays ? f1 : d[k];
-      vec2 toUpper = firstStays ? toFirst : toPoint;
+      vec4 upperPoint = firstStays ? first : point;
       bool secondStays = f2 < upper || isnan(upper);
-      toSecond = secondStays ? toSecond : toUpper;
+      second = secondStays ? second : upperPoint;
       f2 = secondStays ? f2 : upper;
       bool firstKept = f1 < d[k] || isnan(d[k]);
-      toFirst = firstKept ? toFirst : toPoint;
+      first = firstKept ? first : point;
       f1 = firstKept ? f1 : d[k];
     }
   }
   vec2 distances = sqrt(vec2(f1, f2));
-  return vec4(distances.x > 0.0 ? -toFirst / distances.x : vec2(0.0),
-              distances.y > 0.0 ? -toSecond / distances.y : vec2(0.0));
+  vec2 scale = vec2(distances.x > 0.0 ? 1.0 / distances.x : 0.0, distances.y > 0.0 ? 1.0 / distances.y : 0.0);
+  return mat3x2(-first.xy * scale.x, -second.xy * scale.y,
+                vec2(dot(first.xy, first.zw) * scale.x, dot(second.xy, second.zw) * scale.y));
 }
 
 )glsl";
@@ -612,15 +618,19 @@ vec2 $orv_id_gradient_turbulence2d(vec2 pos, float octaves, float lacunarity, fl
 
 )glsl";
 
-// Column c is the derivative of warp2d's result along the position's c.
+// Columns 0 and 1: the derivatives of warp2d's result along the position's x
+// and y; column 2: the shift that the amount scales.
 constexpr std::string_view kWarp2dGradientTemplate = R"glsl(
 
-//depends on the gradient of fbm2d
-mat2 $orv_id_gradient_warp2d(vec2 pos, float octaves, float lacunarity, float gain, float amount, float seed) {
+//depends on fbm2d and its gradient
+mat3x2 $orv_id_gradient_warp2d(vec2 pos, float octaves, float lacunarity, float gain, float amount, float seed) {
   vec2 shiftX = $orv_id_gradient_fbm2d(pos, octaves, lacunarity, gain, seed);
   vec2 shiftY = $orv_id_gradient_fbm2d(pos + vec2(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0);
-  return mat2(1.0 + amount * shiftX.x, amount * shiftY.x,
-              amount * shiftX.y, 1.0 + amount * shiftY.y);
+  vec2 shift = vec2($fbm2d(pos, octaves, lacunarity, gain, seed),
+                    $fbm2d(pos + vec2(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0));
+  return mat3x2(1.0 + amount * shiftX.x, amount * shiftY.x,
+                amount * shiftX.y, 1.0 + amount * shiftY.y,
+                shift);
 }
 
 )glsl";

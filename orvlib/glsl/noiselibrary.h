@@ -66,6 +66,8 @@ public:
     /// Every part of the height functions' library (what `--library only`
     /// writes); the gradients' parts are written only where they are called.
     static LibraryParts all() { return LibraryParts((1u << kLibraryPartCount) - 1); }
+    /// Every part, the gradients' too.
+    static LibraryParts allWithGradients() { return LibraryParts((1u << kLibraryPartCountWithGradients) - 1); }
 
     LibraryParts() = default;
 

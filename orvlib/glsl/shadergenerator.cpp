@@ -340,7 +340,8 @@ bool writeShader(const ModuleType& type, std::string functionName, std::ostream&
 std::string generateNoiseLibrary(const ShaderOptions& options)
 {
     return std::string(getPreamble(options.target, options.versionLine))
-        .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix, LibraryParts::all()));
+        .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix,
+                                options.gradient ? LibraryParts::allWithGradients() : LibraryParts::all()));
 }
 
 std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::string& functionName,

@@ -82,7 +82,9 @@ bool writeShader(const InputLink& positionInput, const OutputLink& heightOutput,
 bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options = {});
 
 /// The text of LibraryPlacement::Only, for the target, prefix and version line
-/// of `options`: the preamble and the noise library.
+/// of `options`: the preamble and the noise library, with `options.gradient`
+/// its gradient parts too (for shaders with gradient functions and the
+/// library left out).
 std::string generateNoiseLibrary(const ShaderOptions& options);
 
 /// A global name that a shader defines.

@@ -3,6 +3,7 @@
 // position carry no derivatives, and the names it adds are checked.
 
 #include "orv.h"
+#include "support/glslcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,40 @@ TEST(GradientShader, KeepsTheShaderWithoutItBeforeIt)
             }
         }
     }
+}
+
+// A program that holds the library once: --library only with --gradient has
+// the gradient parts that a gradient shader without its library calls.
+TEST(GradientShader, TheWholeLibraryServesGradientShadersWithout)
+{
+    for (const glsl::Target target : {glsl::Target::Glsl330, glsl::Target::Es300}) {
+        CompileOptions options;
+        options.target = target;
+        options.gradient = true;
+        options.library = glsl::LibraryPlacement::Only;
+        const CompileResult library = compile("", options);
+        ASSERT_TRUE(library.shader);
+        std::string program = *library.shader;
+        options.library = glsl::LibraryPlacement::Omit;
+        options.versionLine = false;
+        options.functionName = "ground";
+        const optional<std::string> shader = shaderOf(readExample("craters"), options);
+        ASSERT_TRUE(shader);
+        // es300's text without its version line still has its precision line.
+        program += shader->substr(target == glsl::Target::Es300 ? shader->find('\n') + 1 : 0);
+        std::string log;
+        EXPECT_TRUE(orvtest::compilesAsFragmentShader(program, "ground", &log, orvtest::ownVersion())) << log;
+        std::vector<orvtest::ShaderUnderTest> shaders{
+            {program, "ground",
+             "vec2 orv_id_gradient; ground_gradient(gl_FragCoord.xy, orv_id_height, orv_id_gradient);"}};
+        const std::vector<orvtest::ShaderVerdict> verdicts =
+            orvtest::validateFragmentShaders(shaders, orvtest::ownVersion());
+        EXPECT_TRUE(verdicts.at(0).accepted) << verdicts.at(0).log;
+    }
+    // Without --gradient the whole library is what it was.
+    CompileOptions options;
+    options.library = glsl::LibraryPlacement::Only;
+    EXPECT_EQ(compile("", options).shader->find("orv_id_gradient_"), std::string::npos);
 }
 
 TEST(GradientShader, ValuesThatDoNotDependOnThePositionCarryNoDerivatives)

@@ -240,14 +240,17 @@ TEST_F(GradientFunction, AgreesWithDifferencesOfTheHeightOnGeneratedDocuments)
 }
 
 // The position (times 3, less 1.5, so that it crosses 0) into every input of
-// the built-in that takes a position or a value to shape; its fractal
-// parameters keep their defaults but for four octaves. A vector result is
-// summed up.
+// the built-in that takes a position, a value to shape, cellular2's jitter or
+// warp2's amount; its other parameters keep their defaults but for four
+// octaves. A vector result is summed up.
 std::string documentUsing(const BuiltinDefinition& builtin)
 {
     static const char* const sources[] = {"d.x", "centred.result", "v3.m", "v4.m"};
-    static const char* const fixed[] = {"seed", "octaves", "lacunarity", "gain", "h", "offset", "jitter", "amount",
-                                        "steps", "smoothness", "minedge", "maxedge", "edge", "min", "max"};
+    // Kept: what carries no derivative (the seed, the fractal loops' and the
+    // shaping functions' parameters), and the edges, which position-fed would
+    // meet the value they bound.
+    static const char* const fixed[] = {"seed", "octaves", "lacunarity", "gain", "h", "offset", "steps", "smoothness",
+                                        "bias", "minedge", "maxedge", "edge", "min", "max"};
     // Four octaves: the finest a 32nd of the grid's spacing, which the
     // differences still resolve.
     std::string inputs;
