@@ -543,7 +543,7 @@ void checkHeightmapOptions(const RenderSettings& settings, const render::Heightf
         throw CLI::ValidationError("--metadata", std::string("a ") + format.description +
                                                      " is a picture, not a heightmap, and has no record");
     if (!settings.exaggeration.empty() && format.isHeightmap() && settings.normals.empty() && !settings.slope)
-        throw CLI::ValidationError("--exaggeration", "applies to the shaded relief, to --normals and to --slope");
+        throw CLI::ValidationError("--exaggeration", "applies to the shaded relief and to --normals");
     if (!settings.normals.empty() && !hasPngExtension(settings.normals))
         throw CLI::ValidationError("--normals", "the normal map is a PNG: " + settings.normals +
                                                     " must end in .png");
