@@ -13,6 +13,7 @@
 #include "diagnostics.h"
 #include "model/builtintype.h"
 #include "orv.h"
+#include "support/documentgenerator.h"
 #include "support/goldenheights.h"
 #include "support/runorv.h"
 
@@ -227,6 +228,25 @@ TEST(Gradients, CorpusAgreesWithCentralDifferences)
 {
     for (const orvtest::GoldenDocument& document : orvtest::goldenCorpus())
         expectAgreement(document.name, orvtest::readText(document.documentPath));
+}
+
+// Of each seed's first documents, those that the CPU evaluates.
+TEST(Gradients, GeneratedDocumentsAgreeWithCentralDifferences)
+{
+    int compared = 0;
+    for (const std::uint32_t seed : {24u, 25u, 26u}) {
+        orvtest::DocumentGenerator generator(seed);
+        for (int index = 0; index < 150; ++index) {
+            const std::string text = generator.generate();
+            orv::DiagnosticList diagnostics;
+            const std::unique_ptr<orv::Terrain> terrain = orv::Terrain::read(text, {}, diagnostics);
+            if (!terrain || !terrain->createEvaluator(diagnostics))
+                continue;
+            expectAgreement("seed " + std::to_string(seed) + " #" + std::to_string(index), text);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 150);
 }
 
 // A document whose height sums every component of every output of one module
