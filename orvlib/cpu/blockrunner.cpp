@@ -308,8 +308,9 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
 // stay functions of their own: the vectoriser trusts no restrict local, nor a
 // restrict parameter once the function is inlined.
 #define ORV_LOOP_FUNCTION __attribute__((noinline))
-ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, float* __restrict value,
-                       float* __restrict dx, float* __restrict dy, std::size_t count)
+ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
+                                         const float* __restrict pseed, float* __restrict value, float* __restrict dx,
+                                         float* __restrict dy, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
@@ -319,9 +320,10 @@ ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float
     }
 }
 
-ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pz, const float* __restrict pseed,
-                        float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dz,
-                        std::size_t count)
+ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py,
+                                          const float* __restrict pz, const float* __restrict pseed,
+                                          float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                          float* __restrict dz, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[3];
@@ -333,9 +335,10 @@ ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const floa
 }
 
 template <bool second>
-ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pjitter, const float* __restrict pseed,
-                          float* __restrict value, float* __restrict dx, float* __restrict dy, float* __restrict dj,
-                          std::size_t count)
+ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const float* __restrict py,
+                                            const float* __restrict pjitter, const float* __restrict pseed,
+                                            float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                            float* __restrict dj, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         const CellularGradients c = cellular2dGradient(px[j], py[j], pjitter[j], pseed[j]);
@@ -349,8 +352,10 @@ ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const fl
 
 // One octave of a fractal sum with its derivatives, added to the sums.
 template <OctaveShape shape>
-ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, float frequency, float amplitude,
-                        float* __restrict sum, float* __restrict sumX, float* __restrict sumY, std::size_t count)
+ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                          const float* __restrict pseed, float frequency, float amplitude,
+                                          float* __restrict sum, float* __restrict sumX, float* __restrict sumY,
+                                          std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
@@ -461,11 +466,13 @@ ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px,
 
 // One octave after the first of ridgedmultifractal with its derivatives, for
 // the points still in their loops.
-ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, const float* __restrict poffset,
-                              const float* __restrict pgain, float frequency, float exponent, const std::int32_t* __restrict running,
-                              float* __restrict out, float* __restrict outX, float* __restrict outY,
-                              float* __restrict signal, float* __restrict signalX, float* __restrict signalY,
-                              float* __restrict weight, std::size_t count)
+ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
+                                                const float* __restrict pgain, float frequency, float exponent,
+                                                const std::int32_t* __restrict running, float* __restrict out,
+                                                float* __restrict outX, float* __restrict outY,
+                                                float* __restrict signal, float* __restrict signalX,
+                                                float* __restrict signalY, float* __restrict weight, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         const float scaled = signal[j] * pgain[j];
@@ -497,10 +504,12 @@ ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, cons
 }
 
 // One octave after the first of hybridmultifractal with its derivatives.
-ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py, const float* __restrict pseed, const float* __restrict poffset,
-                              float frequency, float exponent, float* __restrict out, float* __restrict outX,
-                              float* __restrict outY, float* __restrict weight, float* __restrict weightX,
-                              float* __restrict weightY, std::size_t count)
+ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
+                                                float frequency, float exponent, float* __restrict out,
+                                                float* __restrict outX, float* __restrict outY,
+                                                float* __restrict weight, float* __restrict weightX,
+                                                float* __restrict weightY, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         const bool below = weight[j] < 1.0f;

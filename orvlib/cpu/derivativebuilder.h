@@ -65,7 +65,10 @@ public:
     /// `slope` * d(x) where x varies: for the functions of one varying argument.
     DualOperand withSlope(OpCode code, std::initializer_list<Operand> arguments, const DualOperand& x, OpCode slope);
 
-    Operand op(OpCode code, std::initializer_list<Operand> arguments) { return m_builder.addOperation(code, arguments); }
+    Operand op(OpCode code, std::initializer_list<Operand> arguments)
+    {
+        return m_builder.addOperation(code, arguments);
+    }
 
 private:
     DualOperand select(OpCode derivative, Operand value, const DualOperand& a, const DualOperand& b);

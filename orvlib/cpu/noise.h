@@ -492,7 +492,7 @@ ORV_CPU_INLINE float shapeOctaveDerivative(float noise, float derivative, float 
 ORV_CPU_INLINE float unitClampDerivative(float v, float dv)
 {
     const float raised = glsl::max(v, 0.0f);
-    return (v > 0.0f) & (raised < 1.0f) ? dv : 0.0f;
+    return ((v > 0.0f) & (raised < 1.0f)) ? dv : 0.0f;
 }
 
 } // namespace orv::cpu

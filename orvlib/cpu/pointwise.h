@@ -155,7 +155,7 @@ struct Pointwise<OpCode::SmoothstepSlope> {
 namespace slope {
 
 /// d clamp(v, 0, 1) / dv: 1 where the clamp returns v, else 0.
-ORV_CPU_INLINE float unitClamp(float v) { return (v > 0.0f) & (glsl::max(v, 0.0f) < 1.0f) ? 1.0f : 0.0f; }
+ORV_CPU_INLINE float unitClamp(float v) { return ((v > 0.0f) & (glsl::max(v, 0.0f) < 1.0f)) ? 1.0f : 0.0f; }
 
 /// d (t b / ((1 - 2b)(1 - t) + b)) / dt = b (1 - b) / denominator^2; 1 where
 /// the bias returns t.

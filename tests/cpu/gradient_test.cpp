@@ -163,7 +163,8 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
             };
             double forward = 0.0, backward = 0.0;
             central[axis] = differences(0, forward, backward);
-            const double spacing = 4.0 * (double(std::nextafter(std::fabs(float(centre)), INFINITY)) - std::fabs(centre));
+            const float magnitude = std::fabs(float(centre));
+            const double spacing = 4.0 * (double(std::nextafter(magnitude, INFINITY)) - magnitude);
             bool converges = std::fabs(exact - central[axis]) <= tolerance;
             for (int level = 1; level < kStepLevels && !converges && std::ldexp(step, -2 * level) >= spacing; ++level)
                 converges = std::fabs(exact - differences(level, forward, backward)) <= tolerance;
@@ -330,7 +331,8 @@ std::string builtinDocument(const orv::BuiltinDefinition& builtin, const std::ve
             sum = added + ".result";
         }
     }
-    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "height", "source": ")" +
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": ")" +
            sum + R"("}], "modules": [)" + modules.str() + "]}]}";
 }
 
@@ -450,7 +452,8 @@ struct PointGradient {
 PointGradient gradientAt(const std::string& modules, const std::string& source, float x, float y)
 {
     const std::string text =
-        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}], "outputs": [{"name": "height", "source": ")" +
+        R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": ")" +
         source + R"("}], "modules": [{"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}})" + modules +
         "]}]}";
     const GradientEvaluator compiled = createGradientEvaluator(text);

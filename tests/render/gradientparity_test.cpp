@@ -34,8 +34,10 @@ constexpr const char* kFunction = "orv_test_terrain";
 // The renderer's one-output form around the gradient function.
 const char* const kWrappers = R"(
 void orv_test_gradient_height(in vec2 pos, out float value) { vec2 g; orv_test_terrain_gradient(pos, value, g); }
-void orv_test_gradient_x(in vec2 pos, out float value) { float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.x; }
-void orv_test_gradient_y(in vec2 pos, out float value) { float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.y; }
+void orv_test_gradient_x(in vec2 pos, out float value)
+{ float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.x; }
+void orv_test_gradient_y(in vec2 pos, out float value)
+{ float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.y; }
 )";
 
 struct Parity {
