@@ -448,19 +448,21 @@ void defineOptions(CLI::App& app, Options& options)
     app.add_flag("--no-metadata", render.noMetadata, "With --render: write no record beside the heightmap")
         ->needs(renderOption)
         ->excludes(metadataOption);
-    app.add_option("--normals", render.normals,
-                   "With --render: also write a tangent-space normal map of the heights to FILE, a PNG (RGB, +Y up)")
-        ->type_name("FILE")
-        ->check(checkFileName)
-        ->needs(renderOption);
+    CLI::Option* normalsOption =
+        app.add_option("--normals", render.normals,
+                       "With --render: also write a tangent-space normal map of the heights to FILE, a PNG (RGB, +Y "
+                       "up)")
+            ->type_name("FILE")
+            ->check(checkFileName)
+            ->needs(renderOption);
     app.add_option(
            "--exaggeration",
            [&render](const CLI::results_t& values) {
                render.exaggeration = {*readDecimalReal(values[0])};
                return true;
            },
-           "With --render to the relief or --normals: the heights count K times against the extent's units (1: "
-           "as they are; default for the relief: the slopes against the grid's own tilt, their spread at 45 "
+           "With --render to the relief, --normals or --slope: the heights count K times against the extent's "
+           "units (1: as they are; default for the relief: the slopes against the grid's own tilt, their spread at 45 "
            "degrees; 1 for the normals)")
         ->type_name("K")
         ->check(checkExtent)
@@ -485,12 +487,19 @@ void defineOptions(CLI::App& app, Options& options)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check(checkParameter)
         ->needs(renderOption);
-    app.add_option("--port", render.port,
-                   "With --render and --signature full: render the output NAME (of one component) instead of the "
-                   "height")
-        ->type_name("NAME")
-        ->check([](const std::string& name) { return name.empty() ? "the port name is empty" : ""; })
-        ->needs(renderOption);
+    CLI::Option* portOption =
+        app.add_option("--port", render.port,
+                       "With --render and --signature full: render the output NAME (of one component) instead of "
+                       "the height")
+            ->type_name("NAME")
+            ->check([](const std::string& name) { return name.empty() ? "the port name is empty" : ""; })
+            ->needs(renderOption);
+    app.add_flag("--slope", render.slope,
+                 "With --render: write the slope in degrees from the exact gradient instead of the heights (on "
+                 "the CPU; a .png in 8-bit grey, 0 to 90 degrees unless --range says otherwise)")
+        ->needs(renderOption)
+        ->excludes(portOption)
+        ->excludes(normalsOption);
     CLI::Option* gray =
         app.add_flag("--gray", render.format.gray, "With --render to .png: 8-bit grey from the lowest to the highest")
             ->needs(renderOption);
@@ -534,7 +543,7 @@ void checkHeightmapOptions(const RenderSettings& settings, const render::Heightf
     if (!settings.metadata.empty() && !format.isHeightmap())
         throw CLI::ValidationError("--metadata", std::string("a ") + format.description +
                                                      " is a picture, not a heightmap, and has no record");
-    if (!settings.exaggeration.empty() && format.isHeightmap() && settings.normals.empty())
+    if (!settings.exaggeration.empty() && format.isHeightmap() && settings.normals.empty() && !settings.slope)
         throw CLI::ValidationError("--exaggeration", "applies to the shaded relief and to --normals");
     if (!settings.normals.empty() && !hasPngExtension(settings.normals))
         throw CLI::ValidationError("--normals", "the normal map is a PNG: " + settings.normals +

@@ -45,6 +45,7 @@ bool renderTerrain(const Terrain& terrain, const CompileOptions& compileOptions,
     for (const auto& [name, value] : settings.parameters)
         options.parameters.emplace_back(name, std::vector<float>(value.begin(), value.end()));
     options.port = settings.port;
+    options.slope = settings.slope;
     // Their errors and warnings are about the whole document.
     PlacingSink placed(diagnostics, "");
     return render::renderTerrain(terrain, options, path, placed);

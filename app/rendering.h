@@ -63,6 +63,8 @@ struct RenderSettings {
     std::string normals;
     /// --exaggeration K, when given.
     std::vector<double> exaggeration;
+    /// --slope.
+    bool slope = false;
 };
 
 /// Renders the terrain's type as the settings say, with the shader that

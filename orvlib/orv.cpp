@@ -434,16 +434,22 @@ void Terrain::checkParity(DiagnosticSink& diagnostics) const
 
 std::unique_ptr<cpu::Evaluator> Terrain::createEvaluator(DiagnosticSink& diagnostics) const
 {
-    return makeEvaluator(false, diagnostics);
+    return makeEvaluator(EvaluatorKind::Height, diagnostics);
 }
 
 std::unique_ptr<cpu::Evaluator> Terrain::createFullEvaluator(DiagnosticSink& diagnostics) const
 {
-    return makeEvaluator(true, diagnostics);
+    return makeEvaluator(EvaluatorKind::Full, diagnostics);
 }
 
-std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink& diagnostics) const
+std::unique_ptr<cpu::Evaluator> Terrain::createGradientEvaluator(DiagnosticSink& diagnostics) const
 {
+    return makeEvaluator(EvaluatorKind::Gradient, diagnostics);
+}
+
+std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const
+{
+    const bool full = kind == EvaluatorKind::Full;
     const optional<std::string> pointer = getPointerOf(*m_type);
     const HeightEnds ends = getHeightEnds(*m_type);
     // Ends of other components are the evaluator's to refuse, in its words.
@@ -469,7 +475,9 @@ std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(bool full, DiagnosticSink
         placed.emplace(diagnostics, *pointer);
     DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
     optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
-                                              : cpu::Evaluator::create(*position, *height, sink);
+                                         : kind == EvaluatorKind::Gradient
+                                             ? cpu::Evaluator::createWithGradients(*position, *height, sink)
+                                             : cpu::Evaluator::create(*position, *height, sink);
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));

@@ -206,6 +206,10 @@ public:
     /// beyond the position and computes every output (the full signature's
     /// function on the CPU): the type is compiled twice, once as above.
     std::unique_ptr<cpu::Evaluator> createFullEvaluator(DiagnosticSink& diagnostics) const;
+    /// The evaluator of createEvaluator that also computes the height's exact
+    /// gradient (cpu::Evaluator::heightGradientGrid and the like): the type is
+    /// compiled twice, once as above.
+    std::unique_ptr<cpu::Evaluator> createGradientEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;
@@ -219,7 +223,8 @@ private:
     /// Whether the checks of the target's back end pass; their message when not.
     bool canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                      optional<std::vector<const Module*>>& walkOrder) const;
-    std::unique_ptr<cpu::Evaluator> makeEvaluator(bool full, DiagnosticSink& diagnostics) const;
+    enum class EvaluatorKind { Height, Full, Gradient };
+    std::unique_ptr<cpu::Evaluator> makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const;
 
     std::unique_ptr<TypeManager> m_types;
     const ModuleType* m_type = nullptr;

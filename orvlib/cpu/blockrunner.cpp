@@ -7,6 +7,7 @@
 #include "cpu/pointwise.h"
 #include "cpu/program.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -283,6 +284,325 @@ void runHybridMultifractal(const Arguments& arguments, float* __restrict out, st
     }
 }
 
+// Where an operation of several results writes them: outs[0] the value.
+struct Outputs {
+    float* outs[kMaxResults];
+};
+
+void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& arguments, const Outputs& outputs,
+                          std::size_t count)
+{
+    const unsigned resultCount = getResultCount(code);
+    float values[kMaxArguments];
+    float results[kMaxResults];
+    for (std::size_t j = 0; j < count; ++j) {
+        for (std::size_t a = 0; a < arity; ++a)
+            values[a] = arguments.data[a][arguments.uniform[a] ? 0 : j];
+        evaluateOperation(code, values, results);
+        for (unsigned r = 0; r < resultCount; ++r)
+            outputs.outs[r][j] = results[r];
+    }
+}
+
+// The loops over the points take their arrays as restrict parameters, and
+// stay functions of their own: the vectoriser trusts no restrict local, nor a
+// restrict parameter once the function is inlined.
+#define ORV_LOOP_FUNCTION __attribute__((noinline))
+ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
+                                         const float* __restrict pseed, float* __restrict value, float* __restrict dx,
+                                         float* __restrict dy, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(px[j], py[j], pseed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
+ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py,
+                                          const float* __restrict pz, const float* __restrict pseed,
+                                          float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                          float* __restrict dz, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[3];
+        value[j] = snoise3dGradient(px[j], py[j], pz[j], pseed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+        dz[j] = d[2];
+    }
+}
+
+template <bool second>
+ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const float* __restrict py,
+                                            const float* __restrict pjitter, const float* __restrict pseed,
+                                            float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                            float* __restrict dj, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const CellularGradients c = cellular2dGradient(px[j], py[j], pjitter[j], pseed[j]);
+        value[j] = second ? c.f2 : c.f1;
+        const float* d = second ? c.f2Derivative : c.f1Derivative;
+        dx[j] = d[0];
+        dy[j] = d[1];
+        dj[j] = d[2];
+    }
+}
+
+// One octave of a fractal sum with its derivatives, added to the sums.
+template <OctaveShape shape>
+ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                          const float* __restrict pseed, float frequency, float amplitude,
+                                          float* __restrict sum, float* __restrict sumX, float* __restrict sumY,
+                                          std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        sum[j] += shapeOctave<shape>(n) * amplitude;
+        sumX[j] += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
+        sumY[j] += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
+    }
+}
+
+void runNoiseGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pseed = seed.get();
+    noiseGradientLoop(px, py, pseed, o.outs[0], o.outs[1], o.outs[2], count);
+}
+
+void runNoise3Gradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), z(arguments, 2, count), seed(arguments, 3, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pz = z.get();
+    const float* pseed = seed.get();
+    noise3GradientLoop(px, py, pz, pseed, o.outs[0], o.outs[1], o.outs[2], o.outs[3], count);
+}
+
+template <bool second>
+void runCellularGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), jitter(arguments, 2, count),
+        seed(arguments, 3, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pjitter = jitter.get();
+    const float* pseed = seed.get();
+    cellularGradientLoop<second>(px, py, pjitter, pseed, o.outs[0], o.outs[1], o.outs[2], o.outs[3], count);
+}
+
+template <OctaveShape shape, OpCode code>
+void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    if (!drivesLoopsAlike(arguments))
+        return runMultiPointByPoint(code, 6, arguments, o, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 5, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pseed = seed.get();
+    const float octaves = arguments.data[2][0];
+    const float lacunarity = arguments.data[3][0];
+    const float gain = arguments.data[4][0];
+    for (int r = 0; r < 3; ++r)
+        std::fill(o.outs[r], o.outs[r] + count, 0.0f);
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        octaveGradientLoop<shape>(px, py, pseed, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+}
+
+// The first octave of ridgedmultifractal with its derivatives: the result and the signal.
+ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
+                                                     float* __restrict out, float* __restrict outX,
+                                                     float* __restrict outY, float* __restrict signal,
+                                                     float* __restrict signalX, float* __restrict signalY,
+                                                     std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float n = snoiseGradient(px[j], py[j], pseed[j], d);
+        const float ridge = poffset[j] - std::fabs(n);
+        const float s = ridge * ridge;
+        const float sX = 2.0f * ridge * -absDerivative(n, d[0]);
+        const float sY = 2.0f * ridge * -absDerivative(n, d[1]);
+        signal[j] = s;
+        signalX[j] = sX;
+        signalY[j] = sY;
+        out[j] = s;
+        outX[j] = sX;
+        outY[j] = sY;
+    }
+}
+
+// The first octave of hybridmultifractal with its derivatives: the result and the weight.
+ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
+                                                     float* __restrict out, float* __restrict outX,
+                                                     float* __restrict outY, float* __restrict weight,
+                                                     float* __restrict weightX, float* __restrict weightY,
+                                                     std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float r = snoiseGradient(px[j], py[j], pseed[j], d) + poffset[j];
+        out[j] = r;
+        weight[j] = r;
+        outX[j] = d[0];
+        weightX[j] = d[0];
+        outY[j] = d[1];
+        weightY[j] = d[1];
+    }
+}
+
+// One octave after the first of ridgedmultifractal with its derivatives, for
+// the points still in their loops.
+ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
+                                                const float* __restrict pgain, float frequency, float exponent,
+                                                const std::int32_t* __restrict running, float* __restrict out,
+                                                float* __restrict outX, float* __restrict outY,
+                                                float* __restrict signal, float* __restrict signalX,
+                                                float* __restrict signalY, float* __restrict weight, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const float scaled = signal[j] * pgain[j];
+        float w = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float wX = unitClampDerivative(scaled, signalX[j] * pgain[j]);
+        const float wY = unitClampDerivative(scaled, signalY[j] * pgain[j]);
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        const float ridge = poffset[j] - std::fabs(n);
+        const float squared = ridge * ridge;
+        const float squaredX = 2.0f * ridge * -absDerivative(n, d[0] * frequency);
+        const float squaredY = 2.0f * ridge * -absDerivative(n, d[1] * frequency);
+        const float s = squared * w;
+        const float sX = squaredX * w + squared * wX;
+        const float sY = squaredY * w + squared * wY;
+        const float r = out[j] + s * exponent;
+        const float rX = outX[j] + sX * exponent;
+        const float rY = outY[j] + sY * exponent;
+        w *= s;
+        const bool update = running[j] != 0;
+        out[j] = update ? r : out[j];
+        outX[j] = update ? rX : outX[j];
+        outY[j] = update ? rY : outY[j];
+        signal[j] = update ? s : signal[j];
+        signalX[j] = update ? sX : signalX[j];
+        signalY[j] = update ? sY : signalY[j];
+        weight[j] = update ? w : weight[j];
+    }
+}
+
+// One octave after the first of hybridmultifractal with its derivatives.
+ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
+                                                float frequency, float exponent, float* __restrict out,
+                                                float* __restrict outX, float* __restrict outY,
+                                                float* __restrict weight, float* __restrict weightX,
+                                                float* __restrict weightY, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const bool below = weight[j] < 1.0f;
+        const float w = glsl::min(weight[j], 1.0f);
+        const float wX = below ? weightX[j] : 0.0f;
+        const float wY = below ? weightY[j] : 0.0f;
+        float d[2];
+        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
+        const float sX = d[0] * (frequency * exponent);
+        const float sY = d[1] * (frequency * exponent);
+        out[j] += w * s;
+        outX[j] += wX * s + w * sX;
+        outY[j] += wY * s + w * sY;
+        weight[j] = w * s;
+        weightX[j] = wX * s + w * sX;
+        weightY[j] = wY * s + w * sY;
+    }
+}
+
+void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    if (!drivesLoopsAlike(arguments))
+        return runMultiPointByPoint(OpCode::RidgedMultifractalGradient, 8, arguments, o, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), offset(arguments, 5, count),
+        gain(arguments, 6, count), seed(arguments, 7, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* poffset = offset.get();
+    const float* pgain = gain.get();
+    const float* pseed = seed.get();
+    const float octaves = arguments.data[2][0];
+    const float lacunarity = arguments.data[3][0];
+    const float h = arguments.data[4][0];
+    float* __restrict out = o.outs[0];
+    float* __restrict outX = o.outs[1];
+    float* __restrict outY = o.outs[2];
+
+    float signal[kBlockSize];
+    float signalX[kBlockSize];
+    float signalY[kBlockSize];
+    float weight[kBlockSize];
+    std::int32_t running[kBlockSize];
+    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, signal, signalX, signalY, count);
+    for (std::size_t j = 0; j < count; ++j) {
+        weight[j] = 1.0f;
+        running[j] = 1;
+    }
+    float frequency = lacunarity;
+    for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        std::int32_t anyRunning = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            running[j] = running[j] & static_cast<std::int32_t>(weight[j] > 0.001f);
+            anyRunning |= running[j];
+        }
+        if (!anyRunning)
+            break;
+        const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, out, outX, outY, signal,
+                                 signalX, signalY, weight, count);
+        frequency *= lacunarity;
+    }
+}
+
+void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
+{
+    if (!drivesLoopsAlike(arguments))
+        return runMultiPointByPoint(OpCode::HybridMultifractalGradient, 7, arguments, o, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), offset(arguments, 5, count),
+        seed(arguments, 6, count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* poffset = offset.get();
+    const float* pseed = seed.get();
+    const float octaves = arguments.data[2][0];
+    const float lacunarity = arguments.data[3][0];
+    const float h = arguments.data[4][0];
+    float* __restrict out = o.outs[0];
+    float* __restrict outX = o.outs[1];
+    float* __restrict outY = o.outs[2];
+
+    float weight[kBlockSize];
+    float weightX[kBlockSize];
+    float weightY[kBlockSize];
+    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, weight, weightX, weightY, count);
+    float frequency = lacunarity;
+    for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, weight, weightX,
+                                 weightY, count);
+        frequency *= lacunarity;
+    }
+}
+
 } // namespace
 
 void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count)
@@ -297,6 +617,9 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
             arguments.data[a] = operand.isConstant ? constants + operand.index : scratch + operand.index * pitch;
         }
         float* out = scratch + operation.result * pitch;
+        Outputs outputs{};
+        for (std::size_t r = 0; r < operation.resultCount; ++r)
+            outputs.outs[r] = scratch + operation.getResult(r) * pitch;
         switch (operation.code) {
         case OpCode::Add:
             dispatchPointwise<OpCode::Add, 2>(arguments, out, count);
@@ -405,6 +728,54 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
             break;
         case OpCode::WarpY:
             runWarp<true>(arguments, out, count);
+            break;
+        case OpCode::NoiseGradient:
+            runNoiseGradient(arguments, outputs, count);
+            break;
+        case OpCode::Noise3Gradient:
+            runNoise3Gradient(arguments, outputs, count);
+            break;
+        case OpCode::CellularF1Gradient:
+            runCellularGradient<false>(arguments, outputs, count);
+            break;
+        case OpCode::CellularF2Gradient:
+            runCellularGradient<true>(arguments, outputs, count);
+            break;
+        case OpCode::FbmGradient:
+            runFractalSumGradient<OctaveShape::Plain, OpCode::FbmGradient>(arguments, outputs, count);
+            break;
+        case OpCode::BillowGradient:
+            runFractalSumGradient<OctaveShape::Billow, OpCode::BillowGradient>(arguments, outputs, count);
+            break;
+        case OpCode::TurbulenceGradient:
+            runFractalSumGradient<OctaveShape::Turbulence, OpCode::TurbulenceGradient>(arguments, outputs, count);
+            break;
+        case OpCode::RidgedMultifractalGradient:
+            runRidgedMultifractalGradient(arguments, outputs, count);
+            break;
+        case OpCode::HybridMultifractalGradient:
+            runHybridMultifractalGradient(arguments, outputs, count);
+            break;
+        case OpCode::MinDerivative:
+            dispatchPointwise<OpCode::MinDerivative, 4>(arguments, out, count);
+            break;
+        case OpCode::MaxDerivative:
+            dispatchPointwise<OpCode::MaxDerivative, 4>(arguments, out, count);
+            break;
+        case OpCode::AbsDerivative:
+            dispatchPointwise<OpCode::AbsDerivative, 2>(arguments, out, count);
+            break;
+        case OpCode::SmoothstepSlope:
+            dispatchPointwise<OpCode::SmoothstepSlope, 3>(arguments, out, count);
+            break;
+        case OpCode::TerraceSlope:
+            dispatchPointwise<OpCode::TerraceSlope, 3>(arguments, out, count);
+            break;
+        case OpCode::BiasSlope:
+            dispatchPointwise<OpCode::BiasSlope, 2>(arguments, out, count);
+            break;
+        case OpCode::GainSlope:
+            dispatchPointwise<OpCode::GainSlope, 2>(arguments, out, count);
             break;
         }
     }

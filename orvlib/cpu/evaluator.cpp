@@ -69,6 +69,22 @@ optional<Evaluator> Evaluator::create(const std::vector<const InputLink*>& input
     }
 }
 
+optional<Evaluator> Evaluator::createWithGradients(const InputLink& position, const OutputLink& height,
+                                                   DiagnosticSink& diagnostics)
+{
+    optional<Evaluator> evaluator = create(position, height, diagnostics);
+    if (!evaluator)
+        return nullopt;
+    try {
+        evaluator->m_gradient = std::make_shared<const Program>(
+            compileGradientProgram(position, height, &evaluator->m_heldGradientInputs));
+    } catch (const CompileError& failure) {
+        diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
+        return nullopt;
+    }
+    return evaluator;
+}
+
 namespace {
 
 optional<std::size_t> findPort(const std::vector<Port>& ports, std::string_view name)
@@ -207,6 +223,62 @@ void Evaluator::evaluateHeights(std::size_t count, float* out, unsigned threads,
                  });
 }
 
+const Program& Evaluator::requireGradients() const
+{
+    if (!m_gradient)
+        throw std::logic_error("The evaluator computes no gradients: it was not made by createWithGradients");
+    return *m_gradient;
+}
+
+template <typename Fill>
+void Evaluator::evaluateGradients(std::size_t count, float* heights, float* gradients, unsigned threads,
+                                  const Fill& fill) const
+{
+    const Program& program = requireGradients();
+    if (count == 0)
+        return;
+    const std::vector<Operand>& results = program.getResults();
+    const BlockRunner runner = getRunner();
+    forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
+                 [&](float* scratch, std::size_t begin, std::size_t n) {
+                     fill(begin, n, scratch + program.getPositionXSlot() * kBlockSize,
+                          scratch + program.getPositionYSlot() * kBlockSize);
+                     runner(program, scratch, kBlockSize, n);
+                     // Results 0, 1, 2: the height, d/dx, d/dy; each a slot or a constant.
+                     const auto read = [&](std::size_t result, std::size_t j) {
+                         const Operand operand = results[result];
+                         return operand.isConstant ? program.getConstants()[operand.index]
+                                                   : scratch[operand.index * kBlockSize + j];
+                     };
+                     for (std::size_t j = 0; j < n; ++j) {
+                         if (heights)
+                             heights[begin + j] = read(0, j);
+                         gradients[2 * (begin + j)] = read(1, j);
+                         gradients[2 * (begin + j) + 1] = read(2, j);
+                     }
+                 });
+}
+
+float Evaluator::heightGradient(float x, float y, float* gradient) const
+{
+    float height = 0.0f;
+    const Position position{x, y};
+    heightGradients(&position, 1, &height, gradient);
+    return height;
+}
+
+void Evaluator::heightGradients(const Position* positions, std::size_t count, float* heights, float* gradients,
+                                unsigned threads) const
+{
+    evaluateGradients(count, heights, gradients, threads,
+                      [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
+                          for (std::size_t j = 0; j < n; ++j) {
+                              xs[j] = positions[begin + j].x;
+                              ys[j] = positions[begin + j].y;
+                          }
+                      });
+}
+
 void Evaluator::heights(const Position* positions, std::size_t count, float* out, unsigned threads) const
 {
     evaluateHeights(count, out, threads, [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
@@ -310,6 +382,23 @@ void Evaluator::evaluateGrid(const RegionGrid& grid, const Parameters& parameter
                              const std::vector<OutputTarget>& targets, unsigned threads) const
 {
     dispatch(countGridPoints(grid.getWindowColumns(), grid.getWindowRows()), parameters, targets, threads, RegionFill(grid));
+}
+
+void Evaluator::heightGradientGrid(const Grid& grid, float* heights, float* gradients, unsigned threads) const
+{
+    requireGradients();
+    if (grid.columns == 0 || grid.rows == 0)
+        return;
+    evaluateGradients(countGridPoints(grid.columns, grid.rows), heights, gradients, threads, GridFill(grid));
+}
+
+void Evaluator::heightGradientGrid(const RegionGrid& grid, float* heights, float* gradients, unsigned threads) const
+{
+    requireGradients();
+    const std::size_t count = countGridPoints(grid.getWindowColumns(), grid.getWindowRows());
+    if (count == 0)
+        return;
+    evaluateGradients(count, heights, gradients, threads, RegionFill(grid));
 }
 
 void Evaluator::evaluate(const Position* positions, std::size_t count, const Parameters& parameters,

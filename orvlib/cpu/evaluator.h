@@ -188,6 +188,37 @@ public:
     static optional<Evaluator> create(const std::vector<const InputLink*>& inputs,
                                       const std::vector<const OutputLink*>& outputs, DiagnosticSink& diagnostics);
 
+    /// The evaluator of create(position, height) that also computes the
+    /// height's gradient, d/dpos.x and d/dpos.y, exactly: the derivatives are
+    /// carried through the whole graph beside the values (forward mode), each
+    /// built-in by its rule. Compiles the graph twice, once as create does.
+    static optional<Evaluator> createWithGradients(const InputLink& position, const OutputLink& height,
+                                                   DiagnosticSink& diagnostics);
+
+    /// Whether the gradient calls below may be made: an evaluator of
+    /// createWithGradients.
+    bool hasGradients() const { return m_gradient != nullptr; }
+    /// The module inputs that vary with the position but whose derivatives
+    /// the gradient holds constant (a noise's seed, a fractal's octaves,
+    /// lacunarity, gain, h and offset, the parameters of terrace, bias and
+    /// gain), each as "module "M" of type "T", input "I"": where there are
+    /// any, the gradient is that of the function with them fixed.
+    const std::vector<std::string>& getHeldGradientInputs() const { return m_heldGradientInputs; }
+
+    /// The height at one point, and its gradient into gradient[0] (d/dx) and
+    /// gradient[1] (d/dy). Throws std::logic_error without hasGradients().
+    float heightGradient(float x, float y, float* gradient) const;
+    /// The heights of `count` positions into `heights` (null for none) and
+    /// their gradients into `gradients`, 2 floats per point, x then y. The
+    /// heights are those of heights(), bit for bit. Threads as heights()
+    /// takes them; throws std::logic_error without hasGradients().
+    void heightGradients(const Position* positions, std::size_t count, float* heights, float* gradients,
+                         unsigned threads = 1) const;
+    /// The same at every point of `grid`, in heightGrid's order; throws as
+    /// heightGrid does for a grid too large.
+    void heightGradientGrid(const Grid& grid, float* heights, float* gradients, unsigned threads = 1) const;
+    void heightGradientGrid(const RegionGrid& grid, float* heights, float* gradients, unsigned threads = 1) const;
+
     /// The inputs beyond the position (none for an evaluator of two links)
     /// and the outputs, the height first.
     const std::vector<Port>& getParameters() const { return m_parameters; }
@@ -258,6 +289,11 @@ private:
                       unsigned threads, const Fill& fill) const;
     /// Checks the call; its parameter components, defaults where not set.
     std::vector<float> resolveParameters(const Parameters& parameters, const std::vector<OutputTarget>& targets) const;
+    /// The same with the gradient program: heights (if any) and gradients.
+    template <typename Fill>
+    void evaluateGradients(std::size_t count, float* heights, float* gradients, unsigned threads,
+                           const Fill& fill) const;
+    const Program& requireGradients() const;
     template <typename Fill>
     void dispatch(std::size_t count, const Parameters& parameters, const std::vector<OutputTarget>& targets,
                   unsigned threads, const Fill& fill) const;
@@ -265,6 +301,9 @@ private:
     std::shared_ptr<const Program> m_program;
     // Null for an evaluator of two links.
     std::shared_ptr<const Program> m_full;
+    // The height and its derivatives; null but for createWithGradients.
+    std::shared_ptr<const Program> m_gradient;
+    std::vector<std::string> m_heldGradientInputs;
     std::vector<Port> m_parameters;
     std::vector<Port> m_outputs;
     // Where each output's components start among the full program's results.

@@ -18,7 +18,121 @@ float fractalSum(float x, float y, float octaves, float lacunarity, float gain, 
     return sum;
 }
 
+template <OctaveShape shape>
+float fractalSumGradient(float x, float y, float octaves, float lacunarity, float gain, float seed, float* derivative)
+{
+    float sum = 0.0f;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        float d[2];
+        const float n = snoiseGradient(x * frequency, y * frequency, seed, d);
+        sum += shapeOctave<shape>(n) * amplitude;
+        sumX += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
+        sumY += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+    derivative[0] = sumX;
+    derivative[1] = sumY;
+    return sum;
+}
+
 } // namespace
+
+float fbm2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed, float* derivative)
+{
+    return fractalSumGradient<OctaveShape::Plain>(x, y, octaves, lacunarity, gain, seed, derivative);
+}
+
+float billow2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed, float* derivative)
+{
+    return fractalSumGradient<OctaveShape::Billow>(x, y, octaves, lacunarity, gain, seed, derivative);
+}
+
+float turbulence2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed,
+                           float* derivative)
+{
+    return fractalSumGradient<OctaveShape::Turbulence>(x, y, octaves, lacunarity, gain, seed, derivative);
+}
+
+float ridgedMultifractalGradient(float x, float y, float octaves, float lacunarity, float h, float offset, float gain,
+                                 float seed, float* derivative)
+{
+    // First octave, each value with its derivatives (X, Y) beside it.
+    float d[2];
+    const float n = snoiseGradient(x, y, seed, d);
+    const float ridge = offset - std::fabs(n);
+    float signal = ridge * ridge;
+    float signalX = 2.0f * ridge * -absDerivative(n, d[0]);
+    float signalY = 2.0f * ridge * -absDerivative(n, d[1]);
+    float result = signal;
+    float resultX = signalX;
+    float resultY = signalY;
+    float frequency = lacunarity;
+    float weight = 1.0f;
+    for (int i = 1; i < kMaxFractalIterations && weight > 0.001f && static_cast<float>(i) < octaves; ++i) {
+        const float scaled = signal * gain;
+        weight = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float weightX = unitClampDerivative(scaled, signalX * gain);
+        const float weightY = unitClampDerivative(scaled, signalY * gain);
+        const float octave = snoiseGradient(x * frequency, y * frequency, seed, d);
+        const float octaveRidge = offset - std::fabs(octave);
+        const float squared = octaveRidge * octaveRidge;
+        const float squaredX = 2.0f * octaveRidge * -absDerivative(octave, d[0] * frequency);
+        const float squaredY = 2.0f * octaveRidge * -absDerivative(octave, d[1] * frequency);
+        signal = squared * weight;
+        signalX = squaredX * weight + squared * weightX;
+        signalY = squaredY * weight + squared * weightY;
+        const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        result += signal * exponent;
+        resultX += signalX * exponent;
+        resultY += signalY * exponent;
+        // Decides whether the loop goes on, no more: the next octave's weight
+        // starts again from the signal.
+        weight *= signal;
+        frequency *= lacunarity;
+    }
+    derivative[0] = resultX;
+    derivative[1] = resultY;
+    return result;
+}
+
+float hybridMultifractalGradient(float x, float y, float octaves, float lacunarity, float h, float offset, float seed,
+                                 float* derivative)
+{
+    float d[2];
+    float result = snoiseGradient(x, y, seed, d) + offset;
+    float resultX = d[0];
+    float resultY = d[1];
+    float weight = result;
+    float weightX = d[0];
+    float weightY = d[1];
+    float frequency = lacunarity;
+    for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        // min(weight, 1) returns the weight where it is below 1.
+        const bool below = weight < 1.0f;
+        weight = glsl::min(weight, 1.0f);
+        weightX = below ? weightX : 0.0f;
+        weightY = below ? weightY : 0.0f;
+        const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        const float signal = (snoiseGradient(x * frequency, y * frequency, seed, d) + offset) * exponent;
+        const float signalX = d[0] * (frequency * exponent);
+        const float signalY = d[1] * (frequency * exponent);
+        result += weight * signal;
+        resultX += weightX * signal + weight * signalX;
+        resultY += weightY * signal + weight * signalY;
+        weightX = weightX * signal + weight * signalX;
+        weightY = weightY * signal + weight * signalY;
+        weight *= signal;
+        frequency *= lacunarity;
+    }
+    derivative[0] = resultX;
+    derivative[1] = resultY;
+    return result;
+}
 
 float fbm2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
 {

@@ -32,8 +32,10 @@ ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float
 // (7x7 points over a square, in sevenths, folded onto an octahedron),
 // normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner,
 // which is 0 from a squared distance of 0.5 on, so that the noise is continuous
-// across the faces of the simplices.
-ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
+// across the faces of the simplices. With `derivative`, the parts of the
+// term's derivative with respect to the offset (that of the position: the
+// corner is constant) into derivative[0 ... 4]: w and s of w d + s g, and g.
+ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz, float* derivative = nullptr)
 {
     constexpr float n_ = 0.142857142857f; // 1.0/7.0
     const float j = p - 49.0f * glsl::floor(p * n_ * n_);
@@ -51,9 +53,19 @@ ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz)
     const float gx = ax * norm;
     const float gy = ay * norm;
     const float gz = az * norm;
-    float m = glsl::max(0.5f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
-    m = m * m;
-    return (m * m) * ((gx * dx + gy * dy) + gz * dz);
+    const float falloff = glsl::max(0.5f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
+    const float m = falloff * falloff;
+    const float dotted = (gx * dx + gy * dy) + gz * dz;
+    if (derivative) {
+        // d(m^2 g.d) = m^2 g - 8 falloff^3 (g.d) d: the corner's w and s of
+        // w d + s g, 0 beyond the falloff, and its g.
+        derivative[0] = ((-8.0f * m) * falloff) * dotted;
+        derivative[1] = m * m;
+        derivative[2] = gx;
+        derivative[3] = gy;
+        derivative[4] = gz;
+    }
+    return (m * m) * dotted;
 }
 
 // What the rows of cellular2d's search share: the columns' hashes and x
@@ -75,29 +87,103 @@ ORV_CPU_INLINE void keepNearest(float d, float& f1, float& f2)
     f1 = d < f1 ? d : f1;
 }
 
-ORV_CPU_INLINE void searchCellularCell(const CellularRow& row, float column, float dx, float j, float dy, float& f1,
-                                       float& f2)
+// The distances alone.
+struct NearestDistances {
+    float f1 = 1e38f;
+    float f2 = 1e38f;
+
+    ORV_CPU_INLINE void keep(float d, float, float, float, float) { keepNearest(d, f1, f2); }
+};
+
+// The distances and, for each, the offset (fx, fy) from the position to its
+// feature point and the feature point's jitter direction (hx, hy), chosen by
+// the same compares as the distances.
+struct NearestFeatures {
+    float f1 = 1e38f;
+    float f2 = 1e38f;
+    float first[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float second[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    ORV_CPU_INLINE void keep(float d, float fx, float fy, float hx, float hy)
+    {
+        const float candidate[4] = {fx, fy, hx, hy};
+        const bool nearer = d < f1;
+        const float farther = nearer ? f1 : d;
+        const bool secondNearer = farther < f2;
+        for (int k = 0; k < 4; ++k) {
+            const float fartherPart = nearer ? first[k] : candidate[k];
+            second[k] = secondNearer ? fartherPart : second[k];
+            first[k] = nearer ? candidate[k] : first[k];
+        }
+        keepNearest(d, f1, f2);
+    }
+};
+
+template <typename Nearest>
+ORV_CPU_INLINE void searchCellularCell(const CellularRow& row, float column, float dx, float j, float dy,
+                                       Nearest& nearest)
 {
     const float p = permute(permute(column + row.cellY + j) + row.seed);
-    const float fx = dx + row.jitter * (p * (1.0f / 289.0f) - 0.5f);
-    const float fy = dy + row.jitter * (permute(p) * (1.0f / 289.0f) - 0.5f);
-    keepNearest(fx * fx + fy * fy, f1, f2);
+    const float hx = p * (1.0f / 289.0f) - 0.5f;
+    const float hy = permute(p) * (1.0f / 289.0f) - 0.5f;
+    const float fx = dx + row.jitter * hx;
+    const float fy = dy + row.jitter * hy;
+    nearest.keep(fx * fx + fy * fy, fx, fy, hx, hy);
 }
 
 // The row of cells at `j` from the position's, west to east.
-ORV_CPU_INLINE void searchCellularRow(const CellularRow& row, float j, float& f1, float& f2)
+template <typename Nearest>
+ORV_CPU_INLINE void searchCellularRow(const CellularRow& row, float j, Nearest& nearest)
 {
     const float dy = j + 0.5f - row.inCellY;
-    searchCellularCell(row, row.columnW, row.dxW, j, dy, f1, f2);
-    searchCellularCell(row, row.columnC, row.dxC, j, dy, f1, f2);
-    searchCellularCell(row, row.columnE, row.dxE, j, dy, f1, f2);
+    searchCellularCell(row, row.columnW, row.dxW, j, dy, nearest);
+    searchCellularCell(row, row.columnC, row.dxC, j, dy, nearest);
+    searchCellularCell(row, row.columnE, row.dxE, j, dy, nearest);
+}
+
+// The 3x3 cells around the position.
+template <typename Nearest>
+ORV_CPU_INLINE void searchCellular(float posX, float posY, float jitter, float seed, Nearest& nearest)
+{
+    float cellX = glsl::floor(posX);
+    float cellY = glsl::floor(posY);
+    const float inCellX = posX - cellX;
+    const float inCellY = posY - cellY;
+    cellX = mod289(cellX);
+    cellY = mod289(cellY);
+    // The columns' hashes and x offsets, for the cells at -1, 0 and 1.
+    const float columnW = permute(cellX + -1.0f);
+    const float columnC = permute(cellX + 0.0f);
+    const float columnE = permute(cellX + 1.0f);
+    const float dxW = -1.0f + 0.5f - inCellX;
+    const float dxC = 0.0f + 0.5f - inCellX;
+    const float dxE = 1.0f + 0.5f - inCellX;
+    const CellularRow row{columnW, columnC, columnE, dxW, dxC, dxE, cellY, inCellY, jitter, seed};
+    searchCellularRow(row, -1.0f, nearest);
+    searchCellularRow(row, 0.0f, nearest);
+    searchCellularRow(row, 1.0f, nearest);
+}
+
+// The derivatives of a distance `f` to a feature point at offset (fx, fy),
+// jittered along (hx, hy): -(fx, fy) / f with respect to the position, (fx hx +
+// fy hy) / f with respect to the jitter; 0 at distance 0.
+ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, float* derivative)
+{
+    const bool away = f > 0.0f;
+    const float divisor = away ? f : 1.0f;
+    derivative[0] = away ? -feature[0] / divisor : 0.0f;
+    derivative[1] = away ? -feature[1] / divisor : 0.0f;
+    derivative[2] = away ? (feature[0] * feature[2] + feature[1] * feature[3]) / divisor : 0.0f;
 }
 
 } // namespace detail
 
-/// snoise(v, seed): 2D simplex noise with the seed added to the permuted
-/// corner hashes and permuted once more.
-ORV_CPU_INLINE float snoise(float vx, float vy, float seed)
+namespace detail {
+
+// snoise, and with `derivative` its derivative with respect to v into
+// derivative[0] and [1]: the corners and their gradients are constant, the
+// offsets from them move with v.
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative)
 {
     using detail::mod289;
     using detail::permute;
@@ -133,15 +219,15 @@ ORV_CPU_INLINE float snoise(float vx, float vy, float seed)
     py = permute(py + seed);
     pz = permute(pz + seed);
 
-    float mx = glsl::max(0.5f - (x0x * x0x + x0y * x0y), 0.0f);
-    float my = glsl::max(0.5f - (x12x * x12x + x12y * x12y), 0.0f);
-    float mz = glsl::max(0.5f - (x12z * x12z + x12w * x12w), 0.0f);
-    mx = mx * mx;
-    my = my * my;
-    mz = mz * mz;
-    mx = mx * mx;
-    my = my * my;
-    mz = mz * mz;
+    const float fx = glsl::max(0.5f - (x0x * x0x + x0y * x0y), 0.0f);
+    const float fy = glsl::max(0.5f - (x12x * x12x + x12y * x12y), 0.0f);
+    const float fz = glsl::max(0.5f - (x12z * x12z + x12w * x12w), 0.0f);
+    const float sx = fx * fx;
+    const float sy = fy * fy;
+    const float sz = fz * fz;
+    float mx = sx * sx;
+    float my = sy * sy;
+    float mz = sz * sz;
 
     // Gradients: 41 points uniformly over a line, mapped onto a diamond.
     const float xx = 2.0f * glsl::fract(px * Cw) - 1.0f;
@@ -157,18 +243,49 @@ ORV_CPU_INLINE float snoise(float vx, float vy, float seed)
     // Normalise gradients implicitly by scaling m.
     constexpr float kNormBase = 1.79284291400159f;
     constexpr float kNormScale = 0.85373472095314f;
-    mx *= kNormBase - kNormScale * (a0x * a0x + hx * hx);
-    my *= kNormBase - kNormScale * (a0y * a0y + hy * hy);
-    mz *= kNormBase - kNormScale * (a0z * a0z + hz * hz);
+    const float normX = kNormBase - kNormScale * (a0x * a0x + hx * hx);
+    const float normY = kNormBase - kNormScale * (a0y * a0y + hy * hy);
+    const float normZ = kNormBase - kNormScale * (a0z * a0z + hz * hz);
+    mx *= normX;
+    my *= normY;
+    mz *= normZ;
 
     const float gx = a0x * x0x + hx * x0y;
     const float gy = a0y * x12x + hy * x12y;
     const float gz = a0z * x12z + hz * x12w;
+    if (derivative) {
+        // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x), f 0 beyond the
+        // falloff; summed in the order of the shader's gradient function.
+        const float wx = normX * (((-8.0f * sx) * fx) * gx);
+        const float wy = normY * (((-8.0f * sy) * fy) * gy);
+        const float wz = normZ * (((-8.0f * sz) * fz) * gz);
+        const float qx = (normX * sx) * sx;
+        const float qy = (normY * sy) * sy;
+        const float qz = (normZ * sz) * sz;
+        derivative[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
+        derivative[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
+    }
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
 
-/// snoise3d(v, seed): 3D simplex noise, its seed added like the 2D noise's.
-ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
+} // namespace detail
+
+/// snoise(v, seed): 2D simplex noise with the seed added to the permuted
+/// corner hashes and permuted once more.
+ORV_CPU_INLINE float snoise(float vx, float vy, float seed) { return detail::simplex2d(vx, vy, seed, nullptr); }
+
+/// snoise with its derivative with respect to v into derivative[0] and [1].
+ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative)
+{
+    return detail::simplex2d(vx, vy, seed, derivative);
+}
+
+
+namespace detail {
+
+// snoise3d, and with `derivative` its derivative with respect to v into
+// derivative[0 ... 2].
+ORV_CPU_INLINE float simplex3d(float vx, float vy, float vz, float seed, float* derivative)
 {
     using detail::mod289;
     using detail::permute;
@@ -218,13 +335,45 @@ ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
     iz = mod289(iz);
     using detail::simplex3dCorner;
     using detail::simplex3dHash;
-    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z);
-    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z);
-    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z);
-    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z);
+    float parts[4][5];
+    const bool wanted = derivative != nullptr;
+    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z,
+                                     wanted ? parts[0] : nullptr);
+    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z,
+                                     wanted ? parts[1] : nullptr);
+    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z,
+                                     wanted ? parts[2] : nullptr);
+    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z,
+                                     wanted ? parts[3] : nullptr);
+    if (wanted) {
+        // In the order of the shader's gradient function: the w terms, then the s terms.
+        const float offsets[4][3] = {{x0x, x0y, x0z}, {x1x, x1y, x1z}, {x2x, x2y, x2z}, {x3x, x3y, x3z}};
+        for (int k = 0; k < 3; ++k) {
+            float sum = parts[0][0] * offsets[0][k];
+            for (int c = 1; c < 4; ++c)
+                sum = sum + parts[c][0] * offsets[c][k];
+            for (int c = 0; c < 4; ++c)
+                sum = sum + parts[c][1] * parts[c][2 + k];
+            derivative[k] = 112.0f * sum;
+        }
+    }
     // dot(m*m, gradients), summed in order.
     const float sum = ((c0 + c1) + c2) + c3;
     return 112.0f * sum;
+}
+
+} // namespace detail
+
+/// snoise3d(v, seed): 3D simplex noise, its seed added like the 2D noise's.
+ORV_CPU_INLINE float snoise3d(float vx, float vy, float vz, float seed)
+{
+    return detail::simplex3d(vx, vy, vz, seed, nullptr);
+}
+
+/// snoise3d with its derivative with respect to v into derivative[0 ... 2].
+ORV_CPU_INLINE float snoise3dGradient(float vx, float vy, float vz, float seed, float* derivative)
+{
+    return detail::simplex3d(vx, vy, vz, seed, derivative);
 }
 
 /// cellular2d(pos, jitter, seed): the distances to the nearest feature point
@@ -236,28 +385,29 @@ struct CellularDistances {
 
 ORV_CPU_INLINE CellularDistances cellular2d(float posX, float posY, float jitter, float seed)
 {
-    using detail::mod289;
-    using detail::permute;
-    float cellX = glsl::floor(posX);
-    float cellY = glsl::floor(posY);
-    const float inCellX = posX - cellX;
-    const float inCellY = posY - cellY;
-    cellX = mod289(cellX);
-    cellY = mod289(cellY);
-    // The columns' hashes and x offsets, for the cells at -1, 0 and 1.
-    const float columnW = permute(cellX + -1.0f);
-    const float columnC = permute(cellX + 0.0f);
-    const float columnE = permute(cellX + 1.0f);
-    const float dxW = -1.0f + 0.5f - inCellX;
-    const float dxC = 0.0f + 0.5f - inCellX;
-    const float dxE = 1.0f + 0.5f - inCellX;
-    float f1 = 1e38f;
-    float f2 = 1e38f;
-    const detail::CellularRow row{columnW, columnC, columnE, dxW, dxC, dxE, cellY, inCellY, jitter, seed};
-    detail::searchCellularRow(row, -1.0f, f1, f2);
-    detail::searchCellularRow(row, 0.0f, f1, f2);
-    detail::searchCellularRow(row, 1.0f, f1, f2);
-    return {glsl::sqrt(f1), glsl::sqrt(f2)};
+    detail::NearestDistances nearest;
+    detail::searchCellular(posX, posY, jitter, seed, nearest);
+    return {glsl::sqrt(nearest.f1), glsl::sqrt(nearest.f2)};
+}
+
+/// cellular2d's distances with the derivatives of each with respect to the
+/// position (x, y) and the jitter, in that order: the derivative of the
+/// distance to the feature point chosen, (pos - feature) / distance.
+struct CellularGradients {
+    float f1;
+    float f2;
+    float f1Derivative[3];
+    float f2Derivative[3];
+};
+
+ORV_CPU_INLINE CellularGradients cellular2dGradient(float posX, float posY, float jitter, float seed)
+{
+    detail::NearestFeatures nearest;
+    detail::searchCellular(posX, posY, jitter, seed, nearest);
+    CellularGradients result{glsl::sqrt(nearest.f1), glsl::sqrt(nearest.f2), {}, {}};
+    detail::featureDistanceDerivative(result.f1, nearest.first, result.f1Derivative);
+    detail::featureDistanceDerivative(result.f2, nearest.second, result.f2Derivative);
+    return result;
 }
 
 /// What each octave of a fractal sum adds, before its amplitude: the noise
@@ -301,5 +451,49 @@ float ridgedMultifractal(float x, float y, float octaves, float lacunarity, floa
 
 /// hybridmultifractal(pos, octaves, lacunarity, h, offset, seed).
 float hybridMultifractal(float x, float y, float octaves, float lacunarity, float h, float offset, float seed);
+
+/// The fractals with their derivatives with respect to the position into
+/// derivative[0] and [1], through their loops: each octave's noise at the
+/// position times its frequency, billow's and turbulence's |n| and ridged's
+/// offset - |n| by the sign of n (0 counting as positive), and the weights
+/// that earlier octaves give later ones, clamp and min included, by the
+/// operand that they return. The octave count, lacunarity, gain, h, offset
+/// and seed count as constants.
+float fbm2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed, float* derivative);
+float billow2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed, float* derivative);
+float turbulence2dGradient(float x, float y, float octaves, float lacunarity, float gain, float seed,
+                           float* derivative);
+float ridgedMultifractalGradient(float x, float y, float octaves, float lacunarity, float h, float offset, float gain,
+                                 float seed, float* derivative);
+float hybridMultifractalGradient(float x, float y, float octaves, float lacunarity, float h, float offset, float seed,
+                                 float* derivative);
+
+/// The derivative of |n| given n's: by the sign of n, 0 counting as positive.
+ORV_CPU_INLINE float absDerivative(float n, float dn) { return n < 0.0f ? -dn : dn; }
+
+/// An octave's derivative as the fractal sums add it: the noise's derivative
+/// times amplitude * frequency (twice that for billow), by the sign of the
+/// noise for billow's and turbulence's |n|.
+template <OctaveShape shape>
+ORV_CPU_INLINE float shapeOctaveDerivative(float noise, float derivative, float amplitude, float frequency)
+{
+    if constexpr (shape == OctaveShape::Billow) {
+        const float octave = derivative * ((2.0f * amplitude) * frequency);
+        return noise < 0.0f ? -octave : octave;
+    } else if constexpr (shape == OctaveShape::Turbulence) {
+        const float octave = derivative * (amplitude * frequency);
+        return noise < 0.0f ? -octave : octave;
+    } else {
+        return derivative * (amplitude * frequency);
+    }
+}
+
+/// The derivative of glsl::clamp(v, 0, 1) given v's: v's where max(v, 0)
+/// returns v and min(that, 1) returns it, else 0.
+ORV_CPU_INLINE float unitClampDerivative(float v, float dv)
+{
+    const float raised = glsl::max(v, 0.0f);
+    return ((v > 0.0f) & (raised < 1.0f)) ? dv : 0.0f;
+}
 
 } // namespace orv::cpu

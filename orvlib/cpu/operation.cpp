@@ -18,6 +18,28 @@ unsigned getArity(OpCode code)
     case OpCode::Ceil:
     case OpCode::Sign:
         return 1;
+    case OpCode::AbsDerivative:
+    case OpCode::BiasSlope:
+    case OpCode::GainSlope:
+        return 2;
+    case OpCode::NoiseGradient:
+    case OpCode::SmoothstepSlope:
+    case OpCode::TerraceSlope:
+        return 3;
+    case OpCode::Noise3Gradient:
+    case OpCode::CellularF1Gradient:
+    case OpCode::CellularF2Gradient:
+    case OpCode::MinDerivative:
+    case OpCode::MaxDerivative:
+        return 4;
+    case OpCode::FbmGradient:
+    case OpCode::BillowGradient:
+    case OpCode::TurbulenceGradient:
+        return 6;
+    case OpCode::HybridMultifractalGradient:
+        return 7;
+    case OpCode::RidgedMultifractalGradient:
+        return 8;
     case OpCode::Add:
     case OpCode::Sub:
     case OpCode::Mul:
@@ -53,6 +75,64 @@ unsigned getArity(OpCode code)
         return 8;
     }
     return 0;
+}
+
+unsigned getResultCount(OpCode code)
+{
+    switch (code) {
+    case OpCode::NoiseGradient:
+    case OpCode::FbmGradient:
+    case OpCode::BillowGradient:
+    case OpCode::TurbulenceGradient:
+    case OpCode::RidgedMultifractalGradient:
+    case OpCode::HybridMultifractalGradient:
+        return 3;
+    case OpCode::Noise3Gradient:
+    case OpCode::CellularF1Gradient:
+    case OpCode::CellularF2Gradient:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+void evaluateOperation(OpCode code, const float* a, float* results)
+{
+    switch (code) {
+    case OpCode::NoiseGradient:
+        results[0] = snoiseGradient(a[0], a[1], a[2], results + 1);
+        return;
+    case OpCode::Noise3Gradient:
+        results[0] = snoise3dGradient(a[0], a[1], a[2], a[3], results + 1);
+        return;
+    case OpCode::CellularF1Gradient:
+    case OpCode::CellularF2Gradient: {
+        const CellularGradients cellular = cellular2dGradient(a[0], a[1], a[2], a[3]);
+        const bool second = code == OpCode::CellularF2Gradient;
+        results[0] = second ? cellular.f2 : cellular.f1;
+        for (int k = 0; k < 3; ++k)
+            results[1 + k] = second ? cellular.f2Derivative[k] : cellular.f1Derivative[k];
+        return;
+    }
+    case OpCode::FbmGradient:
+        results[0] = fbm2dGradient(a[0], a[1], a[2], a[3], a[4], a[5], results + 1);
+        return;
+    case OpCode::BillowGradient:
+        results[0] = billow2dGradient(a[0], a[1], a[2], a[3], a[4], a[5], results + 1);
+        return;
+    case OpCode::TurbulenceGradient:
+        results[0] = turbulence2dGradient(a[0], a[1], a[2], a[3], a[4], a[5], results + 1);
+        return;
+    case OpCode::RidgedMultifractalGradient:
+        results[0] = ridgedMultifractalGradient(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], results + 1);
+        return;
+    case OpCode::HybridMultifractalGradient:
+        results[0] = hybridMultifractalGradient(a[0], a[1], a[2], a[3], a[4], a[5], a[6], results + 1);
+        return;
+    default:
+        results[0] = evaluateOperation(code, a);
+        return;
+    }
 }
 
 float evaluateOperation(OpCode code, const float* a)
@@ -130,6 +210,34 @@ float evaluateOperation(OpCode code, const float* a)
         return warp2dX(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     case OpCode::WarpY:
         return warp2dY(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case OpCode::MinDerivative:
+        return Pointwise<OpCode::MinDerivative>::apply(a[0], a[1], a[2], a[3]);
+    case OpCode::MaxDerivative:
+        return Pointwise<OpCode::MaxDerivative>::apply(a[0], a[1], a[2], a[3]);
+    case OpCode::AbsDerivative:
+        return Pointwise<OpCode::AbsDerivative>::apply(a[0], a[1]);
+    case OpCode::SmoothstepSlope:
+        return Pointwise<OpCode::SmoothstepSlope>::apply(a[0], a[1], a[2]);
+    case OpCode::TerraceSlope:
+        return Pointwise<OpCode::TerraceSlope>::apply(a[0], a[1], a[2]);
+    case OpCode::BiasSlope:
+        return Pointwise<OpCode::BiasSlope>::apply(a[0], a[1]);
+    case OpCode::GainSlope:
+        return Pointwise<OpCode::GainSlope>::apply(a[0], a[1]);
+    case OpCode::NoiseGradient:
+    case OpCode::Noise3Gradient:
+    case OpCode::CellularF1Gradient:
+    case OpCode::CellularF2Gradient:
+    case OpCode::FbmGradient:
+    case OpCode::BillowGradient:
+    case OpCode::TurbulenceGradient:
+    case OpCode::RidgedMultifractalGradient:
+    case OpCode::HybridMultifractalGradient: {
+        // Their first result, the value.
+        float results[kMaxResults];
+        evaluateOperation(code, a, results);
+        return results[0];
+    }
     }
     return 0.0f;
 }

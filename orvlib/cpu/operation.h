@@ -19,6 +19,21 @@ namespace orv::cpu {
 /// components of one cellular2d call), Billow and Turbulence(x, y, octaves,
 /// lacunarity, gain, seed), WarpX and WarpY(x, y, octaves, lacunarity, gain,
 /// amount, seed) (the components of one warp2d call).
+///
+/// The gradient operations give, beside the value of the operation they are
+/// named after (bit for bit), its partial derivatives with respect to its
+/// position arguments, one result each: NoiseGradient (value, d/dx, d/dy),
+/// Noise3Gradient (value, d/dx, d/dy, d/dz), CellularF1Gradient and
+/// CellularF2Gradient (value, d/dx, d/dy, d/djitter), FbmGradient,
+/// BillowGradient, TurbulenceGradient, RidgedMultifractalGradient and
+/// HybridMultifractalGradient (value, d/dx, d/dy). The pointwise selections
+/// that carry derivatives through the branches of the GLSL functions, each
+/// taking the derivative of the operand whose value is returned, by the same
+/// comparison: MinDerivative(a, b, da, db), MaxDerivative(a, b, da, db),
+/// AbsDerivative(x, dx), and SmoothstepSlope(edge0, edge1, x): the derivative
+/// of smoothstep with respect to x where 0 < t < 1, else 0; TerraceSlope(value,
+/// steps, smoothness), BiasSlope(value, bias), GainSlope(value, gain): the
+/// derivative with respect to the value.
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -56,16 +71,37 @@ enum class OpCode : std::uint8_t {
     Turbulence,
     WarpX,
     WarpY,
+    NoiseGradient,
+    Noise3Gradient,
+    CellularF1Gradient,
+    CellularF2Gradient,
+    FbmGradient,
+    BillowGradient,
+    TurbulenceGradient,
+    RidgedMultifractalGradient,
+    HybridMultifractalGradient,
+    MinDerivative,
+    MaxDerivative,
+    AbsDerivative,
+    SmoothstepSlope,
+    TerraceSlope,
+    BiasSlope,
+    GainSlope,
 };
 
 constexpr std::size_t kMaxArguments = 8;
+constexpr std::size_t kMaxResults = 4;
 
 /// The number of arguments of an operation with that code.
 unsigned getArity(OpCode code);
+/// The number of results: 1 but for the gradient operations.
+unsigned getResultCount(OpCode code);
 
 /// The operation on single values: what each lane of a block computes, bit
 /// for bit. Used to fold operations whose arguments are all constants.
 float evaluateOperation(OpCode code, const float* arguments);
+/// The same for an operation of any number of results, into results[0 ...].
+void evaluateOperation(OpCode code, const float* arguments, float* results);
 
 /// A scalar that an operation reads: a constant of the program, or a slot that
 /// holds one value per point of a block.
@@ -76,12 +112,24 @@ struct Operand {
     bool operator==(const Operand& other) const { return index == other.index && isConstant == other.isConstant; }
 };
 
-/// One step of a program: `result` (a slot) = code(arguments).
+/// One step of a program: `result` (a slot) = code(arguments); an operation
+/// of several results writes the others to `moreResults`, in order.
 struct Operation {
     OpCode code;
     std::uint8_t argumentCount;
     std::array<Operand, kMaxArguments> arguments;
     std::uint32_t result;
+    std::uint8_t resultCount = 1;
+    std::array<std::uint32_t, kMaxResults - 1> moreResults{};
+
+    std::uint32_t getResult(std::size_t index) const { return index == 0 ? result : moreResults[index - 1]; }
+    void setResult(std::size_t index, std::uint32_t slot)
+    {
+        if (index == 0)
+            result = slot;
+        else
+            moreResults[index - 1] = slot;
+    }
 };
 
 } // namespace orv::cpu

@@ -18,8 +18,16 @@ Operand ProgramBuilder::addConstant(float value)
 
 Operand ProgramBuilder::addOperation(OpCode code, std::initializer_list<Operand> arguments)
 {
+    assert(getResultCount(code) == 1);
+    return addOperations(code, arguments)[0];
+}
+
+std::array<Operand, kMaxResults> ProgramBuilder::addOperations(OpCode code, std::initializer_list<Operand> arguments)
+{
     assert(arguments.size() == getArity(code) && arguments.size() <= kMaxArguments);
+    const unsigned resultCount = getResultCount(code);
     Operation operation{code, static_cast<std::uint8_t>(arguments.size()), {}, 0};
+    operation.resultCount = static_cast<std::uint8_t>(resultCount);
     bool allConstant = true;
     float values[kMaxArguments];
     std::size_t index = 0;
@@ -30,23 +38,38 @@ Operand ProgramBuilder::addOperation(OpCode code, std::initializer_list<Operand>
             values[index] = m_constants[argument.index];
         ++index;
     }
-    if (allConstant)
-        return addConstant(evaluateOperation(code, values));
-    operation.result = m_inputCount + static_cast<std::uint32_t>(m_operations.size());
+    std::array<Operand, kMaxResults> results{};
+    if (allConstant) {
+        float folded[kMaxResults];
+        if (resultCount == 1)
+            folded[0] = evaluateOperation(code, values);
+        else
+            evaluateOperation(code, values, folded);
+        for (unsigned k = 0; k < resultCount; ++k)
+            results[k] = addConstant(folded[k]);
+        return results;
+    }
+    for (unsigned k = 0; k < resultCount; ++k) {
+        operation.setResult(k, m_slotCount);
+        results[k] = {m_slotCount++, false};
+    }
     m_operations.push_back(operation);
-    return {operation.result, false};
+    return results;
 }
 
 std::vector<Operation> ProgramBuilder::takeLiveOperations(const std::vector<Operand>& results)
 {
-    std::vector<bool> live(m_inputCount + m_operations.size(), false);
+    std::vector<bool> live(m_slotCount, false);
     for (const Operand& result : results) {
         if (!result.isConstant)
             live[result.index] = true;
     }
     std::vector<Operation> kept;
     for (auto it = m_operations.rbegin(); it != m_operations.rend(); ++it) {
-        if (!live[it->result])
+        bool anyLive = false;
+        for (std::size_t r = 0; r < it->resultCount; ++r)
+            anyLive = anyLive || live[it->getResult(r)];
+        if (!anyLive)
             continue;
         for (std::size_t a = 0; a < it->argumentCount; ++a) {
             if (!it->arguments[a].isConstant)
@@ -65,7 +88,7 @@ Program ProgramBuilder::finish(std::vector<Operand> results)
     std::vector<Operation>& operations = program.m_operations;
 
     // The last operation that reads each slot; the results are read after all.
-    const std::size_t slotCount = operations.empty() ? m_inputCount : operations.back().result + 1;
+    const std::size_t slotCount = m_slotCount;
     constexpr std::size_t kNever = SIZE_MAX;
     constexpr std::size_t kAfterAll = SIZE_MAX - 1;
     std::vector<std::size_t> lastRead(slotCount, kNever);
@@ -101,7 +124,9 @@ Program ProgramBuilder::finish(std::vector<Operand> results)
     }
     for (std::size_t k = 0; k < operations.size(); ++k) {
         Operation& operation = operations[k];
-        const std::uint32_t result = take();
+        std::uint32_t taken[kMaxResults];
+        for (std::size_t r = 0; r < operation.resultCount; ++r)
+            taken[r] = take();
         for (std::size_t a = 0; a < operation.argumentCount; ++a) {
             Operand& argument = operation.arguments[a];
             if (argument.isConstant)
@@ -114,8 +139,14 @@ Program ProgramBuilder::finish(std::vector<Operand> results)
                 lastRead[virtualSlot] = kNever;
             }
         }
-        physical[operation.result] = result;
-        operation.result = result;
+        for (std::size_t r = 0; r < operation.resultCount; ++r) {
+            const std::uint32_t virtualSlot = operation.getResult(r);
+            physical[virtualSlot] = taken[r];
+            operation.setResult(r, taken[r]);
+            // A result that nothing reads is free once the operation has run.
+            if (lastRead[virtualSlot] == kNever)
+                freeSlots.push_back(taken[r]);
+        }
     }
     for (Operand& result : results) {
         if (!result.isConstant)
@@ -129,6 +160,7 @@ Program ProgramBuilder::finish(std::vector<Operand> results)
     program.m_slotCount = physicalCount;
     program.m_constants = std::move(m_constants);
     m_constants.clear();
+    m_slotCount = m_inputCount;
     m_constantsByBits.clear();
     return program;
 }

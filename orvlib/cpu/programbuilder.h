@@ -3,6 +3,7 @@
 #include "cpu/program.h"
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
@@ -27,6 +28,9 @@ public:
     Operand addConstant(float value);
     /// Precondition: as many arguments as the code's arity.
     Operand addOperation(OpCode code, std::initializer_list<Operand> arguments);
+    /// The same for an operation of several results (getResultCount), one
+    /// operand each, in order; the ones past them unused.
+    std::array<Operand, kMaxResults> addOperations(OpCode code, std::initializer_list<Operand> arguments);
     std::size_t getOperationCount() const { return m_operations.size(); }
 
     /// Leaves the builder empty.
@@ -40,9 +44,10 @@ private:
     std::vector<Operation> m_operations;
     std::vector<float> m_constants;
     std::unordered_map<std::uint32_t, std::uint32_t> m_constantsByBits;
-    // The inputs take the first slots, the position's 0 and 1; operation k
-    // writes slot k + m_inputCount.
+    // The inputs take the first slots, the position's 0 and 1; the results
+    // of the operations the slots after them, in order.
     std::uint32_t m_inputCount;
+    std::uint32_t m_slotCount = m_inputCount;
 };
 
 } // namespace orv::cpu

@@ -2,6 +2,7 @@
 
 #include "codegen/graphwalk.h"
 #include "codegen/heightends.h"
+#include "cpu/builtinderivatives.h"
 #include "cpu/builtinimplementations.h"
 #include "cpu/programbuilder.h"
 #include "model/builtintype.h"
@@ -52,9 +53,95 @@ std::uint32_t countComponents(const std::vector<const InputLink*>& inputs)
     return count;
 }
 
+// What the compiler carries as a module port's value: the components' operands
+// alone, or with their derivatives (Dual).
+template <bool withDerivatives>
+struct ValueKind;
+
+template <>
+struct ValueKind<false> {
+    using Type = Value;
+
+    struct Builder {
+        explicit Builder(ProgramBuilder&) {}
+    };
+
+    static Operand constant(ProgramBuilder& builder, float value) { return builder.addConstant(value); }
+    static Operand input(ProgramBuilder& builder, std::uint32_t component) { return builder.getInput(component); }
+    static void build(Builder&, ProgramBuilder& builder, BuiltinType type, const std::vector<Value>& inputs,
+                      std::vector<Value>& outputs)
+    {
+        getBuiltinImplementation(type).build(builder, inputs, outputs);
+    }
+    static void appendResults(ProgramBuilder&, const Value& value, std::vector<Operand>& results)
+    {
+        results.insert(results.end(), value.begin(), value.end());
+    }
+    static std::vector<std::size_t> findHeldVarying(BuiltinType, const std::vector<Value>&) { return {}; }
+};
+
+template <>
+struct ValueKind<true> {
+    using Type = DualValue;
+    using Builder = DerivativeBuilder;
+
+    static DualOperand constant(ProgramBuilder& builder, float value)
+    {
+        return DerivativeBuilder::fixed(builder.addConstant(value));
+    }
+    // The position's components vary, by (1, 0) and (0, 1); the other inputs
+    // are parameters, constant over the plane.
+    static DualOperand input(ProgramBuilder& builder, std::uint32_t component)
+    {
+        const Operand value = builder.getInput(component);
+        if (component > 1)
+            return DerivativeBuilder::fixed(value);
+        const Operand one = builder.addConstant(1.0f);
+        const Operand zero = builder.addConstant(0.0f);
+        return DerivativeBuilder::varying(value, component == 0 ? one : zero, component == 0 ? zero : one);
+    }
+    static void build(DerivativeBuilder& derivatives, ProgramBuilder&, BuiltinType type,
+                      const std::vector<DualValue>& inputs, std::vector<DualValue>& outputs)
+    {
+        getBuiltinDerivative(type).build(derivatives, inputs, outputs);
+    }
+    // The inputs that vary with the position but whose derivatives the rule holds constant.
+    static std::vector<std::size_t> findHeldVarying(BuiltinType type, const std::vector<DualValue>& inputs)
+    {
+        std::vector<std::size_t> held;
+        const std::uint16_t mask = getBuiltinDerivative(type).heldInputs;
+        for (std::size_t k = 0; k < inputs.size() && k < 16; ++k) {
+            bool varies = false;
+            for (const DualOperand& component : inputs[k])
+                varies = varies || component.varies;
+            if (varies && (mask >> k & 1u))
+                held.push_back(k);
+        }
+        return held;
+    }
+    // Each component, then its derivatives by x and by y (0 where it does not vary).
+    static void appendResults(ProgramBuilder& builder, const DualValue& value, std::vector<Operand>& results)
+    {
+        for (const DualOperand& component : value) {
+            results.push_back(component.value);
+            const Operand zero = builder.addConstant(0.0f);
+            results.push_back(component.varies ? component.dx : zero);
+            results.push_back(component.varies ? component.dy : zero);
+        }
+    }
+};
+
+template <bool withDerivatives>
 class GraphCompiler {
+    using Kind = ValueKind<withDerivatives>;
+    using Value = typename Kind::Type;
+
 public:
-    explicit GraphCompiler(std::uint32_t inputComponents) : m_builder(inputComponents) {}
+    explicit GraphCompiler(std::uint32_t inputComponents) : m_builder(inputComponents), m_kindBuilder(m_builder) {}
+
+    /// After compile: each module input that varies with the position but
+    /// whose derivative the built-in's rule holds constant.
+    const std::vector<std::string>& getHeldInputs() const { return m_heldInputs; }
 
     Program compile(const std::vector<const InputLink*>& inputs, const std::vector<const OutputLink*>& outputs)
     {
@@ -72,7 +159,7 @@ public:
         for (const InputLink* input : inputs) {
             Value value;
             for (unsigned k = 0; k < input->getModuleInput().getSignalType().getDimensionality(); ++k)
-                value.push_back(m_builder.getInput(component++));
+                value.push_back(Kind::input(m_builder, component++));
             inputBindings.emplace_back(addValue(std::move(value)), input);
         }
         OutputBindingsOf<ValueId> outputBindings;
@@ -81,8 +168,7 @@ public:
         compileGraph(inputBindings, outputBindings, 0);
         std::vector<Operand> results;
         for (const auto& binding : outputBindings) {
-            const Value& value = m_values[binding.first];
-            results.insert(results.end(), value.begin(), value.end());
+            Kind::appendResults(m_builder, m_values[binding.first], results);
         }
         return m_builder.finish(std::move(results));
     }
@@ -153,7 +239,7 @@ private:
             }
             const SignalValue unlinked = link->getUnlinkedValue();
             for (const float component : unlinked.getComponents())
-                inputs[index].push_back(m_builder.addConstant(component));
+                inputs[index].push_back(Kind::constant(m_builder, component));
         }
         return inputs;
     }
@@ -166,7 +252,9 @@ private:
             throw CompileError("No CPU implementation for " + describe(module));
         if (!matchesPorts(type, getBuiltinDefinition(*builtin)))
             throw CompileError("The ports of " + describe(module) + " are not those of the built-in type");
-        getBuiltinImplementation(*builtin).build(m_builder, inputs, results);
+        for (const std::size_t input : Kind::findHeldVarying(*builtin, inputs))
+            m_heldInputs.push_back(describe(module) + ", input \"" + module.getInput(input)->getModuleInput().getName() + "\"");
+        Kind::build(m_kindBuilder, m_builder, *builtin, inputs, results);
     }
 
     // The table's builds index the catalogue's ports: a built-in type whose
@@ -239,8 +327,10 @@ private:
     }
 
     ProgramBuilder m_builder;
+    typename Kind::Builder m_kindBuilder;
     std::vector<Value> m_values;
     std::size_t m_moduleInstances = 0;
+    std::vector<std::string> m_heldInputs;
 };
 
 } // namespace
@@ -252,14 +342,24 @@ std::string describeTooManyModules()
 
 Program compileProgram(const InputLink& position, const OutputLink& height)
 {
-    return GraphCompiler(2).compile({&position}, {&height});
+    return GraphCompiler<false>(2).compile({&position}, {&height});
+}
+
+Program compileGradientProgram(const InputLink& position, const OutputLink& height,
+                               std::vector<std::string>* heldInputs)
+{
+    GraphCompiler<true> compiler(2);
+    Program program = compiler.compile({&position}, {&height});
+    if (heldInputs)
+        *heldInputs = compiler.getHeldInputs();
+    return program;
 }
 
 Program compileProgram(const std::vector<const InputLink*>& inputs, const std::vector<const OutputLink*>& outputs)
 {
     if (inputs.empty() || outputs.empty())
         throw CompileError("A program needs a position input and a height output");
-    return GraphCompiler(countComponents(inputs)).compile(inputs, outputs);
+    return GraphCompiler<false>(countComponents(inputs)).compile(inputs, outputs);
 }
 
 } // namespace orv::cpu

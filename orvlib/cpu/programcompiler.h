@@ -40,6 +40,16 @@ std::string describeTooManyModules();
 /// Throws CompileError.
 Program compileProgram(const InputLink& position, const OutputLink& height);
 
+/// The program of compileProgram(position, height) that also computes the
+/// height's derivatives: its results are the height (the same operations on
+/// the same operands, so the same bits), d/dpos.x and d/dpos.y. Into
+/// `heldInputs`, when given: each module input that varies with the position
+/// but whose derivative its built-in's rule holds constant ("module "m" of
+/// type "fbm2", input "lacunarity""), where the gradient is not the height's.
+/// Throws CompileError as compileProgram does.
+Program compileGradientProgram(const InputLink& position, const OutputLink& height,
+                               std::vector<std::string>* heldInputs = nullptr);
+
 /// The program that computes every one of `outputs`, in order (the first the
 /// height, of dimension 1), from values fed into `inputs` (the first the
 /// position, of dimension 2), which must be the input links of one module in

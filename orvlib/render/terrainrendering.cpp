@@ -12,6 +12,7 @@
 #include "render/shadersource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <functional>
 #include <new>
@@ -182,6 +183,22 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
     });
 }
 
+/// The slope in degrees of `evaluator`'s heights, from their exact gradient:
+/// atan(|gradient| * exaggeration).
+HeightSource slopeSource(const cpu::Evaluator& evaluator, double exaggeration, unsigned threads)
+{
+    return bandedSource([&evaluator, exaggeration, threads](const cpu::RegionGrid& band, float* out) {
+        const std::size_t count = band.getWindowColumns() * band.getWindowRows();
+        std::vector<float> gradients(2 * count);
+        evaluator.heightGradientGrid(band, nullptr, gradients.data(), threads);
+        constexpr double kDegrees = 57.29577951308232;
+        for (std::size_t j = 0; j < count; ++j) {
+            const double steepness = std::hypot(double(gradients[2 * j]), double(gradients[2 * j + 1]));
+            out[j] = static_cast<float>(std::atan(steepness * exaggeration) * kDegrees);
+        }
+    });
+}
+
 /// Everything the render writes, to `outputPath`.
 RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath)
 {
@@ -190,6 +207,39 @@ RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, co
     output.format = options.format;
     output.type = terrain.getType().getName();
     return output;
+}
+
+/// A slope's picture is grey over 0 to 90 degrees, unless asked otherwise.
+OutputOptions slopeFormat(OutputOptions format, const std::string& outputPath)
+{
+    const bool png = outputPath.size() >= 4 && outputPath.compare(outputPath.size() - 4, 4, ".png") == 0;
+    if (png && !format.heightmap)
+        format.gray = true;
+    if (!format.range)
+        format.range = HeightRange{0.0, 90.0};
+    return format;
+}
+
+bool renderSlopeOnCpu(const Terrain& terrain, RenderOptions options, const std::string& outputPath,
+                      DiagnosticSink& diagnostics)
+{
+    const double exaggeration = options.format.exaggeration.value_or(1.0);
+    options.format = slopeFormat(options.format, outputPath);
+    options.format.exaggeration = nullopt;
+    const std::unique_ptr<cpu::Evaluator> evaluator = terrain.createGradientEvaluator(diagnostics);
+    if (!evaluator)
+        return false;
+    for (const std::string& held : evaluator->getHeldGradientInputs())
+        diagnostics.warning("Warning: The slope holds " + held +
+                            " constant, though it varies with the position: its derivative is not carried\n");
+    const std::size_t bandPoints = std::size_t(std::min(getRowsPerBand(options.grid), options.grid.getRows()))
+        * options.grid.getColumns();
+    const unsigned threads = cpu::Evaluator::getThreadCount(bandPoints, options.threads);
+    diagnostics.note(composeText("Evaluator: CPU (", evaluator->getInstructionSet(), ", ", threads,
+                                 threads == 1 ? " thread), the slope from the exact gradient\n"
+                                              : " threads), the slope from the exact gradient\n"));
+    return writeRender(slopeSource(*evaluator, exaggeration, options.threads), options.grid,
+                       makeOutput(terrain, options, outputPath), diagnostics, options.threads);
 }
 
 bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const ResolvedCall& call,
@@ -253,6 +303,13 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     // Before anything is compiled: a mistyped extension costs nothing.
     if (!checkOutput(options.grid, makeOutput(terrain, options, outputPath), diagnostics))
         return false;
+    if (options.slope) {
+        if (!isPlainRender(options)) {
+            diagnostics.error("Error: The slope is the height's: it takes no parameters and no port\n");
+            return false;
+        }
+        return renderSlopeOnCpu(terrain, options, outputPath, diagnostics);
+    }
     optional<ResolvedCall> call = ResolvedCall{};
     if (!isPlainRender(options)) {
         call = resolveCall(terrain, options, diagnostics);

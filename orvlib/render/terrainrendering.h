@@ -67,6 +67,12 @@ struct RenderOptions {
     std::string port;
     /// The CPU back end's threads: 0 for one per CPU that the process may run on.
     unsigned threads = 0;
+    /// Instead of the heights, the slope in degrees, atan(|gradient| *
+    /// exaggeration) from the exact gradient, computed on the CPU whatever
+    /// the device: 8-bit grey in a PNG, 0 to 90 degrees over 0 to 255 unless
+    /// the format's range says otherwise; degrees in the float formats. Not
+    /// with parameters or a port.
+    bool slope = false;
 };
 
 /// Computes the heights of the terrain's type on the grid on the device that

@@ -1,0 +1,200 @@
+// The CPU's exact gradients against the shader's gradient function: for every
+// example, every valid test document and generated ones, the gradients of the
+// CPU evaluator and those the gradient function renders on the same 256 x 256
+// positions agree within 1e-4 of the gradient's range (over both components).
+// Not 1e-5 as the heights: a fractal's gradient weighs each octave's rounding
+// by its frequency, and the examples of ten octaves reach 3.4e-5. Each
+// document's figures are printed, worst first.
+
+#include "rendertesting.h"
+
+#include "cpu/evaluator.h"
+#include "orv.h"
+#include "render/heightrenderer.h"
+#include "render/rendergrid.h"
+#include "support/documentcases.h"
+#include "support/documentgenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orv;
+
+constexpr std::uint32_t kSize = 256;
+constexpr const char* kFunction = "orv_test_terrain";
+
+// The renderer's one-output form around the gradient function.
+const char* const kWrappers = R"(
+void orv_test_gradient_height(in vec2 pos, out float value) { vec2 g; orv_test_terrain_gradient(pos, value, g); }
+void orv_test_gradient_x(in vec2 pos, out float value)
+{ float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.x; }
+void orv_test_gradient_y(in vec2 pos, out float value)
+{ float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.y; }
+)";
+
+struct Parity {
+    std::string document;
+    /// The gradients' range over both components; for a constant gradient,
+    /// its magnitude.
+    double range = 0;
+    double worst = 0;
+    /// Points where one side is NaN or infinite and the other is not.
+    std::size_t undefinedPoints = 0;
+    /// The document, for the message of one that fails.
+    std::string text;
+
+    double relative() const { return worst / std::max(range, 1e-30); }
+};
+
+class GradientParity : public orvtest::RenderTest {
+protected:
+    optional<render::Heightfield> renderWith(const std::string& shader, const char* function,
+                                             const render::RenderGrid& grid, const std::string& label)
+    {
+        std::string error;
+        const auto renderer = render::HeightRenderer::create(shader, function, error);
+        EXPECT_NE(renderer, nullptr) << label << ": " << error;
+        if (!renderer)
+            return nullopt;
+        optional<render::Heightfield> heights = renderer->render(grid, error);
+        EXPECT_TRUE(heights) << label << ": " << error;
+        return heights;
+    }
+
+    /// Nothing when the document does not compile for both, when the CPU's
+    /// gradient holds an input constant that varies (the two back ends need
+    /// not hold the same ones), or, with `onlyDefined`, when the compiler
+    /// warns that the GPU's heights may differ from the CPU's.
+    optional<Parity> compare(const std::string& label, const std::string& text, bool onlyDefined = false)
+    {
+        DiagnosticList ignored;
+        CompileOptions options;
+        options.functionName = kFunction;
+        options.gradient = true;
+        const std::unique_ptr<Terrain> terrain = Terrain::read(text, options, ignored);
+        if (!terrain)
+            return nullopt;
+        if (onlyDefined) {
+            DiagnosticList warnings;
+            terrain->checkParity(warnings);
+            if (!warnings.take().empty())
+                return nullopt;
+        }
+        const optional<std::string> shader = terrain->generateGlsl(options, ignored);
+        const std::unique_ptr<cpu::Evaluator> evaluator = terrain->createGradientEvaluator(ignored);
+        if (!shader || !evaluator || !evaluator->getHeldGradientInputs().empty())
+            return nullopt;
+        const render::RenderGrid grid = render::RenderGrid::square(kSize, 0.0, 0.0, 1.0);
+        const optional<render::Heightfield> gx = renderWith(*shader + kWrappers, "orv_test_gradient_x", grid, label);
+        const optional<render::Heightfield> gy = renderWith(*shader + kWrappers, "orv_test_gradient_y", grid, label);
+        const optional<render::Heightfield> heights =
+            renderWith(*shader + kWrappers, "orv_test_gradient_height", grid, label);
+        if (!gx || !gy || !heights)
+            return nullopt;
+
+        // The CPU's gradients on the same positions, rows from the top as the fields hold them.
+        std::vector<float> cpuHeights(kSize * kSize), gradients(2 * kSize * kSize);
+        evaluator->heightGradientGrid(grid.toRegionGrid(cpu::RowOrder::TopDown), cpuHeights.data(), gradients.data(),
+                                      0);
+        if (onlyDefined && !heightsAgree(*heights, cpuHeights))
+            return nullopt;
+        Parity parity;
+        parity.document = label;
+        parity.text = text;
+        float low = INFINITY;
+        float high = -INFINITY;
+        for (std::uint32_t row = 0; row < kSize; ++row) {
+            for (std::uint32_t column = 0; column < kSize; ++column) {
+                const float gpu[2] = {gx->getHeight(column, row), gy->getHeight(column, row)};
+                for (int axis = 0; axis < 2; ++axis) {
+                    const float cpu = gradients[2 * (row * kSize + column) + axis];
+                    if (!std::isfinite(gpu[axis]) || !std::isfinite(cpu)) {
+                        const bool same = (std::isnan(gpu[axis]) && std::isnan(cpu)) || gpu[axis] == cpu;
+                        parity.undefinedPoints += same ? 0 : 1;
+                        continue;
+                    }
+                    low = std::min(low, gpu[axis]);
+                    high = std::max(high, gpu[axis]);
+                    parity.worst = std::max(parity.worst, std::fabs(static_cast<double>(gpu[axis]) - cpu));
+                }
+            }
+        }
+        if (low <= high) {
+            parity.range = static_cast<double>(high) - low;
+            if (parity.range == 0)
+                parity.range = std::fabs(static_cast<double>(high));
+        }
+        return parity;
+    }
+
+    // Whether the gradient function's heights are the CPU's within 1e-5 of
+    // their range: a generated document whose heights differ is the heights'
+    // parity test's (undefined GLSL the compiler cannot see through a link).
+    static bool heightsAgree(const render::Heightfield& gpu, const std::vector<float>& cpu)
+    {
+        float low = INFINITY, high = -INFINITY;
+        double worst = 0;
+        for (std::uint32_t row = 0; row < kSize; ++row) {
+            for (std::uint32_t column = 0; column < kSize; ++column) {
+                const float g = gpu.getHeight(column, row);
+                const float c = cpu[row * kSize + column];
+                if (std::isfinite(g) != std::isfinite(c))
+                    return false;
+                if (!std::isfinite(g))
+                    continue;
+                low = std::min(low, g);
+                high = std::max(high, g);
+                worst = std::max(worst, std::fabs(double(g) - c));
+            }
+        }
+        return low > high || worst <= 1e-5 * std::max(double(high) - low, std::fabs(double(high))) + FLT_MIN;
+    }
+
+    void expectAgreement(std::vector<Parity> figures)
+    {
+        std::sort(figures.begin(), figures.end(),
+                  [](const Parity& a, const Parity& b) { return a.relative() > b.relative(); });
+        std::printf("%-40s %14s %14s %12s %10s\n", "document", "range", "max |diff|", "of range", "undefined");
+        for (const Parity& parity : figures) {
+            std::printf("%-40s %14.6g %14.6g %12.3g %10zu\n", parity.document.c_str(), parity.range, parity.worst,
+                        parity.relative(), parity.undefinedPoints);
+            EXPECT_LE(parity.worst, 1e-4 * parity.range + FLT_MIN) << parity.document << ": " << parity.text;
+        }
+    }
+};
+
+TEST_F(GradientParity, ExamplesAndTestDocuments)
+{
+    std::vector<Parity> figures;
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (!document.compiles())
+            continue;
+        if (const optional<Parity> parity = compare(document.name, orvtest::readText(document.documentPath())))
+            figures.push_back(*parity);
+    }
+    EXPECT_GE(figures.size(), 10u);
+    expectAgreement(figures);
+}
+
+TEST_F(GradientParity, GeneratedDocuments)
+{
+    std::vector<Parity> figures;
+    orvtest::DocumentGenerator generator(21u);
+    for (int index = 0; index < 200; ++index) {
+        const std::string label = "seed 21 #" + std::to_string(index);
+        if (const optional<Parity> parity = compare(label, generator.generate(), true))
+            figures.push_back(*parity);
+    }
+    EXPECT_GE(figures.size(), 50u);
+    expectAgreement(figures);
+}
+
+} // namespace
