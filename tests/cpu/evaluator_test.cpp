@@ -127,6 +127,12 @@ TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
 // evaluated on several threads evaluates all the same, with the same bits.
 TEST(Evaluator, AChildForkedAfterThreadedCallsEvaluates)
 {
+#ifdef ORV_SANITIZED
+    // clang 14's AddressSanitizer does not hold its allocator's locks across a
+    // fork: a child forked while another thread allocates can hang in the
+    // sanitizer itself, whatever the evaluator does.
+    GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
+#endif
     const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
     ASSERT_TRUE(document.evaluator) << document.error;
     const std::vector<float> expected = grid(*document.evaluator, testGrid(), 1);
