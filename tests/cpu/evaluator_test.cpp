@@ -128,9 +128,10 @@ TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
 TEST(Evaluator, AChildForkedAfterThreadedCallsEvaluates)
 {
 #ifdef ORV_SANITIZED
-    // clang 14's AddressSanitizer does not hold its allocator's locks across a
-    // fork: a child forked while another thread allocates can hang in the
-    // sanitizer itself, whatever the evaluator does.
+    // Under clang 14's AddressSanitizer a child forked from this threaded
+    // process has hung on a loaded machine, where the normal build's child
+    // does not: the sanitizer's runtime, whose allocator takes no locks
+    // across a fork there, is no place to check fork safety.
     GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
 #endif
     const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
