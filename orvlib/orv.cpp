@@ -11,6 +11,10 @@
 #include "hlsl/noiselibrary.h"
 #include "hlsl/shadergenerator.h"
 #include "hlsl/shadervalidation.h"
+#include "wgsl/noiselibrary.h"
+#include "wgsl/shadergenerator.h"
+#include "wgsl/shadervalidation.h"
+#include "wgsl/wgslnames.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
@@ -214,11 +218,30 @@ bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& dia
     return true;
 }
 
+bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                              optional<std::vector<const Module*>>& walkOrder) const
+{
+    const wgsl::ShaderNaming naming{options.functionName, options.prefix};
+    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
+            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+        diagnostics.error(problem->text, getPointerOf(*problem->type));
+        return false;
+    }
+    return true;
+}
+
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    return options.target.isGlsl() ? canGenerateGlsl(options, diagnostics, walkOrder)
-                                   : canGenerateHlsl(options, diagnostics, walkOrder);
+    switch (options.target.getLanguage()) {
+    case Language::Glsl:
+        break;
+    case Language::Hlsl:
+        return canGenerateHlsl(options, diagnostics, walkOrder);
+    case Language::Wgsl:
+        return canGenerateWgsl(options, diagnostics, walkOrder);
+    }
+    return canGenerateGlsl(options, diagnostics, walkOrder);
 }
 
 namespace {
@@ -260,6 +283,24 @@ hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::
     return shader;
 }
 
+wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::vector<const Module*>> walkOrder,
+                                   DiagnosticSink* diagnostics)
+{
+    wgsl::ShaderOptions shader;
+    shader.emission = options.emit;
+    shader.withLibrary = options.library != glsl::LibraryPlacement::Omit;
+    shader.prefix = options.prefix;
+    shader.fullSignature = options.signature == glsl::Signature::Full;
+    shader.walkOrder = std::move(walkOrder);
+    shader.diagnostics = diagnostics;
+    return shader;
+}
+
+bool hasWgslFunctionProblem(const ModuleType& type, const CompileOptions& options)
+{
+    return bool(wgsl::findFunctionProblem(type, {options.functionName, options.prefix}));
+}
+
 } // namespace
 
 std::string Terrain::getFunctionName(const CompileOptions& options) const
@@ -294,6 +335,9 @@ optional<std::string> Terrain::generateShader(const CompileOptions& options, Dia
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return nullopt;
+    if (options.target.getLanguage() == Language::Wgsl)
+        return wgsl::generateShader(*m_type, getFunctionName(options),
+                                    wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
     if (!options.target.isGlsl())
         return hlsl::generateShader(*m_type, getFunctionName(options),
                                     hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
@@ -306,7 +350,10 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return false;
-    if (!options.target.isGlsl())
+    if (options.target.getLanguage() == Language::Wgsl)
+        wgsl::writeShader(*m_type, getFunctionName(options), out,
+                          wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    else if (!options.target.isGlsl())
         hlsl::writeShader(*m_type, getFunctionName(options), out,
                           hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
     else
@@ -318,6 +365,16 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
 std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
 {
     std::vector<std::string> names;
+    if (options.target.getLanguage() == Language::Wgsl) {
+        if (hasWgslFunctionProblem(*m_type, options))
+            return names;
+        if (options.library == glsl::LibraryPlacement::Only) {
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+                names.push_back(options.prefix + std::string(name));
+            return names;
+        }
+        return wgsl::listDefinedNames(*m_type, getFunctionName(options), wgslOptionsFor(options, nullopt, nullptr));
+    }
     if (!options.target.isGlsl()) {
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
@@ -343,8 +400,10 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
     description.name = getFunctionName(options);
     if (options.library == glsl::LibraryPlacement::Only)
         description.name.clear();
-    else if (options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
-                                     : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+    else if (options.target.getLanguage() == Language::Wgsl
+                 ? !hasWgslFunctionProblem(*m_type, options)
+                 : options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
+                                           : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
         for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
             PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
             (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
@@ -499,7 +558,13 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
 {
     DiagnosticList diagnostics;
     CompileResult result;
-    if (!options.target.isGlsl()) {
+    if (options.target.getLanguage() == Language::Wgsl) {
+        if (!options.prefix.empty() && !wgsl::isUsableNamePrefix(options.prefix))
+            diagnostics.error(
+                composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
+        else
+            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+    } else if (!options.target.isGlsl()) {
         if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
             diagnostics.error(
                 composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));
