@@ -332,6 +332,38 @@ fn $warp2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, amount: f32
 
 )wgsl";
 
+// The GLSL bodies' reduction of an angle to the nearest whole turns, then the
+// Taylor series, which on [-pi, pi] is within 4e-9 of the sine and cosine:
+// the float rounding of its evaluation, a few 1e-7, is all that remains.
+constexpr std::string_view kTrigonometryTemplate = R"wgsl(
+
+fn $reducedangle(angle: f32) -> f32 {
+  let turns: f32 = floor(angle * 0.15915494 + 0.5);
+  return angle - turns * 6.28125 - turns * 0.0019353072;
+}
+
+fn $sine(angle: f32) -> f32 {
+  let x: f32 = $reducedangle(angle);
+  let x2: f32 = x * x;
+  return x * (1.0 + x2 * (-0.16666666666666666 + x2 * (0.008333333333333333 + x2 * (-1.984126984126984e-4
+      + x2 * (2.7557319223985893e-6 + x2 * (-2.505210838544172e-8 + x2 * (1.6059043836821613e-10
+      + x2 * (-7.647163731819816e-13 + x2 * 2.8114572543455206e-15))))))));
+}
+
+fn $cosine(angle: f32) -> f32 {
+  let x: f32 = $reducedangle(angle);
+  let x2: f32 = x * x;
+  return 1.0 + x2 * (-0.5 + x2 * (0.041666666666666664 + x2 * (-0.001388888888888889 + x2 * (2.48015873015873e-5
+      + x2 * (-2.755731922398589e-7 + x2 * (2.08767569878681e-9 + x2 * (-1.1470745597729725e-11
+      + x2 * (4.779477332387385e-14 - x2 * 1.5619206968586225e-16))))))));
+}
+
+fn $cosinesine(angle: f32) -> vec2<f32> {
+  return vec2<f32>($cosine(angle), $sine(angle));
+}
+
+)wgsl";
+
 struct PartEntry {
     LibraryPart part;
     std::string_view text;
@@ -351,6 +383,7 @@ constexpr PartEntry kParts[] = {
     {LibraryPart::Billow2d, kBillow2dTemplate, {"billow2d"}},
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, {"turbulence2d"}},
     {LibraryPart::Warp2d, kWarp2dTemplate, {"warp2d"}},
+    {LibraryPart::Trigonometry, kTrigonometryTemplate, {"reducedangle", "sine", "cosine", "cosinesine"}},
 };
 
 constexpr bool isInEnumerationOrder()

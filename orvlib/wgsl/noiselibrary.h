@@ -29,9 +29,12 @@ enum class LibraryPart : std::uint8_t {
     Billow2d,
     Turbulence2d,
     Warp2d,
+    /// sine, cosine and cosinesine: WGSL's sin and cos promise only an
+    /// absolute error of 2^-11, which SwiftShader's reaches.
+    Trigonometry,
 };
 
-constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
+constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Trigonometry) + 1;
 /// The parts every shader with the library has.
 constexpr std::size_t kFixedLibraryPartCount = 4;
 

@@ -38,7 +38,7 @@ optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_vie
 ShaderProblem describeUnusablePort(const std::string& port, const ModuleType& owner)
 {
     return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
-                                     PrintableName{owner.getName()}, "\" cannot be used as an WGSL name\n"),
+                                     PrintableName{owner.getName()}, "\" cannot be used as a WGSL name\n"),
                          &owner};
 }
 
@@ -77,10 +77,10 @@ optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const Shader
         return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
     if (!naming.functionName.empty()) {
         if (!isUsableWgslName(naming.functionName, naming.prefix))
-            return problem(composeText("Error: Function name cannot be used as an WGSL name: ",
+            return problem(composeText("Error: Function name cannot be used as a WGSL name: ",
                                        PrintableName{naming.functionName}, "\n"));
     } else if (!isUsableWgslName(type.getName(), naming.prefix)) {
-        return problem(composeText("Error: Module type name cannot be used as an WGSL name: ",
+        return problem(composeText("Error: Module type name cannot be used as a WGSL name: ",
                                    PrintableName{type.getName()}, "\n"));
     }
     if (optional<std::string> port = findUnusablePortOf(type, naming.prefix))

@@ -17,7 +17,7 @@ namespace orv::wgsl {
 // Beyond this a type is refused rather than compiled, as by the GLSL back end.
 constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
 
-/// Why a type cannot become an WGSL shader: the message ("Error: ...", with
+/// Why a type cannot become a WGSL shader: the message ("Error: ...", with
 /// its line end) and the type it is about (the compiled one or one it uses).
 struct ShaderProblem {
     std::string text;
@@ -37,7 +37,7 @@ struct ShaderNaming {
 /// type's own port names, each a usable WGSL name (isUsableWgslName).
 optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming);
 
-/// Whether generateShader can turn `type` into an WGSL shader: the checks of
+/// Whether generateShader can turn `type` into a WGSL shader: the checks of
 /// findFunctionProblem, then the port names of every composite type it uses,
 /// the nesting of the inlined types and the size of the text. When the checks
 /// reach the size, `walkOrder` is the order of the function's modules.

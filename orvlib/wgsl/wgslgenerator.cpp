@@ -10,9 +10,12 @@
 #include "model/module.h"
 #include "model/moduletype.h"
 #include "model/signaltype.h"
+#include "model/signalvalue.h"
 #include "optional.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <ostream>
@@ -99,11 +102,10 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
     {B::Sqrt, "var result: f32 = sqrt(max(source, 0.0));\n"},
     {B::Exp, "var result: f32 = exp(source);\n"},
     {B::Log, "var result: f32 = log(max(source, 1.17549435e-38));\n"},
-    // Less the whole turns nearest to the angle, which every GPU then takes alike.
-    {B::Sin, "var turns: f32 = floor(source * 0.15915494 + 0.5);\n"
-             "var result: f32 = sin(source - turns * 6.28125 - turns * 0.0019353072);\n"},
-    {B::Cos, "var turns: f32 = floor(source * 0.15915494 + 0.5);\n"
-             "var result: f32 = cos(source - turns * 6.28125 - turns * 0.0019353072);\n"},
+    // The library's sine and cosine, less the whole turns nearest to the angle
+    // as in GLSL: WGSL's own may be 2^-11 off.
+    {B::Sin, "var result: f32 = sine(source);\n", kCallsLibrary, LibraryPart::Trigonometry},
+    {B::Cos, "var result: f32 = cosine(source);\n", kCallsLibrary, LibraryPart::Trigonometry},
     {B::Floor, "var result: f32 = floor(source);\n"},
     {B::Ceil, "var result: f32 = ceil(source);\n"},
     {B::Fract, "var result: f32 = source - floor(source);\n"},
@@ -115,11 +117,11 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
     {B::Normalize2, "var lengthSquared: f32 = dot(v, v);\n"
                     "var result: vec2<f32> = select(v / sqrt(lengthSquared), vec2<f32>(0.0), "
                     "lengthSquared < 1.17549435e-38);\n"},
-    {B::Rotate2, "var turns: f32 = floor(angle * 0.15915494 + 0.5);\n"
-                 "var reduced: f32 = angle - turns * 6.28125 - turns * 0.0019353072;\n"
-                 "var c: f32 = cos(reduced);\n"
-                 "var s: f32 = sin(reduced);\n"
-                 "var result: vec2<f32> = vec2<f32>(v.x * c - v.y * s, v.x * s + v.y * c);\n"},
+    {B::Rotate2, "var turned: vec2<f32> = cosinesine(angle);\n"
+                 "var c: f32 = turned.x;\n"
+                 "var s: f32 = turned.y;\n"
+                 "var result: vec2<f32> = vec2<f32>(v.x * c - v.y * s, v.x * s + v.y * c);\n",
+     kCallsLibrary, LibraryPart::Trigonometry},
     {B::Length3, "var result: f32 = length(v);\n"},
     {B::Dot3, "var result: f32 = dot(a, b);\n"},
     {B::Terrace, "var scaled: f32 = value * steps;\n"
@@ -282,6 +284,33 @@ void WgslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
     static constexpr std::string_view kKeywords[] = {"f32", "vec2<f32>", "vec3<f32>", "vec4<f32>"};
     const unsigned dimensionality = type.getDimensionality();
     TextWriter(os) << (dimensionality >= 1 && dimensionality <= 4 ? kKeywords[dimensionality - 1] : "UNKNOWN_TYPE");
+}
+
+void WgslGenerator::genValue(const SignalValue& value, std::ostream& os)
+{
+    const std::vector<float>& components = value.getComponents();
+    TextWriter out(os);
+    const auto writeComponent = [&out](float component) {
+        // No decimal of at most nine digits is FLT_MAX itself: those that read
+        // back as it lie beyond it, where WGSL refuses an f32.
+        if (std::fabs(component) == FLT_MAX)
+            out << (component < 0 ? "-" : "") << "0x1.fffffep+127";
+        else
+            out << FloatLiteral(component, FloatLiteral::Style::AlwaysFloat).getText();
+    };
+    if (value.getSignalType().getDimensionality() == 1) {
+        writeComponent(components[0]);
+        return;
+    }
+    genTypeKeyword(value.getSignalType(), os);
+    out << '(';
+    std::string_view separator;
+    for (const float component : components) {
+        out << separator;
+        writeComponent(component);
+        separator = ", ";
+    }
+    out << ')';
 }
 
 void WgslGenerator::genDeclaration(const Declaration& declaration, std::ostream& os)

@@ -33,6 +33,8 @@ public:
     std::unique_ptr<ModuleGenerator> getModuleGenerator(const Module& module) override;
     /// "f32", "vec2<f32>" to "vec4<f32>", or "UNKNOWN_TYPE".
     void genTypeKeyword(const SignalType& type, std::ostream& os) override;
+    /// The base's literals, always with a point, and FLT_MAX in hexadecimal.
+    void genValue(const SignalValue& value, std::ostream& os) override;
     /// "var NAME: TYPE;".
     void genDeclaration(const Declaration& declaration, std::ostream& os) override;
     /// "NAME(in, ..., &out, ...);": the outputs through pointers.

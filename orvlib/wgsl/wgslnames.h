@@ -5,7 +5,7 @@
 
 namespace orv::wgsl {
 
-/// Whether `name` is an WGSL identifier at all: ASCII letters, digits and "_",
+/// Whether `name` is a WGSL identifier at all: ASCII letters, digits and "_",
 /// not a digit first, at most 1024 characters.
 bool isWgslIdentifier(std::string_view name);
 
