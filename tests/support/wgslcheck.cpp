@@ -22,6 +22,8 @@ void writeString(rapidjson::Writer<rapidjson::StringBuffer>& writer, const std::
 // Each invocation computes the height at one point of the grid.
 std::string withEntryPoint(const WgslGrid& grid)
 {
+    if (grid.functionName.empty())
+        return grid.shader;
     return grid.shader +
            "\nstruct OrvTestGrid { origin: vec2<f32>, spacing: f32, size: u32 }\n"
            "@group(0) @binding(0) var<storage, read_write> orvTestHeights: array<f32>;\n"

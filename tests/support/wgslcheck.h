@@ -25,7 +25,7 @@ struct WgslOutcome {
 
 /// What Chromium's WebGPU (Tint on SwiftShader) made of the shaders, each with
 /// a compute entry point that calls `functionName(vec2<f32>, ptr<function,
-/// f32>)`: `validated` compiled only, `grids` also run over their grids. One
+/// f32>)` (none when the name is empty; Tint checks every function anyway): `validated` compiled only, `grids` also run over their grids. One
 /// browser session for all; empty, with the reason in `failure`, when the
 /// browser or its WebGPU could not be used.
 struct WgslBrowserRun {

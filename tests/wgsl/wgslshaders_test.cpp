@@ -162,6 +162,12 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         if (document.directory == ORV_EXAMPLES) {
             EXPECT_TRUE(jobs.addValidated(document.name + " prefixed", text, "terrain_")) << document.name;
             jobs.addGrid(document.name, text, 0.0f, 1.0f / kGridSize);
+            CompileOptions full = wgslOptions(Emission::Functions);
+            full.signature = glsl::Signature::Full;
+            const CompileResult result = compile(text, full);
+            ASSERT_TRUE(result.shader) << document.name;
+            jobs.validated.push_back({*result.shader, ""});
+            jobs.validatedLabels.push_back(document.name + " full signature");
         }
     }
     EXPECT_GE(documents, 10u);
@@ -206,6 +212,10 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         {"name": "v", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0.5}},
         {"name": "n", "type": "noise3", "inputs": {"pos": "v.m"}}]}]})",
                  0.0f, 4.0f / kGridSize);
+    // What the browser refuses shows: GLSL's declaration and an int where a float is meant.
+    const std::size_t refused = jobs.validated.size();
+    jobs.validated.push_back({"fn f() { float x = 1.0; }", ""});
+    jobs.validated.push_back({"fn f() { var x: f32 = 1.0; let i: i32 = 2; x = i; }", ""});
     if (HasFailure())
         return;
 
@@ -214,7 +224,9 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         GTEST_SKIP() << run.failure << " (scripts/install-deps)";
     ASSERT_TRUE(run.failure.empty()) << run.failure;
     ASSERT_EQ(run.validated.size(), jobs.validated.size());
-    for (std::size_t index = 0; index < run.validated.size(); ++index) {
+    for (std::size_t index = refused; index < run.validated.size(); ++index)
+        EXPECT_FALSE(run.validated[index].errors.empty()) << jobs.validated[index].shader;
+    for (std::size_t index = 0; index < refused; ++index) {
         std::string errors;
         for (const std::string& error : run.validated[index].errors)
             errors += error + "\n";
