@@ -82,7 +82,7 @@ const done = arguments[arguments.length - 1];
 def find_program(setting, names):
     found = os.environ.get(setting)
     if found:
-        return found
+        return found if os.access(found, os.X_OK) else None
     for name in names:
         path = shutil.which(name)
         if path:

@@ -173,6 +173,13 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
     EXPECT_GE(documents, 10u);
     for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
         EXPECT_TRUE(jobs.addValidated(builtin.name, documentUsing(builtin))) << builtin.name;
+        // A seed fed from the position is no integer: the noise's permutations
+        // then round where devices differ (the examples and the grids below
+        // keep to whole seeds).
+        const bool seeded = std::any_of(builtin.inputs.begin(), builtin.inputs.end(),
+                                        [](const BuiltinInput& input) { return std::string(input.name) == "seed"; });
+        if (!seeded)
+            jobs.addGrid(std::string("builtin ") + builtin.name, documentUsing(builtin), -4.0f, 8.0f / kGridSize);
         EXPECT_TRUE(jobs.addValidated(std::string(builtin.name) + " prefixed", documentUsing(builtin), "p_"))
             << builtin.name;
     }
