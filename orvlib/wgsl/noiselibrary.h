@@ -15,8 +15,8 @@ constexpr char kNameHole = '$';
 
 /// The parts of the WGSL noise library. The first four are in every shader
 /// that has the library; the others only in one whose function calls them,
-/// after the four and in this order: the same layout as the GLSL library's,
-/// computing the same values.
+/// after the four and in this order: the GLSL library's layout and values,
+/// and a last part of its own that the GLSL bodies leave to the device.
 enum class LibraryPart : std::uint8_t {
     /// mod289_2, mod289_3 and permute3 (WGSL has no overloads), and snoise.
     Simplex2d,
