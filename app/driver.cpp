@@ -281,7 +281,8 @@ void defineOptions(CLI::App& app, Options& options)
         ->type_name("NAME");
     app.add_option("--target", options.target,
                    "The shading language: the GLSL dialects " + glsl::listTargetNames() +
-                       " (default: glsl, without a #version line) or hlsl (Direct3D's, Shader Model 5 and later)")
+                       " (default: glsl, without a #version line), hlsl (Direct3D's, Shader Model 5 and later) or wgsl "
+                       "(WebGPU's)")
         ->type_name("TARGET")
         ->check(checkNameIn([](const std::string& name) { return bool(findShaderTarget(name)); }, "target",
                             listShaderTargetNames()));

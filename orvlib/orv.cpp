@@ -12,6 +12,10 @@
 #include "hlsl/noiselibrary.h"
 #include "hlsl/shadergenerator.h"
 #include "hlsl/shadervalidation.h"
+#include "wgsl/noiselibrary.h"
+#include "wgsl/shadergenerator.h"
+#include "wgsl/shadervalidation.h"
+#include "wgsl/wgslnames.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
@@ -206,14 +210,20 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL back end writes the gradient function so far: a shader
-    // without the function asked for would be a failure passed off as one.
-    if (options.gradient) {
-        diagnostics.error("Error: The gradient function is written for the GLSL targets only, not hlsl\n");
-        return false;
-    }
     const hlsl::ShaderNaming naming{options.functionName, options.prefix};
     if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
+            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+        diagnostics.error(problem->text, getPointerOf(*problem->type));
+        return false;
+    }
+    return true;
+}
+
+bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                              optional<std::vector<const Module*>>& walkOrder) const
+{
+    const wgsl::ShaderNaming naming{options.functionName, options.prefix};
+    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
             *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
@@ -224,8 +234,22 @@ bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    return options.target.isGlsl() ? canGenerateGlsl(options, diagnostics, walkOrder)
-                                   : canGenerateHlsl(options, diagnostics, walkOrder);
+    // Only the GLSL back end writes the gradient function so far: a shader
+    // without the function asked for would be a failure passed off as one.
+    if (options.gradient && !options.target.isGlsl()) {
+        diagnostics.error(composeText("Error: The gradient function is written for the GLSL targets only, not ",
+                                      options.target.getName(), "\n"));
+        return false;
+    }
+    switch (options.target.getLanguage()) {
+    case Language::Glsl:
+        break;
+    case Language::Hlsl:
+        return canGenerateHlsl(options, diagnostics, walkOrder);
+    case Language::Wgsl:
+        return canGenerateWgsl(options, diagnostics, walkOrder);
+    }
+    return canGenerateGlsl(options, diagnostics, walkOrder);
 }
 
 namespace {
@@ -268,6 +292,24 @@ hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::
     return shader;
 }
 
+wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::vector<const Module*>> walkOrder,
+                                   DiagnosticSink* diagnostics)
+{
+    wgsl::ShaderOptions shader;
+    shader.emission = options.emit;
+    shader.withLibrary = options.library != glsl::LibraryPlacement::Omit;
+    shader.prefix = options.prefix;
+    shader.fullSignature = options.signature == glsl::Signature::Full;
+    shader.walkOrder = std::move(walkOrder);
+    shader.diagnostics = diagnostics;
+    return shader;
+}
+
+bool hasWgslFunctionProblem(const ModuleType& type, const CompileOptions& options)
+{
+    return bool(wgsl::findFunctionProblem(type, {options.functionName, options.prefix}));
+}
+
 } // namespace
 
 std::string Terrain::getFunctionName(const CompileOptions& options) const
@@ -302,6 +344,9 @@ optional<std::string> Terrain::generateShader(const CompileOptions& options, Dia
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return nullopt;
+    if (options.target.getLanguage() == Language::Wgsl)
+        return wgsl::generateShader(*m_type, getFunctionName(options),
+                                    wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
     if (!options.target.isGlsl())
         return hlsl::generateShader(*m_type, getFunctionName(options),
                                     hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
@@ -314,7 +359,10 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return false;
-    if (!options.target.isGlsl())
+    if (options.target.getLanguage() == Language::Wgsl)
+        wgsl::writeShader(*m_type, getFunctionName(options), out,
+                          wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    else if (!options.target.isGlsl())
         hlsl::writeShader(*m_type, getFunctionName(options), out,
                           hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
     else
@@ -326,6 +374,16 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
 std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
 {
     std::vector<std::string> names;
+    if (options.target.getLanguage() == Language::Wgsl) {
+        if (hasWgslFunctionProblem(*m_type, options))
+            return names;
+        if (options.library == glsl::LibraryPlacement::Only) {
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+                names.push_back(options.prefix + std::string(name));
+            return names;
+        }
+        return wgsl::listDefinedNames(*m_type, getFunctionName(options), wgslOptionsFor(options, nullopt, nullptr));
+    }
     if (!options.target.isGlsl()) {
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
@@ -351,8 +409,10 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
     description.name = getFunctionName(options);
     if (options.library == glsl::LibraryPlacement::Only)
         description.name.clear();
-    else if (options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
-                                     : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+    else if (options.target.getLanguage() == Language::Wgsl
+                 ? !hasWgslFunctionProblem(*m_type, options)
+                 : options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
+                                           : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
         for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
             PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
             (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
@@ -517,7 +577,13 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
 {
     DiagnosticList diagnostics;
     CompileResult result;
-    if (!options.target.isGlsl()) {
+    if (options.target.getLanguage() == Language::Wgsl) {
+        if (!options.prefix.empty() && !wgsl::isUsableNamePrefix(options.prefix))
+            diagnostics.error(
+                composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
+        else
+            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+    } else if (!options.target.isGlsl()) {
         if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
             diagnostics.error(
                 composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));

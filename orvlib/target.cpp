@@ -5,12 +5,21 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kHlslName = "hlsl";
+constexpr std::string_view kWgslName = "wgsl";
 
 } // namespace
 
 std::string_view ShaderTarget::getName() const
 {
-    return isGlsl() ? glsl::getTraits(m_dialect).name : kHlslName;
+    switch (m_language) {
+    case Language::Glsl:
+        return glsl::getTraits(m_dialect).name;
+    case Language::Hlsl:
+        return kHlslName;
+    case Language::Wgsl:
+        return kWgslName;
+    }
+    return kHlslName;
 }
 
 optional<ShaderTarget> findShaderTarget(std::string_view name)
@@ -19,12 +28,14 @@ optional<ShaderTarget> findShaderTarget(std::string_view name)
         return ShaderTarget(*dialect);
     if (name == kHlslName)
         return ShaderTarget::hlsl();
+    if (name == kWgslName)
+        return ShaderTarget::wgsl();
     return nullopt;
 }
 
 std::string listShaderTargetNames()
 {
-    return glsl::listTargetNames() + ", " + std::string(kHlslName);
+    return glsl::listTargetNames() + ", " + std::string(kHlslName) + ", " + std::string(kWgslName);
 }
 
 } // namespace orv

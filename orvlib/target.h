@@ -10,11 +10,13 @@
 namespace orv {
 
 /// The shading languages a terrain compiles to, each written by its own back
-/// end (orvlib/glsl, orvlib/hlsl).
+/// end (orvlib/glsl, orvlib/hlsl, orvlib/wgsl).
 enum class Language {
     Glsl,
     /// HLSL for Shader Model 5 and later (Direct3D, Unity, Unreal).
     Hlsl,
+    /// WGSL for WebGPU.
+    Wgsl,
 };
 
 /// What a shader is written for: a language and, for GLSL, its dialect.
@@ -25,13 +27,14 @@ public:
     {
     }
     static constexpr ShaderTarget hlsl() { return ShaderTarget(Language::Hlsl); }
+    static constexpr ShaderTarget wgsl() { return ShaderTarget(Language::Wgsl); }
 
     constexpr Language getLanguage() const { return m_language; }
     constexpr bool isGlsl() const { return m_language == Language::Glsl; }
     /// The GLSL dialect; glsl::Target::Glsl for another language.
     constexpr glsl::Target getGlslDialect() const { return m_dialect; }
     /// The name --target takes: the dialect's for GLSL ("glsl", "es300"),
-    /// "hlsl".
+    /// "hlsl", "wgsl".
     std::string_view getName() const;
 
     constexpr bool operator==(const ShaderTarget& other) const
@@ -47,7 +50,8 @@ private:
     glsl::Target m_dialect;
 };
 
-/// The target of that name: a GLSL dialect (glsl::findTarget) or "hlsl".
+/// The target of that name: a GLSL dialect (glsl::findTarget), "hlsl" or
+/// "wgsl".
 ORV_API optional<ShaderTarget> findShaderTarget(std::string_view name);
 
 /// Every target's name, the GLSL dialects first, separated by ", ".
