@@ -3,6 +3,7 @@
 #include "codegen/floatliteral.h"
 #include "jsontext.h"
 #include "orv.h"
+#include "msl/crosscompiler.h"
 #include "spirv/computeshader.h"
 
 #include <ostream>
@@ -72,7 +73,9 @@ void writeComputeInterfaceJson(std::ostream& os)
        << "      {\"name\": \"origin\", \"type\": \"vec2\", \"offset\": " << interface::kOriginOffset << "},\n"
        << "      {\"name\": \"spacing\", \"type\": \"vec2\", \"offset\": " << interface::kSpacingOffset << "},\n"
        << "      {\"name\": \"size\", \"type\": \"uvec2\", \"offset\": " << interface::kSizeOffset << "}]},\n"
-       << "    \"position\": \"origin + spacing * vec2(column, row)\"\n  },\n";
+       << "    \"position\": \"origin + spacing * vec2(column, row)\",\n"
+       << "    \"metal\": {\"kernel\": \"main0\", \"gridBuffer\": " << msl::kGridBufferIndex
+       << ", \"heightBuffer\": " << msl::kHeightBufferIndex << "}\n  },\n";
 }
 
 void writeJson(const FunctionDescription& function, std::ostream& os, bool computeShader)
@@ -102,7 +105,9 @@ void writeFunctionDescription(const FunctionDescription& function, std::ostream&
         return;
     }
     if (computeShader)
-        os << spirv::describeInterface() << "calls:\n";
+        os << spirv::describeInterface() << "  in Metal: kernel main0, the push constants at [[buffer("
+           << msl::kGridBufferIndex << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]\n"
+           << "calls:\n";
     writeText(function, os);
 }
 

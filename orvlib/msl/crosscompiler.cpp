@@ -1,5 +1,7 @@
 #include "crosscompiler.h"
 
+#include "spirv/computeshader.h"
+
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <memory>
@@ -18,6 +20,17 @@ void reportError(spvc_context context, DiagnosticSink& diagnostics)
     const char* details = context ? spvc_context_get_last_error_string(context) : nullptr;
     text += details && *details ? std::string(": ") + details + "\n" : std::string("\n");
     diagnostics.error(std::move(text));
+}
+
+bool bindBuffer(spvc_compiler compiler, unsigned set, unsigned binding, unsigned index)
+{
+    spvc_msl_resource_binding resource;
+    spvc_msl_resource_binding_init(&resource);
+    resource.stage = SpvExecutionModelGLCompute;
+    resource.desc_set = set;
+    resource.binding = binding;
+    resource.msl_buffer = index;
+    return spvc_compiler_msl_add_resource_binding(compiler, &resource) == SPVC_SUCCESS;
 }
 
 } // namespace
@@ -41,7 +54,11 @@ optional<std::string> translate(const std::vector<std::uint32_t>& words, Languag
                  spvc_compiler_create_compiler_options(compiler, &options) == SPVC_SUCCESS;
     if (ready && language == Language::Msl)
         ready = spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION,
-                                               SPVC_MAKE_MSL_VERSION(2, 0, 0)) == SPVC_SUCCESS;
+                                               SPVC_MAKE_MSL_VERSION(2, 0, 0)) == SPVC_SUCCESS &&
+                bindBuffer(compiler, SPVC_MSL_PUSH_CONSTANT_DESC_SET, SPVC_MSL_PUSH_CONSTANT_BINDING,
+                           kGridBufferIndex) &&
+                bindBuffer(compiler, spirv::interface::kHeightSet, spirv::interface::kHeightBinding,
+                           kHeightBufferIndex);
     if (ready && language == Language::Glsl450)
         ready = spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450) == SPVC_SUCCESS &&
                 spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_TRUE) ==

@@ -13,6 +13,11 @@
 /// interface; SPIRV-Cross names it main0 and renames whatever Metal reserves.
 namespace orv::msl {
 
+/// The kernel's buffer indices, fixed rather than left to SPIRV-Cross's order:
+/// the grid (the SPIR-V push constants) and the heights (set 0, binding 0).
+constexpr unsigned kGridBufferIndex = 0;
+constexpr unsigned kHeightBufferIndex = 1;
+
 /// The languages SPIRV-Cross writes the module in.
 enum class Language {
     /// Metal 2.0, a kernel function.

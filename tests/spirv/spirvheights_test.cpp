@@ -1,8 +1,11 @@
 // The SPIR-V compute shader's heights, run on Vulkan's CPU device, are the
 // CPU evaluator's within 1e-5 of their range: every example on a 256 x 256
-// grid, in both emissions.
+// grid, in both emissions. What SPIRV-Cross reads of the module (the Metal
+// kernel is made of the same reading) is checked by the way back: its GLSL,
+// compiled again, gives the same heights.
 
 #include "cpu/evaluator.h"
+#include "msl/crosscompiler.h"
 #include "orv.h"
 #include "spirv/computeshader.h"
 #include "support/documentcases.h"
@@ -80,6 +83,14 @@ TEST(SpirvHeights, ExamplesMatchTheCpuOnLavapipe)
             std::string error;
             const std::vector<float> heights = vulkan->run(*words, grid, error);
             ASSERT_EQ(heights.size(), expected.size()) << document.name << ": " << error;
+            if (emission == Emission::Inline) {
+                DiagnosticList messages;
+                const optional<std::string> crossed = msl::translate(*words, msl::Language::Glsl450, messages);
+                ASSERT_TRUE(crossed) << document.name;
+                const optional<std::vector<std::uint32_t>> again = spirv::compileComputeShader(*crossed, messages);
+                ASSERT_TRUE(again) << document.name << "\n" << *crossed;
+                EXPECT_EQ(vulkan->run(*again, grid, error), heights) << document.name << " through SPIRV-Cross";
+            }
             double worst = 0.0;
             std::size_t worstIndex = 0;
             for (std::size_t index = 0; index < heights.size(); ++index) {
