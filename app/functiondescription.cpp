@@ -3,6 +3,8 @@
 #include "codegen/floatliteral.h"
 #include "jsontext.h"
 #include "orv.h"
+#include "msl/crosscompiler.h"
+#include "spirv/computeshader.h"
 
 #include <ostream>
 #include <string>
@@ -71,9 +73,28 @@ void writeParameters(const std::vector<PortDescription>& ports, const char* dire
     }
 }
 
-void writeJson(const FunctionDescription& function, std::ostream& os)
+void writeComputeInterfaceJson(std::ostream& os)
 {
-    os << "{\n  \"name\": " << jsonString(function.name) << ",\n";
+    namespace interface = spirv::interface;
+    os << "  \"computeShader\": {\n    \"entryPoint\": \"main\",\n    \"localSize\": [" << interface::kLocalSizeX
+       << ", " << interface::kLocalSizeY << ", 1],\n    \"heights\": {\"set\": " << interface::kHeightSet
+       << ", \"binding\": " << interface::kHeightBinding
+       << ", \"type\": \"float[]\", \"order\": \"row * columns + column, rows from the lowest y\"},\n"
+       << "    \"pushConstants\": {\"size\": " << interface::kPushConstantSize << ", \"members\": [\n"
+       << "      {\"name\": \"origin\", \"type\": \"vec2\", \"offset\": " << interface::kOriginOffset << "},\n"
+       << "      {\"name\": \"spacing\", \"type\": \"vec2\", \"offset\": " << interface::kSpacingOffset << "},\n"
+       << "      {\"name\": \"size\", \"type\": \"uvec2\", \"offset\": " << interface::kSizeOffset << "}]},\n"
+       << "    \"position\": \"origin + spacing * vec2(column, row)\",\n"
+       << "    \"metal\": {\"kernel\": \"main0\", \"gridBuffer\": " << msl::kGridBufferIndex
+       << ", \"heightBuffer\": " << msl::kHeightBufferIndex << "}\n  },\n";
+}
+
+void writeJson(const FunctionDescription& function, std::ostream& os, bool computeShader)
+{
+    os << "{\n";
+    if (computeShader)
+        writeComputeInterfaceJson(os);
+    os << "  \"name\": " << jsonString(function.name) << ",\n";
     // The gradient function takes the same parameters and `out vec2 gradient`.
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
@@ -92,12 +113,17 @@ void writeJson(const FunctionDescription& function, std::ostream& os)
 
 } // namespace
 
-void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json)
+void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json, bool computeShader)
 {
-    if (json)
-        writeJson(function, os);
-    else
-        writeText(function, os);
+    if (json) {
+        writeJson(function, os, computeShader);
+        return;
+    }
+    if (computeShader)
+        os << spirv::describeInterface() << "  in Metal: kernel main0, the push constants at [[buffer("
+           << msl::kGridBufferIndex << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]\n"
+           << "calls:\n";
+    writeText(function, os);
 }
 
 } // namespace orv

@@ -17,6 +17,7 @@
 #include "wgsl/shadervalidation.h"
 #include "wgsl/wgslnames.h"
 #include "model/graph.h"
+#include "msl/crosscompiler.h"
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
@@ -26,6 +27,7 @@
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
 #include "printablename.h"
+#include "spirv/computeshader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -231,6 +233,29 @@ bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& dia
     return true;
 }
 
+namespace {
+
+// The compute shaders of SPIR-V and Metal are built from the GLSL 4.50 text of
+// the height function with its library: the GLSL back end's shader, which
+// orvlib/spirv compiles and orvlib/msl translates, neither knowing the other
+// back ends.
+CompileOptions glslOptionsOfComputeShader(const CompileOptions& options)
+{
+    CompileOptions glsl = options;
+    glsl.target = glsl::Target::Glsl450;
+    glsl.versionLine = true;
+    return glsl;
+}
+
+// Whether the target's names are GLSL's: its own or those of the GLSL text a
+// compute shader is built from.
+bool hasGlslNames(const ShaderTarget& target)
+{
+    return target.isGlsl() || target.isComputeShader();
+}
+
+} // namespace
+
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
@@ -243,13 +268,41 @@ bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnos
     }
     switch (options.target.getLanguage()) {
     case Language::Glsl:
-        break;
+        return canGenerateGlsl(options, diagnostics, walkOrder);
     case Language::Hlsl:
         return canGenerateHlsl(options, diagnostics, walkOrder);
     case Language::Wgsl:
         return canGenerateWgsl(options, diagnostics, walkOrder);
+    case Language::Spirv:
+    case Language::Msl:
+        break;
     }
-    return canGenerateGlsl(options, diagnostics, walkOrder);
+    const std::string_view targetName = options.target.getName();
+    if (options.signature != glsl::Signature::Height) {
+        diagnostics.error(composeText("Error: The ", targetName,
+                                      " target's compute shader bakes heights: it takes the height signature, "
+                                      "not the full one\n"));
+        return false;
+    }
+    if (options.library != glsl::LibraryPlacement::Include) {
+        diagnostics.error(composeText("Error: The ", targetName,
+                                      " target's compute shader holds its noise library, which cannot be left "
+                                      "out\n"));
+        return false;
+    }
+    const CompileOptions glslOptions = glslOptionsOfComputeShader(options);
+    if (!canGenerateGlsl(glslOptions, diagnostics, walkOrder))
+        return false;
+    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames();
+    for (const std::string& name : listDefinedNames(glslOptions)) {
+        if (std::find(entryPointNames.begin(), entryPointNames.end(), name) != entryPointNames.end()) {
+            diagnostics.error(composeText("Error: The ", targetName, " target's compute entry point defines \"",
+                                          name, "\", which the shader defines too; choose another name\n"),
+                              getPointerOf(*m_type));
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -310,6 +363,26 @@ bool hasWgslFunctionProblem(const ModuleType& type, const CompileOptions& option
     return bool(wgsl::findFunctionProblem(type, {options.functionName, options.prefix}));
 }
 
+// The compute shader of SPIR-V or Metal: SPIR-V's words as a .spv file's
+// bytes, or Metal's text. The checks of canGenerate have passed.
+optional<std::string> generateComputeShader(const ModuleType& type, const std::string& functionName,
+                                            const CompileOptions& options,
+                                            optional<std::vector<const Module*>> walkOrder,
+                                            DiagnosticSink& diagnostics)
+{
+    const optional<std::string> function = glsl::generateShader(
+        type, functionName, shaderOptionsFor(glslOptionsOfComputeShader(options), std::move(walkOrder), diagnostics));
+    if (!function)
+        return nullopt;
+    const optional<std::vector<std::uint32_t>> words =
+        spirv::compileComputeShader(spirv::composeComputeShader(*function, functionName), diagnostics);
+    if (!words)
+        return nullopt;
+    if (options.target.getLanguage() == Language::Msl)
+        return msl::translate(*words, msl::Language::Msl, diagnostics);
+    return spirv::toBytes(*words);
+}
+
 } // namespace
 
 std::string Terrain::getFunctionName(const CompileOptions& options) const
@@ -347,6 +420,8 @@ optional<std::string> Terrain::generateShader(const CompileOptions& options, Dia
     if (options.target.getLanguage() == Language::Wgsl)
         return wgsl::generateShader(*m_type, getFunctionName(options),
                                     wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    if (options.target.isComputeShader())
+        return generateComputeShader(*m_type, getFunctionName(options), options, std::move(walkOrder), diagnostics);
     if (!options.target.isGlsl())
         return hlsl::generateShader(*m_type, getFunctionName(options),
                                     hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
@@ -359,10 +434,17 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return false;
-    if (options.target.getLanguage() == Language::Wgsl)
+    if (options.target.getLanguage() == Language::Wgsl) {
         wgsl::writeShader(*m_type, getFunctionName(options), out,
                           wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
-    else if (!options.target.isGlsl())
+    } else if (options.target.isComputeShader()) {
+        // Compiled whole: glslang takes the text at once.
+        const optional<std::string> shader =
+            generateComputeShader(*m_type, getFunctionName(options), options, std::move(walkOrder), diagnostics);
+        if (!shader)
+            return false;
+        out.write(shader->data(), static_cast<std::streamsize>(shader->size()));
+    } else if (!options.target.isGlsl())
         hlsl::writeShader(*m_type, getFunctionName(options), out,
                           hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
     else
@@ -384,6 +466,8 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         }
         return wgsl::listDefinedNames(*m_type, getFunctionName(options), wgslOptionsFor(options, nullopt, nullptr));
     }
+    if (options.target.isComputeShader())
+        return listDefinedNames(glslOptionsOfComputeShader(options));
     if (!options.target.isGlsl()) {
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
@@ -411,8 +495,9 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
         description.name.clear();
     else if (options.target.getLanguage() == Language::Wgsl
                  ? !hasWgslFunctionProblem(*m_type, options)
-                 : options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
-                                           : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+                 : hasGlslNames(options.target)
+                       ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
+                       : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
         for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
             PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
             (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
@@ -577,7 +662,10 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
 {
     DiagnosticList diagnostics;
     CompileResult result;
-    if (options.target.getLanguage() == Language::Wgsl) {
+    if (options.target.isComputeShader()) {
+        diagnostics.error(composeText("Error: The ", options.target.getName(),
+                                      " target has no noise library of its own: its compute shader holds it\n"));
+    } else if (options.target.getLanguage() == Language::Wgsl) {
         if (!options.prefix.empty() && !wgsl::isUsableNamePrefix(options.prefix))
             diagnostics.error(
                 composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
