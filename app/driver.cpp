@@ -740,7 +740,7 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
         if (!terrain.generateGlsl(compileOptions, printer))
             return 1;
         writeFunctionDescription(terrain.describeFunction(compileOptions), std::cout, options.json,
-                                 compileOptions.target.isComputeShader());
+                                 compileOptions.target.getLanguage());
         return std::cout.flush() ? 0 : 1;
     }
     // Opened first, so that a path that cannot be written is found before the
