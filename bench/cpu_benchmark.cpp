@@ -1,6 +1,8 @@
 // Points per second of the CPU evaluator against a hand-written loop that
 // calls the same noise functions directly, single-threaded and on every core,
-// and the peak memory of a 4096 x 4096 grid. Run by scripts/benchmark-cpu.
+// the peak memory of a 4096 x 4096 grid, and each instruction set's block
+// loops (ORV_CPU_LEVEL picks those of the other figures). Run by
+// scripts/benchmark-cpu.
 
 #include "handwrittenrows.h"
 
@@ -355,6 +357,27 @@ void gridSizes(const char* name, const orv::cpu::Evaluator& evaluator, const Cor
     }
 }
 
+// Every instruction set that this processor runs, on one thread and on all,
+// at 2048 x 2048, with a check that each gives the first one's heights.
+void instructionSets(const char* name, orv::cpu::Evaluator evaluator, const Cores& cores)
+{
+    const orv::cpu::Grid wide = makeGrid(2048);
+    const std::size_t points = wide.columns * wide.rows;
+    std::vector<float> out(points);
+    std::vector<float> first;
+    std::printf("%s, 2048 x 2048, Mpoints/s on 1 and %u threads:\n", name, cores.logical);
+    for (const std::string& instructionSet : orv::cpu::Evaluator::getInstructionSets()) {
+        evaluator.setInstructionSet(instructionSet);
+        const double one = measure(points, [&] { evaluator.heightGrid(wide, out.data(), 1); }).pointsPerSecond;
+        const double all =
+            measure(points, [&] { evaluator.heightGrid(wide, out.data(), cores.logical); }).pointsPerSecond;
+        if (first.empty())
+            first = out;
+        std::printf("  %-8s %9.1f %9.1f  same heights: %s\n", instructionSet.c_str(), one / 1e6, all / 1e6,
+                    out == first ? "yes" : "NO");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -385,6 +408,8 @@ int main(int argc, char** argv)
                     cores.logical, seconds, after / 1024.0, bufferMiB, after / 1024.0 - bufferMiB, before / 1024.0);
     }
 
+    instructionSets("terrain.orv.json", *terrain.evaluator, cores);
+    instructionSets("fbm2, 6 octaves", *fbm.evaluator, cores);
     compare("terrain.orv.json", *terrain.evaluator, terrainHeight, handwritten::terrainRow, cores);
     compare("fbm2, 6 octaves", *fbm.evaluator, fbmHeight, handwritten::fbmRow, cores);
     gridSizes("terrain.orv.json", *terrain.evaluator, cores);

@@ -53,6 +53,31 @@ TEST(GoldenHeights, EveryDocumentKeepsItsHeightsBitForBit)
     }
 }
 
+// Every instruction set that this processor runs keeps the same heights, on
+// one thread and on several.
+TEST(GoldenHeights, EveryInstructionSetKeepsTheHeightsBitForBit)
+{
+    const std::vector<std::string> instructionSets = orv::cpu::Evaluator::getInstructionSets();
+    ASSERT_EQ(instructionSets.back(), "baseline");
+    for (const orvtest::GoldenDocument& document : orvtest::goldenCorpus()) {
+        std::vector<float> golden;
+        if (!orvtest::decodeHeights(orvtest::readText(document.heightsPath), golden))
+            continue; // the test above names it
+        const std::string text = orvtest::readText(document.documentPath);
+        for (const std::string& instructionSet : instructionSets) {
+            for (const unsigned threads : {1u, kThreads}) {
+                const orvtest::GoldenHeights computed = orvtest::computeGoldenHeights(text, threads, instructionSet);
+                if (!computed.error.empty())
+                    continue; // the test above names it
+                const std::string difference = orvtest::describeDifference(golden, computed.heights);
+                if (!difference.empty())
+                    ADD_FAILURE() << document.name << " with " << instructionSet << " on " << threads
+                                  << " threads, against its golden heights: " << difference;
+            }
+        }
+    }
+}
+
 // A height file without its document means that a document which kept heights
 // no longer compiles, or went without its heights going too.
 TEST(GoldenHeights, EveryHeightFileHasItsDocument)

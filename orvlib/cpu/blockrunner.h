@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::cpu {
@@ -25,7 +26,17 @@ struct BlockRunnerVariant {
     BlockRunner runner;
 };
 
-/// The variants that this processor can run, the fastest first.
+/// The variants that this processor can run, the fastest first, "baseline"
+/// last.
 const std::vector<BlockRunnerVariant>& getBlockRunners();
+
+/// The variant of `instructionSet` ("baseline", "avx2", "avx512"); null when
+/// this build or this processor has none.
+const BlockRunnerVariant* findBlockRunner(std::string_view instructionSet);
+
+/// The variant that evaluators start with: the one that the environment
+/// variable ORV_CPU_LEVEL names, where this processor runs it, else the
+/// fastest. Read once per process.
+const BlockRunnerVariant& getDefaultBlockRunner();
 
 } // namespace orv::cpu

@@ -1,5 +1,7 @@
 #include "cpu/blockrunner.h"
 
+#include <cstdlib>
+
 namespace orv::cpu {
 
 // One definition per build of blockrunner.cpp, each in the namespace of its
@@ -12,11 +14,21 @@ namespace avx2 {
 void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
 }
 #endif
+#ifdef ORV_CPU_AVX512
+namespace avx512 {
+void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
+}
+#endif
 
 const std::vector<BlockRunnerVariant>& getBlockRunners()
 {
     static const std::vector<BlockRunnerVariant> variants = [] {
         std::vector<BlockRunnerVariant> found;
+#ifdef ORV_CPU_AVX512
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+            found.push_back({"avx512", &avx512::runBlock});
+#endif
 #ifdef ORV_CPU_AVX2
         if (__builtin_cpu_supports("avx2"))
             found.push_back({"avx2", &avx2::runBlock});
@@ -25,6 +37,25 @@ const std::vector<BlockRunnerVariant>& getBlockRunners()
         return found;
     }();
     return variants;
+}
+
+const BlockRunnerVariant* findBlockRunner(std::string_view instructionSet)
+{
+    for (const BlockRunnerVariant& variant : getBlockRunners()) {
+        if (variant.instructionSet == instructionSet)
+            return &variant;
+    }
+    return nullptr;
+}
+
+const BlockRunnerVariant& getDefaultBlockRunner()
+{
+    static const BlockRunnerVariant& chosen = []() -> const BlockRunnerVariant& {
+        const char* requested = std::getenv("ORV_CPU_LEVEL");
+        const BlockRunnerVariant* variant = requested ? findBlockRunner(requested) : nullptr;
+        return variant ? *variant : getBlockRunners().front();
+    }();
+    return chosen;
 }
 
 } // namespace orv::cpu

@@ -18,13 +18,10 @@
 
 namespace orv::cpu {
 
-namespace {
-
-BlockRunner getRunner() { return getBlockRunners().front().runner; }
-
-} // namespace
-
-Evaluator::Evaluator(std::shared_ptr<const Program> program) : m_program(std::move(program)) {}
+Evaluator::Evaluator(std::shared_ptr<const Program> program)
+    : m_program(std::move(program)), m_runner(&getDefaultBlockRunner())
+{
+}
 
 optional<Evaluator> Evaluator::create(const InputLink& position, const OutputLink& height,
                                       DiagnosticSink& diagnostics)
@@ -154,7 +151,7 @@ void Evaluator::evaluateFull(std::size_t count, const std::vector<float>& inputs
 {
     const Program& program = *m_full;
     const std::vector<std::uint32_t>& slots = program.getInputSlots();
-    const BlockRunner runner = getRunner();
+    const BlockRunner runner = m_runner->runner;
     forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
                  [&](float* scratch, std::size_t begin, std::size_t n) {
                      fill(begin, n, scratch + slots[0] * kBlockSize, scratch + slots[1] * kBlockSize);
@@ -199,7 +196,7 @@ float Evaluator::height(float x, float y) const
     }
     scratch[program.getPositionXSlot()] = x;
     scratch[program.getPositionYSlot()] = y;
-    getRunner()(program, scratch, 1, 1);
+    m_runner->runner(program, scratch, 1, 1);
     return scratch[result.index];
 }
 
@@ -212,7 +209,7 @@ void Evaluator::evaluateHeights(std::size_t count, float* out, unsigned threads,
         std::fill(out, out + count, program.getConstants()[result.index]);
         return;
     }
-    const BlockRunner runner = getRunner();
+    const BlockRunner runner = m_runner->runner;
     forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
                  [&](float* scratch, std::size_t begin, std::size_t n) {
                      fill(begin, n, scratch + program.getPositionXSlot() * kBlockSize,
@@ -238,7 +235,7 @@ void Evaluator::evaluateGradients(std::size_t count, float* heights, float* grad
     if (count == 0)
         return;
     const std::vector<Operand>& results = program.getResults();
-    const BlockRunner runner = getRunner();
+    const BlockRunner runner = m_runner->runner;
     forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
                  [&](float* scratch, std::size_t begin, std::size_t n) {
                      fill(begin, n, scratch + program.getPositionXSlot() * kBlockSize,
@@ -419,6 +416,22 @@ unsigned Evaluator::getThreadCount(std::size_t count, unsigned threads)
 
 std::size_t Evaluator::getOperationCount() const { return m_program->getOperations().size(); }
 
-const std::string& Evaluator::getInstructionSet() const { return getBlockRunners().front().instructionSet; }
+const std::string& Evaluator::getInstructionSet() const { return m_runner->instructionSet; }
+
+bool Evaluator::setInstructionSet(std::string_view instructionSet)
+{
+    const BlockRunnerVariant* variant = findBlockRunner(instructionSet);
+    if (variant)
+        m_runner = variant;
+    return variant != nullptr;
+}
+
+std::vector<std::string> Evaluator::getInstructionSets()
+{
+    std::vector<std::string> names;
+    for (const BlockRunnerVariant& variant : getBlockRunners())
+        names.push_back(variant.instructionSet);
+    return names;
+}
 
 } // namespace orv::cpu

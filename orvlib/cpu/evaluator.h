@@ -20,6 +20,7 @@ class OutputLink;
 namespace orv::cpu {
 
 class Program;
+struct BlockRunnerVariant;
 
 struct Position {
     float x;
@@ -272,8 +273,18 @@ public:
 
     /// The number of operations that each point runs through, after folding.
     std::size_t getOperationCount() const;
-    /// The instruction set whose block loops this evaluator runs.
+    /// The instruction set whose block loops this evaluator runs: at first
+    /// the one that the environment variable ORV_CPU_LEVEL names ("baseline",
+    /// "avx2" or "avx512") where this processor has it, else the fastest.
+    /// Every instruction set computes the same heights, bit for bit.
     const std::string& getInstructionSet() const;
+    /// Runs the block loops of `instructionSet` from now on (for this
+    /// evaluator, not its earlier copies); false, changing nothing, when this
+    /// build or processor has no such loops.
+    bool setInstructionSet(std::string_view instructionSet);
+    /// The instruction sets that this processor runs, the fastest first,
+    /// "baseline" last.
+    static std::vector<std::string> getInstructionSets();
 
 private:
     explicit Evaluator(std::shared_ptr<const Program> program);
@@ -299,6 +310,8 @@ private:
                   unsigned threads, const Fill& fill) const;
 
     std::shared_ptr<const Program> m_program;
+    // One of getBlockRunners(), which live as long as the process.
+    const BlockRunnerVariant* m_runner;
     // Null for an evaluator of two links.
     std::shared_ptr<const Program> m_full;
     // The height and its derivatives; null but for createWithGradients.

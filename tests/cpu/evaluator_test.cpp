@@ -1,9 +1,12 @@
 #include "cputestdocuments.h"
 #include "support/documentcases.h"
 #include "support/cpuaffinity.h"
+#include "support/documentgenerator.h"
 #include "support/runorv.h"
 
 #include "cpu/evaluator.h"
+#include "diagnostics.h"
+#include "orv.h"
 #include "cpu/noise.h"
 #include "model/module.h"
 #include "model/moduletype.h"
@@ -105,6 +108,64 @@ TEST(Evaluator, ThreadCountsGiveTheSameBits)
     EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 0), one));
     // More threads than blocks.
     EXPECT_TRUE(sameBits(grid(*document.evaluator, testGrid(), 1000), one));
+}
+
+// The heights of every instruction set's block loops and every thread count
+// against the baseline loops on one thread: grids with a short last block,
+// lists of positions and single points, on the examples, the test documents
+// and generated documents.
+TEST(Evaluator, EveryInstructionSetAndThreadCountGiveTheSameBits)
+{
+    const std::vector<std::string> instructionSets = cpu::Evaluator::getInstructionSets();
+    ASSERT_EQ(instructionSets.back(), "baseline");
+    std::vector<std::string> texts;
+    for (const std::string& path : acceptedDocuments())
+        texts.push_back(orvtest::readText(path));
+    orvtest::DocumentGenerator generator(27);
+    for (int i = 0; i < 150; ++i)
+        texts.push_back(generator.generate());
+    std::size_t evaluated = 0;
+    for (const std::string& text : texts) {
+        DiagnosticList diagnostics;
+        const std::unique_ptr<Terrain> terrain = Terrain::read(text, {}, diagnostics);
+        const std::unique_ptr<cpu::Evaluator> compiled = terrain ? terrain->createEvaluator(diagnostics) : nullptr;
+        if (!compiled)
+            continue;
+        ++evaluated;
+        SCOPED_TRACE(text);
+        cpu::Evaluator evaluator = *compiled;
+        ASSERT_TRUE(evaluator.setInstructionSet("baseline"));
+        const std::vector<float> expected = grid(evaluator, testGrid(), 1);
+        const std::vector<cpu::Position> positions = {{-3.0f, 2.5f}, {0.1f, 0.2f}, {7.75f, -1.25f}};
+        for (const std::string& instructionSet : instructionSets) {
+            SCOPED_TRACE(instructionSet);
+            ASSERT_TRUE(evaluator.setInstructionSet(instructionSet));
+            EXPECT_EQ(evaluator.getInstructionSet(), instructionSet);
+            for (const unsigned threads : {1u, 3u, 0u})
+                EXPECT_TRUE(sameBits(grid(evaluator, testGrid(), threads), expected)) << threads << " threads";
+            std::vector<float> listed(positions.size());
+            evaluator.heights(positions.data(), positions.size(), listed.data());
+            for (std::size_t index = 0; index < positions.size(); ++index)
+                EXPECT_TRUE(sameBits(evaluator.height(positions[index].x, positions[index].y), listed[index]));
+        }
+    }
+    EXPECT_GT(evaluated, 50u);
+}
+
+TEST(Evaluator, AnInstructionSetThatThisProcessorLacksChangesNothing)
+{
+    const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
+    ASSERT_TRUE(document.evaluator) << document.error;
+    cpu::Evaluator evaluator = *document.evaluator;
+    const std::string before = evaluator.getInstructionSet();
+    for (const char* name : {"", "sse9", "AVX2", "avx2 "}) {
+        EXPECT_FALSE(evaluator.setInstructionSet(name)) << name;
+        EXPECT_EQ(evaluator.getInstructionSet(), before);
+    }
+    // A copy keeps its own choice.
+    cpu::Evaluator copy = evaluator;
+    ASSERT_TRUE(copy.setInstructionSet("baseline"));
+    EXPECT_EQ(evaluator.getInstructionSet(), before);
 }
 
 TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)

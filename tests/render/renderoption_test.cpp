@@ -4,6 +4,8 @@
 #include "support/documentcases.h"
 #include "support/runorv.h"
 
+#include "cpu/evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -191,6 +193,31 @@ INSTANTIATE_TEST_SUITE_P(RenderOption, EveryTargetAndEmission, testing::ValuesIn
 } // namespace
 
 namespace {
+
+// ORV_CPU_LEVEL picks the block loops, and the note names them; a level that
+// the processor lacks leaves the fastest. The heights are the same.
+TEST(RenderOption, TheEnvironmentChoosesTheCpuInstructionSet)
+{
+    const std::vector<std::string> grid = {"--device", "cpu", "--size", "40", "--extent", "3",
+                                           ORV_EXAMPLES "/terrain.orv.json"};
+    const auto render = [&grid](const std::string& level, const std::string& file) {
+        std::string command = "ORV_CPU_LEVEL=" + level + " " + orvtest::shellQuoted(orvtest::orvBinary()) +
+                              " --render " + orvtest::shellQuoted(file);
+        for (const std::string& argument : grid)
+            command += " " + orvtest::shellQuoted(argument);
+        return orvtest::runShell(command);
+    };
+    const std::string baselineFile = orvtest::writeTempFile("", ".f32");
+    const RunResult baseline = render("baseline", baselineFile);
+    EXPECT_EQ(baseline.status, 0) << baseline.err;
+    EXPECT_EQ(baseline.err.rfind("Evaluator: CPU (baseline, ", 0), 0u) << baseline.err;
+    const std::string fastestFile = orvtest::writeTempFile("", ".f32");
+    const RunResult unknown = render("sse9", fastestFile);
+    EXPECT_EQ(unknown.status, 0) << unknown.err;
+    EXPECT_EQ(unknown.err.rfind("Evaluator: CPU (" + orv::cpu::Evaluator::getInstructionSets().front() + ", ", 0), 0u)
+        << unknown.err;
+    EXPECT_EQ(readFloats(baselineFile), readFloats(fastestFile));
+}
 
 TEST(RenderOption, CpuDeviceAndTheFallbackWithoutOpenGl)
 {

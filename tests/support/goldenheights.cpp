@@ -87,13 +87,16 @@ std::vector<GoldenDocument> goldenCorpus()
     return corpus;
 }
 
-GoldenHeights computeGoldenHeights(const std::string& documentText, unsigned threads)
+GoldenHeights computeGoldenHeights(const std::string& documentText, unsigned threads,
+                                   const std::string& instructionSet)
 {
     GoldenHeights result;
     orv::DiagnosticList diagnostics;
     const std::unique_ptr<orv::Terrain> terrain = orv::Terrain::read(documentText, {}, diagnostics);
     const std::unique_ptr<orv::cpu::Evaluator> evaluator = terrain ? terrain->createEvaluator(diagnostics) : nullptr;
-    if (evaluator) {
+    if (evaluator && !instructionSet.empty() && !evaluator->setInstructionSet(instructionSet)) {
+        result.error = "no block loops of " + instructionSet + " on this processor";
+    } else if (evaluator) {
         const orv::cpu::Grid grid = goldenGrid();
         result.heights.resize(grid.columns * grid.rows);
         evaluator->heightGrid(grid, result.heights.data(), threads);

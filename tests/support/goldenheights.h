@@ -29,13 +29,15 @@ struct GoldenDocument {
 std::vector<GoldenDocument> goldenCorpus();
 
 /// The heights of a document's chosen type on the golden grid, computed by
-/// the CPU evaluator on `threads` threads; none, with the messages in `error`,
-/// when the document cannot be read or evaluated.
+/// the CPU evaluator on `threads` threads with the block loops of
+/// `instructionSet` (empty: the evaluator's own choice); none, with the
+/// messages in `error`, when the document cannot be read or evaluated.
 struct GoldenHeights {
     std::vector<float> heights;
     std::string error;
 };
-GoldenHeights computeGoldenHeights(const std::string& documentText, unsigned threads);
+GoldenHeights computeGoldenHeights(const std::string& documentText, unsigned threads,
+                                   const std::string& instructionSet = "");
 
 /// Heights as a height file holds them: little-endian float32, one after another.
 std::string encodeHeights(const std::vector<float>& heights);
