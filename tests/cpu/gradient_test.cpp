@@ -141,7 +141,12 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
         bool finite = std::isfinite(h);
         for (int k = 0; k < 4 * kStepLevels; ++k)
             finite = finite && std::isfinite(aroundHeights[4 * kStepLevels * p + k]);
-        if (!finite)
+        // Where one float step of the height is more than the tolerance's
+        // change over the step, differences cannot see the gradient (a height
+        // offset by 1e37, say): such points are not compared.
+        const float heightMagnitude = std::fabs(float(h));
+        const double heightSpacing = double(std::nextafter(heightMagnitude, INFINITY)) - heightMagnitude;
+        if (!finite || heightSpacing > tolerance * step)
             continue;
         ++check.points;
         bool agrees = true;
@@ -349,6 +354,7 @@ bool carriesDerivative(orv::BuiltinType type, std::size_t input)
     case B::Noise3:
     case B::Billow2:
     case B::Turbulence2:
+    case B::ErodedFbm2:
     case B::Terrace:
     case B::Bias:
     case B::Gain:
