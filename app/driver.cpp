@@ -35,6 +35,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 namespace orv {
 
 namespace {
@@ -281,7 +283,10 @@ void defineOptions(CLI::App& app, Options& options)
         ->type_name("NAME");
     app.add_option("--target", options.target,
                    "The shading language: the GLSL dialects " + glsl::listTargetNames() +
-                       " (default: glsl, without a #version line) or hlsl (Direct3D's, Shader Model 5 and later)")
+                       " (default: glsl, without a #version line), hlsl (Direct3D's, Shader Model 5 and later), "
+                       "wgsl (WebGPU's), spirv (a Vulkan compute shader that bakes a grid of heights, binary, to -o "
+                       "FILE) or msl (the same compute shader as a Metal kernel); --describe gives the compute "
+                       "shader's interface")
         ->type_name("TARGET")
         ->check(checkNameIn([](const std::string& name) { return bool(findShaderTarget(name)); }, "target",
                             listShaderTargetNames()));
@@ -605,6 +610,27 @@ void checkRenderOptions(const Options& options)
 #endif
 }
 
+/// The checks of a compute shader's target (spirv, msl): what it takes no
+/// part of, and a binary's place, which is not a terminal.
+void checkComputeShaderOptions(const Options& options)
+{
+    const ShaderTarget target = *findShaderTarget(options.target);
+    if (!target.isComputeShader())
+        return;
+    const std::string name(target.getName());
+    if (options.library != "include")
+        throw CLI::ValidationError("--library", "--target " + name + " makes a compute shader, which holds its "
+                                                "noise library");
+    if (options.signature != "height")
+        throw CLI::ValidationError("--signature", "--target " + name + " makes a compute shader of the height "
+                                                  "signature, which bakes heights");
+    if (options.noVersion)
+        throw CLI::ValidationError("--no-version", "--target " + name + " makes a whole compute shader");
+    if (target.isBinary() && options.output.empty() && !options.describe && isatty(STDOUT_FILENO))
+        throw CLI::ValidationError("--target", name + " writes a binary module: give -o FILE or redirect standard "
+                                               "output, which is a terminal");
+}
+
 /// The checks of --name against --prefix, of what --library only takes, and
 /// of what --json goes with.
 void checkNamingOptions(const CLI::App& app, const Options& options)
@@ -622,6 +648,7 @@ void checkNamingOptions(const CLI::App& app, const Options& options)
         throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},
                                                          "\" is a name that the shader defines with --prefix ",
                                                          options.prefix));
+    checkComputeShaderOptions(options);
     if (options.library != "only")
         return;
     if (!options.document.empty())
@@ -712,7 +739,8 @@ int compileTerrain(const Terrain& terrain, const Options& options, const Compile
         // Described only when the shader can be made, by the same checks.
         if (!terrain.generateGlsl(compileOptions, printer))
             return 1;
-        writeFunctionDescription(terrain.describeFunction(compileOptions), std::cout, options.json);
+        writeFunctionDescription(terrain.describeFunction(compileOptions), std::cout, options.json,
+                                 compileOptions.target.getLanguage());
         return std::cout.flush() ? 0 : 1;
     }
     // Opened first, so that a path that cannot be written is found before the

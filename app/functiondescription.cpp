@@ -3,6 +3,9 @@
 #include "codegen/floatliteral.h"
 #include "jsontext.h"
 #include "orv.h"
+#include "msl/crosscompiler.h"
+#include "spirv/computeshader.h"
+#include "target.h"
 
 #include <ostream>
 #include <string>
@@ -12,10 +15,25 @@ namespace orv {
 
 namespace {
 
-const char* glslTypeOf(unsigned components)
+// The type of a parameter of 1 to 4 components, in the language of the
+// function's text: the compute shaders call the GLSL function.
+const char* typeOf(Language language, unsigned components)
 {
-    static const char* const kTypes[] = {"float", "vec2", "vec3", "vec4"};
-    return components >= 1 && components <= 4 ? kTypes[components - 1] : "float";
+    static const char* const kGlsl[] = {"float", "vec2", "vec3", "vec4"};
+    static const char* const kHlsl[] = {"float", "float2", "float3", "float4"};
+    static const char* const kWgsl[] = {"f32", "vec2<f32>", "vec3<f32>", "vec4<f32>"};
+    const unsigned index = components >= 1 && components <= 4 ? components - 1 : 0;
+    switch (language) {
+    case Language::Hlsl:
+        return kHlsl[index];
+    case Language::Wgsl:
+        return kWgsl[index];
+    case Language::Glsl:
+    case Language::Spirv:
+    case Language::Msl:
+        break;
+    }
+    return kGlsl[index];
 }
 
 std::string spellNumbers(const std::vector<float>& numbers, const char* separator)
@@ -26,18 +44,26 @@ std::string spellNumbers(const std::vector<float>& numbers, const char* separato
     return text;
 }
 
-// "void NAME(in T a, ..., out T b, ...", and `last` if any.
+// "void NAME(in T a, ..., out T b, ...", and `last` if any; in WGSL "fn
+// NAME(a: T, ..., b: ptr<function, T>, ...)".
 void writeSignature(const FunctionDescription& function, const std::string& name, const char* last,
-                    std::ostream& os)
+                    Language language, std::ostream& os)
 {
-    os << "void " << name << "(";
+    const bool wgsl = language == Language::Wgsl;
+    os << (wgsl ? "fn " : "void ") << name << "(";
     const char* separator = "";
     for (const PortDescription& input : function.inputs) {
-        os << separator << "in " << glslTypeOf(input.components) << " " << input.name;
+        if (wgsl)
+            os << separator << input.name << ": " << typeOf(language, input.components);
+        else
+            os << separator << "in " << typeOf(language, input.components) << " " << input.name;
         separator = ", ";
     }
     for (const PortDescription& output : function.outputs) {
-        os << separator << "out " << glslTypeOf(output.components) << " " << output.name;
+        if (wgsl)
+            os << separator << output.name << ": ptr<function, " << typeOf(language, output.components) << ">";
+        else
+            os << separator << "out " << typeOf(language, output.components) << " " << output.name;
         separator = ", ";
     }
     if (last)
@@ -45,11 +71,11 @@ void writeSignature(const FunctionDescription& function, const std::string& name
     os << ")\n";
 }
 
-void writeText(const FunctionDescription& function, std::ostream& os)
+void writeText(const FunctionDescription& function, Language language, std::ostream& os)
 {
-    writeSignature(function, function.name, nullptr, os);
+    writeSignature(function, function.name, nullptr, language, os);
     if (!function.gradientName.empty())
-        writeSignature(function, function.gradientName, "out vec2 gradient", os);
+        writeSignature(function, function.gradientName, "out vec2 gradient", language, os);
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -58,12 +84,12 @@ void writeText(const FunctionDescription& function, std::ostream& os)
     os << "\n";
 }
 
-void writeParameters(const std::vector<PortDescription>& ports, const char* direction, const char*& separator,
-                     std::ostream& os)
+void writeParameters(const std::vector<PortDescription>& ports, const char* direction, Language language,
+                     const char*& separator, std::ostream& os)
 {
     for (const PortDescription& port : ports) {
         os << separator << "{\"name\": " << jsonString(port.name) << ", \"direction\": \"" << direction
-           << "\", \"type\": \"" << glslTypeOf(port.components) << "\", \"components\": " << port.components;
+           << "\", \"type\": \"" << typeOf(language, port.components) << "\", \"components\": " << port.components;
         if (std::string(direction) == "in")
             os << ", \"default\": [" << spellNumbers(port.defaultValue, ", ") << "]";
         os << "}";
@@ -71,16 +97,36 @@ void writeParameters(const std::vector<PortDescription>& ports, const char* dire
     }
 }
 
-void writeJson(const FunctionDescription& function, std::ostream& os)
+void writeComputeInterfaceJson(std::ostream& os)
 {
-    os << "{\n  \"name\": " << jsonString(function.name) << ",\n";
+    namespace interface = spirv::interface;
+    os << "  \"computeShader\": {\n    \"entryPoint\": \"main\",\n    \"localSize\": [" << interface::kLocalSizeX
+       << ", " << interface::kLocalSizeY << ", 1],\n    \"heights\": {\"set\": " << interface::kHeightSet
+       << ", \"binding\": " << interface::kHeightBinding
+       << ", \"type\": \"float[]\", \"order\": \"row * columns + column, rows from the lowest y\"},\n"
+       << "    \"pushConstants\": {\"size\": " << interface::kPushConstantSize << ", \"members\": [\n"
+       << "      {\"name\": \"origin\", \"type\": \"vec2\", \"offset\": " << interface::kOriginOffset << "},\n"
+       << "      {\"name\": \"spacing\", \"type\": \"vec2\", \"offset\": " << interface::kSpacingOffset << "},\n"
+       << "      {\"name\": \"size\", \"type\": \"uvec2\", \"offset\": " << interface::kSizeOffset << "}]},\n"
+       << "    \"position\": \"origin + spacing * vec2(column, row)\",\n"
+       << "    \"metal\": {\"kernel\": \"main0\", \"gridBuffer\": " << msl::kGridBufferIndex
+       << ", \"heightBuffer\": " << msl::kHeightBufferIndex << "}\n  },\n";
+}
+
+void writeJson(const FunctionDescription& function, std::ostream& os, Language language)
+{
+    const bool computeShader = language == Language::Spirv || language == Language::Msl;
+    os << "{\n";
+    if (computeShader)
+        writeComputeInterfaceJson(os);
+    os << "  \"name\": " << jsonString(function.name) << ",\n";
     // The gradient function takes the same parameters and `out vec2 gradient`.
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
     os << "  \"parameters\": [\n    ";
     const char* separator = "";
-    writeParameters(function.inputs, "in", separator, os);
-    writeParameters(function.outputs, "out", separator, os);
+    writeParameters(function.inputs, "in", language, separator, os);
+    writeParameters(function.outputs, "out", language, separator, os);
     os << "\n  ],\n  \"definedNames\": [";
     separator = "";
     for (const std::string& name : function.definedNames) {
@@ -92,12 +138,17 @@ void writeJson(const FunctionDescription& function, std::ostream& os)
 
 } // namespace
 
-void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json)
+void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json, Language language)
 {
-    if (json)
-        writeJson(function, os);
-    else
-        writeText(function, os);
+    if (json) {
+        writeJson(function, os, language);
+        return;
+    }
+    if (language == Language::Spirv || language == Language::Msl)
+        os << spirv::describeInterface() << "  in Metal: kernel main0, the push constants at [[buffer("
+           << msl::kGridBufferIndex << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]\n"
+           << "calls:\n";
+    writeText(function, language, os);
 }
 
 } // namespace orv

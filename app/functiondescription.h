@@ -1,5 +1,7 @@
 #pragma once
 
+#include "target.h"
+
 #include <iosfwd>
 
 namespace orv {
@@ -7,8 +9,12 @@ namespace orv {
 struct FunctionDescription;
 
 /// Writes what a host needs to call the shader's function: its name, its
-/// parameters (direction, GLSL type, name, an input's default) and the global
-/// names the shader defines. As text for people, or as JSON for programs.
-void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json);
+/// parameters (direction, type in the target's language, name, an input's
+/// default) and the global names the shader defines. As text for people, or
+/// as JSON for programs. For the spirv and msl targets, also the compute
+/// shader's interface: its buffer's binding, its push constants' layout, its
+/// local size; the function it calls is GLSL's.
+void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json,
+                              Language language = Language::Glsl);
 
 } // namespace orv

@@ -33,8 +33,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/orv.pc.in ${PROJECT_BINARY_DIR}/orv.pc 
 set(orv_pc_name orv-static)
 set(orv_pc_description "${PROJECT_DESCRIPTION} (static libraries)")
 list(TRANSFORM orv_installed_libraries PREPEND -l OUTPUT_VARIABLE orv_pc_libs)
-# The CPU evaluator's threads: oneTBB's shared library.
-list(APPEND orv_pc_libs -ltbb ${CMAKE_THREAD_LIBS_INIT})
+# The SPIR-V target's glslang (static libraries, in link order) and the Metal
+# target's SPIRV-Cross; the CPU evaluator's threads: oneTBB's shared library.
+list(APPEND orv_pc_libs -lSPIRV -lglslang-default-resource-limits -lglslang -lMachineIndependent -lOSDependent
+                        -lGenericCodeGen -lOGLCompiler -lSPIRV-Tools-opt -lSPIRV-Tools -lspirv-cross-c-shared
+                        -ltbb ${CMAKE_THREAD_LIBS_INIT})
 list(JOIN orv_pc_libs " " orv_pc_libs)
 string(APPEND orv_pc_libs "${orv_pc_sanitizer}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orv.pc.in ${PROJECT_BINARY_DIR}/orv-static.pc @ONLY)

@@ -12,7 +12,12 @@
 #include "hlsl/noiselibrary.h"
 #include "hlsl/shadergenerator.h"
 #include "hlsl/shadervalidation.h"
+#include "wgsl/noiselibrary.h"
+#include "wgsl/shadergenerator.h"
+#include "wgsl/shadervalidation.h"
+#include "wgsl/wgslnames.h"
 #include "model/graph.h"
+#include "msl/crosscompiler.h"
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
@@ -22,6 +27,7 @@
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
 #include "printablename.h"
+#include "spirv/computeshader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -206,12 +212,6 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL back end writes the gradient function so far: a shader
-    // without the function asked for would be a failure passed off as one.
-    if (options.gradient) {
-        diagnostics.error("Error: The gradient function is written for the GLSL targets only, not hlsl\n");
-        return false;
-    }
     const hlsl::ShaderNaming naming{options.functionName, options.prefix};
     if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
             *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
@@ -221,11 +221,88 @@ bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& dia
     return true;
 }
 
+bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                              optional<std::vector<const Module*>>& walkOrder) const
+{
+    const wgsl::ShaderNaming naming{options.functionName, options.prefix};
+    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
+            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+        diagnostics.error(problem->text, getPointerOf(*problem->type));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The compute shaders of SPIR-V and Metal are built from the GLSL 4.50 text of
+// the height function with its library: the GLSL back end's shader, which
+// orvlib/spirv compiles and orvlib/msl translates, neither knowing the other
+// back ends.
+CompileOptions glslOptionsOfComputeShader(const CompileOptions& options)
+{
+    CompileOptions glsl = options;
+    glsl.target = glsl::Target::Glsl450;
+    glsl.versionLine = true;
+    return glsl;
+}
+
+// Whether the target's names are GLSL's: its own or those of the GLSL text a
+// compute shader is built from.
+bool hasGlslNames(const ShaderTarget& target)
+{
+    return target.isGlsl() || target.isComputeShader();
+}
+
+} // namespace
+
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    return options.target.isGlsl() ? canGenerateGlsl(options, diagnostics, walkOrder)
-                                   : canGenerateHlsl(options, diagnostics, walkOrder);
+    // Only the GLSL back end writes the gradient function so far: a shader
+    // without the function asked for would be a failure passed off as one.
+    if (options.gradient && !options.target.isGlsl()) {
+        diagnostics.error(composeText("Error: The gradient function is written for the GLSL targets only, not ",
+                                      options.target.getName(), "\n"));
+        return false;
+    }
+    switch (options.target.getLanguage()) {
+    case Language::Glsl:
+        return canGenerateGlsl(options, diagnostics, walkOrder);
+    case Language::Hlsl:
+        return canGenerateHlsl(options, diagnostics, walkOrder);
+    case Language::Wgsl:
+        return canGenerateWgsl(options, diagnostics, walkOrder);
+    case Language::Spirv:
+    case Language::Msl:
+        break;
+    }
+    const std::string_view targetName = options.target.getName();
+    if (options.signature != glsl::Signature::Height) {
+        diagnostics.error(composeText("Error: The ", targetName,
+                                      " target's compute shader bakes heights: it takes the height signature, "
+                                      "not the full one\n"));
+        return false;
+    }
+    if (options.library != glsl::LibraryPlacement::Include) {
+        diagnostics.error(composeText("Error: The ", targetName,
+                                      " target's compute shader holds its noise library, which cannot be left "
+                                      "out\n"));
+        return false;
+    }
+    const CompileOptions glslOptions = glslOptionsOfComputeShader(options);
+    if (!canGenerateGlsl(glslOptions, diagnostics, walkOrder))
+        return false;
+    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames();
+    for (const std::string& name : listDefinedNames(glslOptions)) {
+        if (std::find(entryPointNames.begin(), entryPointNames.end(), name) != entryPointNames.end()) {
+            diagnostics.error(composeText("Error: The ", targetName, " target's compute entry point defines \"",
+                                          name, "\", which the shader defines too; choose another name\n"),
+                              getPointerOf(*m_type));
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -268,6 +345,44 @@ hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::
     return shader;
 }
 
+wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::vector<const Module*>> walkOrder,
+                                   DiagnosticSink* diagnostics)
+{
+    wgsl::ShaderOptions shader;
+    shader.emission = options.emit;
+    shader.withLibrary = options.library != glsl::LibraryPlacement::Omit;
+    shader.prefix = options.prefix;
+    shader.fullSignature = options.signature == glsl::Signature::Full;
+    shader.walkOrder = std::move(walkOrder);
+    shader.diagnostics = diagnostics;
+    return shader;
+}
+
+bool hasWgslFunctionProblem(const ModuleType& type, const CompileOptions& options)
+{
+    return bool(wgsl::findFunctionProblem(type, {options.functionName, options.prefix}));
+}
+
+// The compute shader of SPIR-V or Metal: SPIR-V's words as a .spv file's
+// bytes, or Metal's text. The checks of canGenerate have passed.
+optional<std::string> generateComputeShader(const ModuleType& type, const std::string& functionName,
+                                            const CompileOptions& options,
+                                            optional<std::vector<const Module*>> walkOrder,
+                                            DiagnosticSink& diagnostics)
+{
+    const optional<std::string> function = glsl::generateShader(
+        type, functionName, shaderOptionsFor(glslOptionsOfComputeShader(options), std::move(walkOrder), diagnostics));
+    if (!function)
+        return nullopt;
+    const optional<std::vector<std::uint32_t>> words =
+        spirv::compileComputeShader(spirv::composeComputeShader(*function, functionName), diagnostics);
+    if (!words)
+        return nullopt;
+    if (options.target.getLanguage() == Language::Msl)
+        return msl::translate(*words, msl::Language::Msl, diagnostics);
+    return spirv::toBytes(*words);
+}
+
 } // namespace
 
 std::string Terrain::getFunctionName(const CompileOptions& options) const
@@ -302,6 +417,11 @@ optional<std::string> Terrain::generateShader(const CompileOptions& options, Dia
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return nullopt;
+    if (options.target.getLanguage() == Language::Wgsl)
+        return wgsl::generateShader(*m_type, getFunctionName(options),
+                                    wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    if (options.target.isComputeShader())
+        return generateComputeShader(*m_type, getFunctionName(options), options, std::move(walkOrder), diagnostics);
     if (!options.target.isGlsl())
         return hlsl::generateShader(*m_type, getFunctionName(options),
                                     hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
@@ -314,7 +434,17 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
     optional<std::vector<const Module*>> walkOrder;
     if (!canGenerate(options, diagnostics, walkOrder))
         return false;
-    if (!options.target.isGlsl())
+    if (options.target.getLanguage() == Language::Wgsl) {
+        wgsl::writeShader(*m_type, getFunctionName(options), out,
+                          wgslOptionsFor(options, std::move(walkOrder), &diagnostics));
+    } else if (options.target.isComputeShader()) {
+        // Compiled whole: glslang takes the text at once.
+        const optional<std::string> shader =
+            generateComputeShader(*m_type, getFunctionName(options), options, std::move(walkOrder), diagnostics);
+        if (!shader)
+            return false;
+        out.write(shader->data(), static_cast<std::streamsize>(shader->size()));
+    } else if (!options.target.isGlsl())
         hlsl::writeShader(*m_type, getFunctionName(options), out,
                           hlslOptionsFor(options, std::move(walkOrder), &diagnostics));
     else
@@ -326,6 +456,18 @@ bool Terrain::writeShader(std::ostream& out, const CompileOptions& options, Diag
 std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options) const
 {
     std::vector<std::string> names;
+    if (options.target.getLanguage() == Language::Wgsl) {
+        if (hasWgslFunctionProblem(*m_type, options))
+            return names;
+        if (options.library == glsl::LibraryPlacement::Only) {
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+                names.push_back(options.prefix + std::string(name));
+            return names;
+        }
+        return wgsl::listDefinedNames(*m_type, getFunctionName(options), wgslOptionsFor(options, nullopt, nullptr));
+    }
+    if (options.target.isComputeShader())
+        return listDefinedNames(glslOptionsOfComputeShader(options));
     if (!options.target.isGlsl()) {
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
@@ -351,8 +493,11 @@ FunctionDescription Terrain::describeFunction(const CompileOptions& options) con
     description.name = getFunctionName(options);
     if (options.library == glsl::LibraryPlacement::Only)
         description.name.clear();
-    else if (options.target.isGlsl() ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
-                                     : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
+    else if (options.target.getLanguage() == Language::Wgsl
+                 ? !hasWgslFunctionProblem(*m_type, options)
+                 : hasGlslNames(options.target)
+                       ? !glsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})
+                       : !hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix})) {
         for (glsl::FunctionParameter& parameter : glsl::listFunctionParameters(*m_type, options.signature)) {
             PortDescription port{std::move(parameter.name), parameter.components, std::move(parameter.defaultValue)};
             (parameter.direction == glsl::FunctionParameter::Direction::In ? description.inputs : description.outputs)
@@ -517,7 +662,16 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
 {
     DiagnosticList diagnostics;
     CompileResult result;
-    if (!options.target.isGlsl()) {
+    if (options.target.isComputeShader()) {
+        diagnostics.error(composeText("Error: The ", options.target.getName(),
+                                      " target has no noise library of its own: its compute shader holds it\n"));
+    } else if (options.target.getLanguage() == Language::Wgsl) {
+        if (!options.prefix.empty() && !wgsl::isUsableNamePrefix(options.prefix))
+            diagnostics.error(
+                composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
+        else
+            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+    } else if (!options.target.isGlsl()) {
         if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
             diagnostics.error(
                 composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));

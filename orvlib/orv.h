@@ -43,7 +43,8 @@ ORV_API std::string_view getVersion();
 struct CompileOptions {
     /// The module type to compile; empty for the document's first.
     std::string typeName;
-    /// The language and dialect: a glsl::Target, or ShaderTarget::hlsl().
+    /// The language and dialect: a glsl::Target, ShaderTarget::hlsl() or
+    /// ShaderTarget::wgsl().
     ShaderTarget target = glsl::Target::Glsl;
     /// How the modules of the document's own types are written: their types'
     /// graphs in place (the default), or calls of one function per type.
@@ -219,6 +220,9 @@ private:
                          optional<std::vector<const Module*>>& walkOrder) const;
     /// The same for the HLSL back end's checks.
     bool canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
+                         optional<std::vector<const Module*>>& walkOrder) const;
+    /// The same for the WGSL back end's checks.
+    bool canGenerateWgsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                          optional<std::vector<const Module*>>& walkOrder) const;
     /// Whether the checks of the target's back end pass; their message when not.
     bool canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,

@@ -4,27 +4,48 @@ namespace orv {
 
 namespace {
 
-constexpr std::string_view kHlslName = "hlsl";
+struct NamedLanguage {
+    Language language;
+    std::string_view name;
+    ShaderTarget target;
+};
+
+// Those besides GLSL, whose names are its dialects'.
+constexpr NamedLanguage kOtherLanguages[] = {
+    {Language::Hlsl, "hlsl", ShaderTarget::hlsl()},
+    {Language::Wgsl, "wgsl", ShaderTarget::wgsl()},
+    {Language::Spirv, "spirv", ShaderTarget::spirv()},
+    {Language::Msl, "msl", ShaderTarget::msl()},
+};
 
 } // namespace
 
 std::string_view ShaderTarget::getName() const
 {
-    return isGlsl() ? glsl::getTraits(m_dialect).name : kHlslName;
+    if (isGlsl())
+        return glsl::getTraits(m_dialect).name;
+    for (const NamedLanguage& entry : kOtherLanguages)
+        if (entry.language == m_language)
+            return entry.name;
+    return {};
 }
 
 optional<ShaderTarget> findShaderTarget(std::string_view name)
 {
     if (const optional<glsl::Target> dialect = glsl::findTarget(name))
         return ShaderTarget(*dialect);
-    if (name == kHlslName)
-        return ShaderTarget::hlsl();
+    for (const NamedLanguage& entry : kOtherLanguages)
+        if (entry.name == name)
+            return entry.target;
     return nullopt;
 }
 
 std::string listShaderTargetNames()
 {
-    return glsl::listTargetNames() + ", " + std::string(kHlslName);
+    std::string names = glsl::listTargetNames();
+    for (const NamedLanguage& entry : kOtherLanguages)
+        names += ", " + std::string(entry.name);
+    return names;
 }
 
 } // namespace orv

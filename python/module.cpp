@@ -78,6 +78,13 @@ T findNamed(optional<T> (*find)(std::string_view), const std::string& name, cons
     throw py::value_error("No " + std::string(what) + " named \"" + name + "\" (one of " + list + ")");
 }
 
+/// What compile() gives, and whether its shader is a binary module (SPIR-V),
+/// which Python gets as bytes rather than as text.
+struct CompiledShader : CompileResult {
+    CompiledShader(CompileResult result, bool isBinary) : CompileResult(std::move(result)), binary(isBinary) {}
+    bool binary = false;
+};
+
 CompileOptions makeOptions(const std::string& typeName, const std::string& target, const std::string& emit,
                            const std::string& library, const std::string& prefix, const std::string& functionName,
                            bool versionLine, const std::string& signature, const std::string& documentName,
@@ -85,7 +92,7 @@ CompileOptions makeOptions(const std::string& typeName, const std::string& targe
 {
     CompileOptions options;
     options.typeName = typeName;
-    options.target = findNamed(glsl::findTarget, target, "target", glsl::listTargetNames());
+    options.target = findNamed(findShaderTarget, target, "target", listShaderTargetNames());
     options.emit = findNamed(findEmission, emit, "emission", listEmissionNames());
     options.library =
         findNamed(glsl::findLibraryPlacement, library, "library placement", glsl::listLibraryPlacementNames());
@@ -399,8 +406,15 @@ PYBIND11_MODULE(_orv, module)
         .def_readonly("name", &TypeDescription::name)
         .def_readonly("inputs", &TypeDescription::inputs)
         .def_readonly("outputs", &TypeDescription::outputs);
-    py::class_<CompileResult>(module, "CompileResult")
-        .def_readonly("shader", &CompileResult::shader)
+    py::class_<CompiledShader>(module, "CompileResult")
+        .def_property_readonly("shader",
+                               [](const CompiledShader& result) -> py::object {
+                                   if (!result.shader)
+                                       return py::none();
+                                   if (result.binary)
+                                       return py::bytes(*result.shader);
+                                   return py::str(*result.shader);
+                               })
         .def_readonly("function_name", &CompileResult::functionName)
         .def_readonly("function", &CompileResult::function)
         .def_readonly("diagnostics", &CompileResult::diagnostics);
@@ -413,14 +427,18 @@ PYBIND11_MODULE(_orv, module)
             const CompileOptions options =
                 makeOptions(type, target, emit, library, prefix, name, versionLine, signature, documentName, hints);
             py::gil_scoped_release release;
-            return options.library == glsl::LibraryPlacement::Only && text.empty() ? compileNoiseLibrary(options)
-                                                                                   : compile(std::move(text), options);
+            CompiledShader result{options.library == glsl::LibraryPlacement::Only && text.empty()
+                                      ? compileNoiseLibrary(options)
+                                      : compile(std::move(text), options),
+                                  options.target.isBinary()};
+            return result;
         },
         py::arg("text"), py::kw_only(), py::arg("type") = "", py::arg("target") = "glsl",
         py::arg("emit") = "inline", py::arg("library") = "include", py::arg("prefix") = "", py::arg("name") = "",
         py::arg("version_line") = true, py::arg("signature") = "height", py::arg("document_name") = "document",
         py::arg("hints") = true,
-        "Compiles a document's text to a GLSL shader with the command line's options; never prints.");
+        "Compiles a document's text to a shader with the command line's options (every --target; the spirv "
+        "target's module as bytes); never prints.");
 
     py::class_<PyTerrain>(module, "Terrain")
         .def(py::init([](std::string text, const py::object& type, const std::string& documentName) {

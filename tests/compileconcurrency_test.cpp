@@ -76,4 +76,19 @@ TEST(CompileConcurrency, OneDocumentAtOnce)
     expectSerialOutcomesFromConcurrentCalls(jobs);
 }
 
+TEST(CompileConcurrency, ComputeShadersAtOnce)
+{
+    // glslang and SPIRV-Cross compile on every thread at once.
+    std::vector<Job> jobs;
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (document.directory != ORV_EXAMPLES)
+            continue;
+        CompileOptions options;
+        options.target = jobs.size() % 2 ? ShaderTarget::msl() : ShaderTarget::spirv();
+        options.emit = jobs.size() % 4 < 2 ? Emission::Inline : Emission::Functions;
+        jobs.push_back({orvtest::readText(document.documentPath()), options});
+    }
+    expectSerialOutcomesFromConcurrentCalls(jobs);
+}
+
 } // namespace

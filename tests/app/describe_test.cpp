@@ -161,6 +161,29 @@ TEST(Describe, TheTextFormAndTheLibrarysResult)
     EXPECT_FALSE(orv::compile("{}").function);
 }
 
+// Each language's declaration, as its shader writes the function.
+TEST(Describe, TheDeclarationIsInTheTargetsLanguage)
+{
+    const std::string document = orvtest::writeTempFile(kTwoPortsDocument);
+    const struct {
+        const char* target;
+        const char* declaration;
+    } cases[] = {
+        {"glsl", "void terrain(in vec2 pos, in float gain, out float height, out float slope)"},
+        {"hlsl", "void terrain(in float2 pos, in float gain, out float height, out float slope)"},
+        {"wgsl", "fn terrain(pos: vec2<f32>, gain: f32, height: ptr<function, f32>, slope: ptr<function, f32>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const RunResult text = runOrv({"--target", c.target, "--signature", "full", "--describe", document});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out.substr(0, text.out.find('\n')), c.declaration);
+        const RunResult shader = runOrv({"--target", c.target, "--signature", "full", document});
+        EXPECT_NE(shader.out.find(std::string(c.declaration) + "{\n"), std::string::npos) << shader.out;
+    }
+    std::remove(document.c_str());
+}
+
 TEST(Describe, WhatItCannotGoWithIsAUsageError)
 {
     const std::string document = orvtest::writeTempFile(kTwoPortsDocument);

@@ -116,9 +116,10 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
     // 100,000 modules need more than 100 MB of address space with the text
     // they are read from, before the first byte of their 64 MB shader. Each
     // limit runs out in another place: while parsing the text, while building
-    // the model, while indexing its names.
+    // the model, while indexing its names. The limits count the 8 MB that the
+    // command maps for glslang and SPIRV-Cross as it starts.
     const std::string path = orvtest::writeTempFile(orvtest::chainDocument(100000));
-    for (const char* kilobytes : {"50000", "70000", "90000", "100000"}) {
+    for (const char* kilobytes : {"58000", "78000", "98000", "108000"}) {
         const orvtest::RunResult result =
             orvtest::runShell(std::string("ulimit -v ") + kilobytes + "; " +
                               orvtest::shellQuoted(orvtest::orvBinary()) + " " + orvtest::shellQuoted(path));
@@ -133,9 +134,11 @@ TEST(Limits, RunningOutOfMemoryEndsWithAMessage)
 
 // Under a limit smaller than the allocator's first reservation: the command
 // used to abort as it started (a library's constructor found no memory).
+// Below about 24 MB (16 MB before glslang and SPIRV-Cross were linked) the
+// dynamic loader cannot map the command at all.
 TEST(Limits, TooLittleAddressSpaceToStartEndsWithAMessage)
 {
-    for (const char* kilobytes : {"20000", "30000", "40000"}) {
+    for (const char* kilobytes : {"28000", "38000", "48000"}) {
         for (const char* form : {"", "--target glsl "}) {
             const orvtest::RunResult result =
                 orvtest::runShell(std::string("ulimit -v ") + kilobytes + "; " +

@@ -127,6 +127,13 @@ TEST(Evaluator, TopDownRowsAreBottomUpRowsReversed)
 // evaluated on several threads evaluates all the same, with the same bits.
 TEST(Evaluator, AChildForkedAfterThreadedCallsEvaluates)
 {
+#ifdef ORV_SANITIZED
+    // Under clang 14's AddressSanitizer a child forked from this threaded
+    // process has hung on a loaded machine, where the normal build's child
+    // does not: the sanitizer's runtime, whose allocator takes no locks
+    // across a fork there, is no place to check fork safety.
+    GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
+#endif
     const CompiledDocument document = orvtest::compileDocumentFile(std::string(ORV_EXAMPLES) + "/terrain.orv.json");
     ASSERT_TRUE(document.evaluator) << document.error;
     const std::vector<float> expected = grid(*document.evaluator, testGrid(), 1);

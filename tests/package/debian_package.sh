@@ -44,7 +44,7 @@ python_dir=/usr/lib/python3/dist-packages/orv
 grep -E '\.(a|so[.0-9]*)$' "$work/contents" | grep -v "^$python_dir/" | sort >"$work/libraries"
 {
     printf "$libdir/%s\n" liborv.so liborv.so.0 "liborv.so.$version"
-    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl hlsl model parser registry
+    printf "$libdir/liborvlib_%s.a\n" codegen cpu entry glsl hlsl model msl parser registry spirv wgsl
 } | sort >"$work/expected-libraries"
 diff -u "$work/expected-libraries" "$work/libraries" || fail "the libraries differ"
 

@@ -29,13 +29,19 @@ def test_compile_gives_the_command_lines_shader_and_messages(path):
     ({"library": "omit", "version_line": False, "target": "glsl330"},
      ["--library", "omit", "--no-version", "--target", "glsl330"]),
     ({"signature": "full", "type": "hills"}, ["--signature", "full", "--type", "hills"]),
+    ({"target": "hlsl"}, ["--target", "hlsl"]),
+    ({"target": "wgsl", "prefix": "w_"}, ["--target", "wgsl", "--prefix", "w_"]),
+    ({"target": "msl"}, ["--target", "msl"]),
+    ({"target": "spirv"}, ["--target", "spirv"]),
 ])
 def test_compile_takes_the_command_lines_options(options, arguments):
     path = [p for p in EXAMPLES if p.name == "terrain.orv.json"][0]
     status, out, err = run_orv([*arguments, path.name], cwd=path.parent)
     result = orv.compile(path.read_text(), document_name=path.name, **options)
     assert orv.format_diagnostics(result.diagnostics, path.name).encode() == err
-    assert (result.shader or "").encode() == out
+    # The spirv target's module comes as bytes, the texts as str.
+    shader = result.shader or ""
+    assert (shader if isinstance(shader, bytes) else shader.encode()) == out
     if status == 0:
         assert result.function.name == result.function_name
         assert result.function.defined_names[-1] == result.function_name

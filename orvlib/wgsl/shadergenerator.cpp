@@ -1,0 +1,212 @@
+#include "wgsl/shadergenerator.h"
+
+#include "codegen/functionports.h"
+#include "codegen/graphfunction.h"
+#include "codegen/inliningestimate.h"
+#include "codegen/statements.h"
+#include "codegen/textbuffer.h"
+#include "codegen/textwriter.h"
+#include "codegen/typefunctions.h"
+#include "wgsl/wgslgenerator.h"
+#include "wgsl/wgslnames.h"
+#include "wgsl/noiselibrary.h"
+#include "model/module.h"
+#include "model/moduletype.h"
+#include "printablename.h"
+
+#include <algorithm>
+#include <locale>
+#include <ostream>
+
+namespace orv::wgsl {
+
+namespace {
+
+constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
+constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
+
+// The body of `function`: the graph's modules, then each output stored
+// through its pointer (genFunctionBody would assign to the pointer itself).
+void writeFunctionBody(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    InputBindings inputs;
+    inputs.reserve(function.inputs.size());
+    for (const GraphFunction::Input& input : function.inputs) {
+        if (input.variable.empty()) {
+            inputs.emplace_back(input.parameter.name, input.link);
+            continue;
+        }
+        genVariableDeclaration(generator, input.parameter.type, input.variable, os);
+        genVariableCopy(generator, input.variable, input.parameter.name, os);
+        inputs.emplace_back(input.variable, input.link);
+    }
+    OutputBindings outputs;
+    outputs.reserve(function.outputs.size());
+    for (const GraphFunction::Output& output : function.outputs)
+        outputs.emplace_back(output.variable, output.link);
+    generator.genModules(inputs, outputs, os);
+    for (const GraphFunction::Output& output : function.outputs)
+        genVariableCopy(generator, "*" + output.parameter.name, output.variable, os);
+}
+
+// "fn NAME(a: T, ..., b: ptr<function, T>, ...) {", the body and "}": the
+// outputs through pointers, so that a function has as many as its type.
+void writeFunction(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    TextWriter out(os);
+    out << "fn " << function.name << '(';
+    std::string_view separator;
+    const auto writeParameter = [&](bool isOutput, const Parameter& parameter) {
+        out << separator << parameter.name << (isOutput ? ": ptr<function, " : ": ");
+        generator.genTypeKeyword(parameter.type, os);
+        if (isOutput)
+            out << '>';
+        separator = ", ";
+    };
+    for (const GraphFunction::Input& input : function.inputs)
+        writeParameter(false, input.parameter);
+    for (const GraphFunction::Output& output : function.outputs)
+        writeParameter(true, output.parameter);
+    out << "){\n";
+    writeFunctionBody(generator, function, os);
+    out << "}\n";
+}
+
+std::string typeFunctionPrefix(const ShaderOptions& options)
+{
+    return options.prefix + std::string(kTypeFunctionPrefix);
+}
+
+std::vector<const Module*> walkOrderOf(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
+{
+    return options.walkOrder ? *options.walkOrder : sortPortDependencies(ports);
+}
+
+// The type functions of Emission::Functions, as the text writes them.
+TypeFunctions findTypeFunctions(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
+{
+    if (ports.size() == 2)
+        return TypeFunctions(*ports[0].input, *ports[1].output, typeFunctionPrefix(options));
+    return TypeFunctions(walkOrderOf(ports, options), typeFunctionPrefix(options));
+}
+
+// The compiled function: its variables drawn first, so that the position's
+// and the height's are numbered 0 and 1 as in the GLSL back end's text.
+GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionPort>& ports, bool full,
+                                   WgslGenerator& generator)
+{
+    GraphFunction function{std::move(name), {}, {}};
+    const std::string position = "pos_" + generator.getUniqueId();
+    const std::string height = "height_" + generator.getUniqueId();
+    for (const FunctionPort& port : ports) {
+        Parameter declared{SignalType(port.components), port.name};
+        if (port.isInput) {
+            std::string variable;
+            if (full)
+                variable = function.inputs.empty() ? position : generator.getUniqueId();
+            function.inputs.push_back({std::move(declared), port.input, std::move(variable)});
+        } else {
+            std::string variable = function.outputs.empty() ? height : generator.getUniqueId();
+            function.outputs.push_back({std::move(declared), std::move(variable), port.output});
+        }
+    }
+    return function;
+}
+
+std::string libraryOf(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
+{
+    return options.withLibrary
+               ? getNoiseLibrary(options.prefix, findCalledLibraryParts(walkOrderOf(ports, options)))
+               : std::string();
+}
+
+void writeShaderText(const std::vector<FunctionPort>& ports, std::string functionName, const std::string& library,
+                     ShaderOptions options, TextBuffer& text)
+{
+    // The classic locale whatever the process chose.
+    std::ostream os(&text);
+    os.imbue(std::locale::classic());
+    TextWriter(os) << library;
+    WgslGenerator generator(options.prefix);
+    generator.reportTo(options.diagnostics);
+    const GraphFunction compiled =
+        makeCompiledFunction(std::move(functionName), ports, options.fullSignature, generator);
+    const bool oneToOne = compiled.inputs.size() == 1 && compiled.outputs.size() == 1;
+    if (options.walkOrder && oneToOne)
+        generator.useWalkOrder(*compiled.outputs[0].link, *compiled.inputs[0].link, std::move(*options.walkOrder));
+    optional<TypeFunctions> functions;
+    if (options.emission == Emission::Functions) {
+        functions.emplace(findTypeFunctions(ports, options));
+        generator.callTypeFunctions(*functions);
+        for (const UsedType& used : functions->getTypes()) {
+            // The name is the document's, any bytes: only a comment shows it.
+            TextWriter(os) << "//Function of module type \"" << PrintableName{used.type->getName()} << "\"\n";
+            writeFunction(generator, GraphFunction::ofType(*used.type, *functions->findName(*used.type), generator),
+                          os);
+            TextWriter(os) << '\n';
+        }
+    }
+    writeFunction(generator, compiled, os);
+}
+
+class StreamSink : public TextSink {
+public:
+    explicit StreamSink(std::ostream& out) : m_out(out) {}
+
+    bool write(std::string_view text) override
+    {
+        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+} // namespace
+
+std::string generateShader(const ModuleType& type, std::string functionName, ShaderOptions options)
+{
+    const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
+    const std::string library = libraryOf(ports, options);
+    const InliningEstimate estimate = InliningEstimate::of(walkOrderOf(ports, options), options.emission);
+    TextBuffer text(library.size() + functionName.size() + 256 +
+                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+    writeShaderText(ports, std::move(functionName), library, std::move(options), text);
+    return text.take();
+}
+
+bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options)
+{
+    const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
+    StreamSink sink(out);
+    TextBuffer text(sink, kStreamedPartSize);
+    const std::string library = libraryOf(ports, options);
+    writeShaderText(ports, std::move(functionName), library, std::move(options), text);
+    return text.finish();
+}
+
+std::string generateNoiseLibrary(const std::string& prefix)
+{
+    return getNoiseLibrary(prefix, LibraryParts::all());
+}
+
+std::vector<std::string> listDefinedNames(const ModuleType& type, const std::string& functionName,
+                                          const ShaderOptions& options)
+{
+    std::vector<std::string> names;
+    const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
+    if (options.withLibrary) {
+        for (const std::string_view name :
+             listNoiseLibraryNames(findCalledLibraryParts(walkOrderOf(ports, options))))
+            names.push_back(options.prefix + std::string(name));
+    }
+    if (options.emission == Emission::Functions) {
+        const TypeFunctions functions = findTypeFunctions(ports, options);
+        for (const UsedType& used : functions.getTypes())
+            names.push_back(*functions.findName(*used.type));
+    }
+    names.push_back(functionName);
+    return names;
+}
+
+} // namespace orv::wgsl

@@ -1,0 +1,347 @@
+// The WGSL target's shaders pass Tint in headless Chromium's WebGPU: every
+// example and test document, a document per built-in and generated
+// documents, in both emissions; their heights, run as a compute pass over a
+// 256 x 256 grid and read back, are the CPU evaluator's within 1e-5 of their
+// range. One browser session for all of it. Beside it, the names WGSL
+// reserves are refused for it alone, and the text keeps WGSL's rules.
+
+#include "cpu/evaluator.h"
+#include "model/builtintype.h"
+#include "orv.h"
+#include "support/documentcases.h"
+#include "support/documentgenerator.h"
+#include "support/runorv.h"
+#include "support/wgslcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orv;
+
+constexpr unsigned kGridSize = 256;
+
+// A value of each width from the position: d.x, the position, and muxes of
+// its components.
+std::string sourceOfWidth(unsigned width)
+{
+    static const char* const sources[] = {"d.x", "inputs.pos", "v3.m", "v4.m"};
+    return sources[width - 1];
+}
+
+// One module of the built-in fed from the position, its first output reduced
+// to the height.
+std::string documentUsing(const BuiltinDefinition& builtin)
+{
+    std::string inputs;
+    for (const BuiltinInput& input : builtin.inputs)
+        inputs += std::string(inputs.empty() ? "" : ", ") + "\"" + input.name + "\": \"" + sourceOfWidth(input.width) +
+                  "\"";
+    const BuiltinOutput& output = builtin.outputs[0];
+    static const char* const demuxes[] = {"", "demux2", "demux3", "demux4"};
+    const std::string reduction =
+        output.width == 1 ? ""
+                          : std::string(R"(, {"name": "r", "type": ")") + demuxes[output.width - 1] +
+                                R"(", "inputs": {"m": "m.)" + output.name + "\"}}";
+    return std::string(R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": ")") +
+           (output.width == 1 ? std::string("m.") + output.name : "r.x") + R"("}], "modules": [
+        {"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+        {"name": "v3", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0.5}},
+        {"name": "v4", "type": "mux4", "inputs": {"x": "d.x", "y": "d.y", "z": 0.25, "w": -0.75}},
+        {"name": "m", "type": ")" +
+           builtin.name + R"(", "inputs": {)" + inputs + "}}" + reduction + "]}]}";
+}
+
+CompileOptions wgslOptions(Emission emission = Emission::Inline, const std::string& prefix = "")
+{
+    CompileOptions options;
+    options.target = ShaderTarget::wgsl();
+    options.emit = emission;
+    options.prefix = prefix;
+    options.functionName = "terrainHeight";
+    return options;
+}
+
+// The shaders to validate and the grids to compare, gathered before the one
+// browser session.
+class BrowserJobs {
+public:
+    /// Adds the shader of `text` for each emission; whether it compiled.
+    bool addValidated(const std::string& label, const std::string& text, const std::string& prefix = "")
+    {
+        bool compiled = true;
+        for (const Emission emission : {Emission::Inline, Emission::Functions}) {
+            const CompileResult result = compile(text, wgslOptions(emission, prefix));
+            if (!result.shader) {
+                compiled = false;
+                continue;
+            }
+            validated.push_back({*result.shader, "terrainHeight"});
+            validatedLabels.push_back(label + (emission == Emission::Inline ? " inline" : " functions"));
+        }
+        return compiled;
+    }
+
+    /// Adds the grid of `text` from (origin, origin), its points at the
+    /// cells' centres, `spacing` a power of two so that both sides compute
+    /// the same positions exactly.
+    void addGrid(const std::string& label, const std::string& text, float origin, float spacing)
+    {
+        DiagnosticList ignored;
+        std::unique_ptr<Terrain> terrain = Terrain::read(text, {}, ignored);
+        ASSERT_NE(terrain, nullptr) << label;
+        const optional<std::string> shader = terrain->generateShader(wgslOptions(), ignored);
+        ASSERT_TRUE(shader) << label;
+        grids.push_back({*shader, "terrainHeight", origin, origin, spacing, kGridSize});
+        gridLabels.push_back(label);
+        terrains.push_back(std::move(terrain));
+    }
+
+    std::vector<orvtest::WgslGrid> validated;
+    std::vector<std::string> validatedLabels;
+    std::vector<orvtest::WgslGrid> grids;
+    std::vector<std::string> gridLabels;
+    std::vector<std::unique_ptr<Terrain>> terrains;
+};
+
+void expectSameHeights(const std::string& label, Terrain& terrain, const orvtest::WgslGrid& grid,
+                       const orvtest::WgslOutcome& outcome)
+{
+    DiagnosticList ignored;
+    const std::unique_ptr<cpu::Evaluator> evaluator = terrain.createEvaluator(ignored);
+    ASSERT_NE(evaluator, nullptr) << label;
+    ASSERT_EQ(outcome.heights.size(), std::size_t(grid.size) * grid.size) << label;
+    float low = INFINITY;
+    float high = -INFINITY;
+    double worst = 0;
+    for (unsigned row = 0; row < grid.size; ++row) {
+        const float y = grid.originY + (static_cast<float>(row) + 0.5f) * grid.spacing;
+        for (unsigned column = 0; column < grid.size; ++column) {
+            const float x = grid.originX + (static_cast<float>(column) + 0.5f) * grid.spacing;
+            const float gpu = outcome.heights[std::size_t(row) * grid.size + column];
+            const float cpu = evaluator->height(x, y);
+            low = std::min(low, gpu);
+            high = std::max(high, gpu);
+            worst = std::max(worst, std::fabs(static_cast<double>(gpu) - cpu));
+        }
+    }
+    double range = static_cast<double>(high) - low;
+    if (range == 0)
+        range = std::fabs(static_cast<double>(high));
+    std::printf("%-30s range %12.6g  max |diff| %12.6g\n", label.c_str(), range, worst);
+    EXPECT_LE(worst, 1e-5 * range + FLT_MIN) << label;
+}
+
+// One module of `type` fed from the position's components x and y.
+std::string oneModule(const std::string& type, const std::string& inputs, const std::string& output)
+{
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "m.)" + output + R"("}], "modules": [
+        {"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+        {"name": "m", "type": ")" + type + R"(", "inputs": {)" + inputs + "}}]}]}";
+}
+
+TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
+{
+    BrowserJobs jobs;
+    std::size_t documents = 0;
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (!document.compiles())
+            continue;
+        const std::string text = orvtest::readText(document.documentPath());
+        documents += jobs.addValidated(document.name, text) ? 1 : 0;
+        if (document.directory == ORV_EXAMPLES) {
+            EXPECT_TRUE(jobs.addValidated(document.name + " prefixed", text, "terrain_")) << document.name;
+            jobs.addGrid(document.name, text, 0.0f, 1.0f / kGridSize);
+            CompileOptions full = wgslOptions(Emission::Functions);
+            full.signature = glsl::Signature::Full;
+            const CompileResult result = compile(text, full);
+            ASSERT_TRUE(result.shader) << document.name;
+            jobs.validated.push_back({*result.shader, ""});
+            jobs.validatedLabels.push_back(document.name + " full signature");
+        }
+    }
+    EXPECT_GE(documents, 10u);
+    for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
+        EXPECT_TRUE(jobs.addValidated(builtin.name, documentUsing(builtin))) << builtin.name;
+        // A seed fed from the position is no integer: the noise's permutations
+        // then round where devices differ (the examples and the grids below
+        // keep to whole seeds).
+        const bool seeded = std::any_of(builtin.inputs.begin(), builtin.inputs.end(),
+                                        [](const BuiltinInput& input) { return std::string(input.name) == "seed"; });
+        if (!seeded)
+            jobs.addGrid(std::string("builtin ") + builtin.name, documentUsing(builtin), -4.0f, 8.0f / kGridSize);
+        EXPECT_TRUE(jobs.addValidated(std::string(builtin.name) + " prefixed", documentUsing(builtin), "p_"))
+            << builtin.name;
+    }
+    std::size_t generated = 0;
+    for (const std::uint32_t seed : {31u, 32u}) {
+        orvtest::DocumentGenerator generator(seed);
+        for (int index = 0; index < 100; ++index)
+            generated += jobs.addValidated("seed " + std::to_string(seed) + " #" + std::to_string(index),
+                                           generator.generate())
+                             ? 1
+                             : 0;
+    }
+    EXPECT_GE(generated, 30u);
+    // Where WGSL spells a built-in differently from GLSL (mod written out,
+    // select for ?:, the library's loops and swizzles), over negative
+    // positions too.
+    const float around = -4.0f;
+    const float wide = 8.0f / kGridSize;
+    jobs.addGrid("mod", oneModule("mod", R"("dividend": "d.x", "divisor": "d.y")", "result"), around, wide);
+    jobs.addGrid("div", oneModule("div1", R"("lhs": "d.x", "rhs": "d.y")", "result"), around, wide);
+    jobs.addGrid("pow", oneModule("pow", R"("base": "d.x", "exponent": "d.y")", "result"), around, wide);
+    jobs.addGrid("fract", oneModule("fract", R"("source": "d.x")", "result"), around, wide);
+    jobs.addGrid("terrace", oneModule("terrace", R"("value": "d.x", "steps": "d.y", "smoothness": 0.3)", "result"),
+                 around, wide);
+    jobs.addGrid("gain", oneModule("gain", R"("value": "d.x", "gain": "d.y")", "result"), 0.0f, 1.0f / kGridSize);
+    jobs.addGrid("sin", oneModule("sin", R"("source": "d.x")", "result"), around, wide);
+    jobs.addGrid("rotate2", R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "d.x"}], "modules": [
+        {"name": "r", "type": "rotate2", "inputs": {"v": "inputs.pos", "angle": 0.5}},
+        {"name": "d", "type": "demux2", "inputs": {"m": "r.result"}}]}]})", around, wide);
+    jobs.addGrid("cellular2", oneModule("cellular2", R"("pos": "inputs.pos")", "f2"), around, wide);
+    jobs.addGrid("billow2", oneModule("billow2", R"("pos": "inputs.pos")", "result"), around, wide);
+    jobs.addGrid("ridged", oneModule("ridgedmultifractal", R"("pos": "inputs.pos")", "result"), around, wide);
+    jobs.addGrid("noise3", R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "n.result"}], "modules": [
+        {"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+        {"name": "v", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0.5}},
+        {"name": "n", "type": "noise3", "inputs": {"pos": "v.m"}}]}]})",
+                 0.0f, 4.0f / kGridSize);
+    // What the browser refuses shows: GLSL's declaration and an int where a float is meant.
+    const std::size_t refused = jobs.validated.size();
+    jobs.validated.push_back({"fn f() { float x = 1.0; }", ""});
+    jobs.validated.push_back({"fn f() { var x: f32 = 1.0; let i: i32 = 2; x = i; }", ""});
+    if (HasFailure())
+        return;
+
+    const orvtest::WgslBrowserRun run = orvtest::runWgslInBrowser(jobs.validated, jobs.grids);
+    if (run.missing)
+        GTEST_SKIP() << run.failure << " (scripts/install-deps)";
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.validated.size(), jobs.validated.size());
+    for (std::size_t index = refused; index < run.validated.size(); ++index)
+        EXPECT_FALSE(run.validated[index].errors.empty()) << jobs.validated[index].shader;
+    for (std::size_t index = 0; index < refused; ++index) {
+        std::string errors;
+        for (const std::string& error : run.validated[index].errors)
+            errors += error + "\n";
+        EXPECT_TRUE(errors.empty()) << jobs.validatedLabels[index] << "\n" << errors;
+    }
+    ASSERT_EQ(run.grids.size(), jobs.grids.size());
+    for (std::size_t index = 0; index < run.grids.size(); ++index) {
+        ASSERT_TRUE(run.grids[index].errors.empty()) << jobs.gridLabels[index] << "\n" << run.grids[index].errors[0];
+        expectSameHeights(jobs.gridLabels[index], *jobs.terrains[index], jobs.grids[index], run.grids[index]);
+    }
+}
+
+// A document whose type has an input and an output beyond the height's,
+// named `port`, and is named `typeName`.
+std::string documentWithNames(const std::string& typeName, const std::string& port)
+{
+    return R"({"moduleTypes": [{"name": ")" + typeName + R"(", "inputs": [{"name": "pos", "type": "2f"},
+        {"name": ")" + port + R"(", "type": "1f"}], "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]}]})";
+}
+
+TEST(WgslNames, KeywordsOfWgslAreRefusedForItAlone)
+{
+    // Free in GLSL, reserved, predeclared or called in WGSL.
+    for (const std::string name :
+         {"fn", "let", "var", "f32", "vec2f", "ptr", "function", "override", "select", "loop", "texture_2d", "unsafe"}) {
+        EXPECT_TRUE(compile(documentWithNames("t", name), CompileOptions()).shader) << name;
+    }
+    // Those and more: GLSL's too, library names, and what is no WGSL identifier.
+    for (const std::string name : {"fn", "let", "var", "f32", "vec2f", "mat3x3", "ptr", "function", "override",
+                                   "select", "fract", "loop", "texture_2d", "_", "__x", "unsafe", "sine",
+                                   "mod289_4"}) {
+        const CompileResult port = compile(documentWithNames("t", name), wgslOptions());
+        EXPECT_FALSE(port.shader) << name;
+        ASSERT_FALSE(port.diagnostics.empty());
+        EXPECT_EQ(port.diagnostics.back().text,
+                  "Error: Port name \"" + name + "\" of module type \"t\" cannot be used as a WGSL name\n");
+        CompileOptions named = wgslOptions();
+        named.functionName = name;
+        const CompileResult function = compile(documentWithNames("t", "a"), named);
+        EXPECT_FALSE(function.shader) << name;
+        ASSERT_FALSE(function.diagnostics.empty());
+        EXPECT_EQ(function.diagnostics.back().text, "Error: Function name cannot be used as a WGSL name: " + name + "\n");
+    }
+    // Names of the other languages are WGSL's to take.
+    for (const std::string name : {"float2", "lerp", "sampler2D", "uniform_value"})
+        EXPECT_TRUE(compile(documentWithNames("t", name), wgslOptions()).shader) << name;
+}
+
+TEST(WgslText, KeepsWgslRules)
+{
+    CompileOptions options = wgslOptions();
+    options.prefix = "p_";
+    const CompileResult result = compile(documentWithNames("t", "a"), options);
+    ASSERT_TRUE(result.shader);
+    const std::string& text = *result.shader;
+    // Outputs through pointers, the library's overloads named apart.
+    EXPECT_NE(text.find("fn terrainHeight(pos_orv_id_0: vec2<f32>, height: ptr<function, f32>){"),
+              std::string::npos);
+    EXPECT_NE(text.find("*height = height_orv_id_1;\n}"), std::string::npos);
+    EXPECT_NE(text.find("fn p_mod289_2(x: vec2<f32>) -> vec2<f32> {"), std::string::npos);
+    EXPECT_NE(text.find("fn p_mod289_3(x: vec3<f32>) -> vec3<f32> {"), std::string::npos);
+    // Every literal a float: the unlinked default of the extra input and the seed.
+    EXPECT_NE(text.find("seed = 0.0;"), std::string::npos);
+    for (const char* forbidden : {"float", "#version", "out ", "inout"})
+        EXPECT_EQ(text.find(forbidden), std::string::npos) << forbidden;
+    ASSERT_TRUE(result.function);
+    EXPECT_EQ(result.function->definedNames.front(), "p_mod289_3");
+    EXPECT_EQ(result.function->definedNames.back(), "terrainHeight");
+
+    // A type function's outputs are passed as pointers to the caller's variables.
+    CompileOptions functions = wgslOptions(Emission::Functions);
+    const CompileResult called = compile(orvtest::readText(std::string(ORV_EXAMPLES) + "/hills.orv.json"), functions);
+    ASSERT_TRUE(called.shader);
+    EXPECT_NE(called.shader->find(", &result);\n"), std::string::npos);
+    EXPECT_NE(called.shader->find(": ptr<function, f32>){"), std::string::npos);
+}
+
+TEST(WgslLibrary, PartsOnlyInTheShadersThatCallThem)
+{
+    const CompileResult plain = compile(documentWithNames("t", "a"), wgslOptions());
+    ASSERT_TRUE(plain.shader);
+    EXPECT_EQ(plain.shader->find("cellular2d"), std::string::npos);
+    EXPECT_EQ(plain.shader->find("mod289_4"), std::string::npos);
+    CompileOptions options = wgslOptions();
+    options.library = glsl::LibraryPlacement::Only;
+    const CompileResult library = compile("", options);
+    ASSERT_TRUE(library.shader);
+    for (const char* name : {"fn snoise3d(", "fn mod289_4(", "fn permute4(", "fn cellular2d(", "fn billow2d(",
+                             "fn turbulence2d(", "fn warp2d("})
+        EXPECT_NE(library.shader->find(name), std::string::npos) << name;
+    options.prefix = "__";
+    EXPECT_FALSE(compile("", options).shader);
+}
+
+TEST(WgslCommandLine, TargetListedAndCompiled)
+{
+    const orvtest::RunResult shader =
+        orvtest::runOrv({"--target", "wgsl", "--emit", "functions", std::string(ORV_EXAMPLES) + "/hills.orv.json"});
+    EXPECT_EQ(shader.status, 0) << shader.err;
+    EXPECT_NE(shader.out.find("fn landscape(pos_orv_id_0: vec2<f32>, height: ptr<function, f32>){"), std::string::npos);
+    const orvtest::RunResult types = orvtest::runOrv({"--list-types"});
+    EXPECT_EQ(types.status, 0);
+    EXPECT_NE(types.out.find("targets: glsl, glsl330, glsl450, es300, hlsl, wgsl"), std::string::npos) << types.out;
+    const orvtest::RunResult render =
+        orvtest::runOrv({"--target", "wgsl", "--render", "out.png", std::string(ORV_EXAMPLES) + "/hills.orv.json"});
+    EXPECT_EQ(render.status, 2);
+    EXPECT_NE(render.err.find("draws with a GLSL target, not --target wgsl"), std::string::npos) << render.err;
+}
+
+} // namespace
