@@ -553,7 +553,8 @@ TEST(GradientOperations, BlockRunnersAndFoldingAgreeBitForBit)
                             OpCode::HybridMultifractalGradient, OpCode::MinDerivative,
                             OpCode::MaxDerivative,      OpCode::AbsDerivative,
                             OpCode::SmoothstepSlope,    OpCode::TerraceSlope,
-                            OpCode::BiasSlope,          OpCode::GainSlope};
+                            OpCode::BiasSlope,          OpCode::GainSlope,
+                            OpCode::ErodedGradient};
     // Arguments: the position, then values near those the built-ins take.
     const float defaults[] = {0.0f, 0.0f, 5.0f, 2.0f, 0.5f, 0.8f, 2.0f, 3.0f};
     for (const OpCode code : codes) {
