@@ -215,6 +215,7 @@ void checkModules(const ModuleType& owner, const std::vector<const Module*>& mod
         case BuiltinType::Billow2:
         case BuiltinType::Turbulence2:
         case BuiltinType::Warp2:
+        case BuiltinType::ErodedFbm2:
             checkSeed(*module, list);
             checkFrequencyOverflow(*module, list);
             checkPosition(*module, list);

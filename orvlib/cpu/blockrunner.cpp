@@ -397,6 +397,116 @@ void runCellularGradient(const Arguments& arguments, const Outputs& o, std::size
     cellularGradientLoop<second>(px, py, pjitter, pseed, o.outs[0], o.outs[1], o.outs[2], o.outs[3], count);
 }
 
+// One octave of erodedfbm2d over the points: the slope so far, this octave's
+// noise gradient added, damps what the octave adds.
+ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float* __restrict py,
+                                        const float* __restrict pseed, const float* __restrict pdamping,
+                                        float frequency, float amplitude, float* __restrict sum,
+                                        float* __restrict slopeX, float* __restrict slopeY, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        slopeX[j] += d[0];
+        slopeY[j] += d[1];
+        sum[j] += erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]);
+    }
+}
+
+void runEroded(const Arguments& arguments, float* __restrict out, std::size_t count)
+{
+    if (!drivesLoopsAlike(arguments))
+        return runPointByPoint(OpCode::Eroded, 7, arguments, out, count);
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), strength(arguments, 5, count),
+        seed(arguments, 6, count);
+    const float* pstrength = strength.get();
+    float damping[kBlockSize];
+    float slopeX[kBlockSize];
+    float slopeY[kBlockSize];
+    for (std::size_t j = 0; j < count; ++j) {
+        damping[j] = erosionDamping(pstrength[j]);
+        slopeX[j] = 0.0f;
+        slopeY[j] = 0.0f;
+        out[j] = 0.0f;
+    }
+    const float octaves = arguments.data[2][0];
+    const float lacunarity = arguments.data[3][0];
+    const float gain = arguments.data[4][0];
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        erodedOctaveLoop(x.get(), y.get(), seed.get(), damping, frequency, amplitude, out, slopeX, slopeY, count);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+}
+
+// One octave of erodedfbm2d's gradient over the points, as
+// erodedFbm2dGradient computes it: the slope and its Jacobian so far carried
+// per point beside the value and the gradient.
+struct ErodedLanes {
+    float slopeX[kBlockSize];
+    float slopeY[kBlockSize];
+    float jacobianXX[kBlockSize];
+    float jacobianXY[kBlockSize];
+    float jacobianYY[kBlockSize];
+};
+
+ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict pdamping,
+                                                float frequency, float amplitude, float* __restrict value,
+                                                float* __restrict gradientX, float* __restrict gradientY,
+                                                ErodedLanes* __restrict lanes, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        float hessian[3];
+        const float n = snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], d, hessian);
+        const float slopeX = lanes->slopeX[j] + d[0];
+        const float slopeY = lanes->slopeY[j] + d[1];
+        const float jacobian[3] = {lanes->jacobianXX[j] + hessian[0] * frequency,
+                                   lanes->jacobianXY[j] + hessian[1] * frequency,
+                                   lanes->jacobianYY[j] + hessian[2] * frequency};
+        lanes->slopeX[j] = slopeX;
+        lanes->slopeY[j] = slopeY;
+        lanes->jacobianXX[j] = jacobian[0];
+        lanes->jacobianXY[j] = jacobian[1];
+        lanes->jacobianYY[j] = jacobian[2];
+        value[j] += erodedOctave(n, amplitude, pdamping[j], slopeX, slopeY);
+        float gradient[2] = {gradientX[j], gradientY[j]};
+        addErodedOctaveDerivative(n, d, frequency, amplitude, pdamping[j], slopeX, slopeY, jacobian, gradient);
+        gradientX[j] = gradient[0];
+        gradientY[j] = gradient[1];
+    }
+}
+
+void runErodedGradient(const Arguments& arguments, float* __restrict value, float* __restrict gradientX,
+                       float* __restrict gradientY, std::size_t count)
+{
+    const Lanes x(arguments, 0, count), y(arguments, 1, count), strength(arguments, 5, count),
+        seed(arguments, 6, count);
+    const float* pstrength = strength.get();
+    float damping[kBlockSize];
+    ErodedLanes lanes;
+    for (std::size_t j = 0; j < count; ++j) {
+        damping[j] = erosionDamping(pstrength[j]);
+        lanes.slopeX[j] = lanes.slopeY[j] = 0.0f;
+        lanes.jacobianXX[j] = lanes.jacobianXY[j] = lanes.jacobianYY[j] = 0.0f;
+        value[j] = gradientX[j] = gradientY[j] = 0.0f;
+    }
+    const float octaves = arguments.data[2][0];
+    const float lacunarity = arguments.data[3][0];
+    const float gain = arguments.data[4][0];
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        erodedOctaveGradientLoop(x.get(), y.get(), seed.get(), damping, frequency, amplitude, value, gradientX,
+                                 gradientY, &lanes, count);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+}
+
 template <OctaveShape shape, OpCode code>
 void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
 {
@@ -776,6 +886,15 @@ void runBlock(const Program& program, float* scratch, std::size_t pitch, std::si
             break;
         case OpCode::GainSlope:
             dispatchPointwise<OpCode::GainSlope, 2>(arguments, out, count);
+            break;
+        case OpCode::Eroded:
+            runEroded(arguments, out, count);
+            break;
+        case OpCode::ErodedGradient:
+            if (drivesLoopsAlike(arguments))
+                runErodedGradient(arguments, outputs.outs[0], outputs.outs[1], outputs.outs[2], count);
+            else
+                runMultiPointByPoint(OpCode::ErodedGradient, 7, arguments, outputs, count);
             break;
         }
     }

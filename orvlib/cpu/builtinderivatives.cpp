@@ -390,6 +390,12 @@ constexpr std::array<BuiltinDerivative, kBuiltinTypeCount> kDerivatives = {{
      kAllButFirst},
     {B::Warp2, [](D& b, Inputs in, Outputs out) { out[0] = warped(b, in); },
      kWarpLoop},
+    {B::ErodedFbm2,
+     [](D& b, Inputs in, Outputs out) {
+         out[0] = {noiseOfPosition(b, OpCode::Eroded, OpCode::ErodedGradient, in[0][0], in[0][1],
+                                   {in[2][0].value, in[3][0].value, in[4][0].value, in[5][0].value, in[1][0].value})};
+     },
+     kAllButFirst},
 }};
 
 #undef ORV_PER_COMPONENT

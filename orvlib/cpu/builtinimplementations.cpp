@@ -231,6 +231,11 @@ constexpr std::array<BuiltinImplementation, kBuiltinTypeCount> kImplementations 
          out[0] = {b.addOperation(OpCode::WarpX, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]}),
                    b.addOperation(OpCode::WarpY, {in[0][0], in[0][1], in[3][0], in[4][0], in[5][0], in[2][0], in[1][0]})};
      }},
+    {B::ErodedFbm2,
+     [](ProgramBuilder& b, Inputs in, Outputs out) {
+         out[0] = single(b.addOperation(OpCode::Eroded,
+                                        {in[0][0], in[0][1], in[2][0], in[3][0], in[4][0], in[5][0], in[1][0]}));
+     }},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()

@@ -134,6 +134,55 @@ float hybridMultifractalGradient(float x, float y, float octaves, float lacunari
     return result;
 }
 
+float erodedFbm2d(float x, float y, float octaves, float lacunarity, float gain, float strength, float seed)
+{
+    const float damping = erosionDamping(strength);
+    float sum = 0.0f;
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    float slopeX = 0.0f;
+    float slopeY = 0.0f;
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        float d[2];
+        const float n = snoiseGradient(x * frequency, y * frequency, seed, d);
+        slopeX += d[0];
+        slopeY += d[1];
+        sum += erodedOctave(n, amplitude, damping, slopeX, slopeY);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+    return sum;
+}
+
+float erodedFbm2dGradient(float x, float y, float octaves, float lacunarity, float gain, float strength, float seed,
+                          float* derivative)
+{
+    const float damping = erosionDamping(strength);
+    float sum = 0.0f;
+    float gradient[2] = {0.0f, 0.0f};
+    float amplitude = 1.0f;
+    float frequency = 1.0f;
+    float slopeX = 0.0f;
+    float slopeY = 0.0f;
+    float jacobian[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        float d[2];
+        float hessian[3];
+        const float n = snoiseHessian(x * frequency, y * frequency, seed, d, hessian);
+        slopeX += d[0];
+        slopeY += d[1];
+        for (int k = 0; k < 3; ++k)
+            jacobian[k] += hessian[k] * frequency;
+        sum += erodedOctave(n, amplitude, damping, slopeX, slopeY);
+        addErodedOctaveDerivative(n, d, frequency, amplitude, damping, slopeX, slopeY, jacobian, gradient);
+        amplitude *= gain;
+        frequency *= lacunarity;
+    }
+    derivative[0] = gradient[0];
+    derivative[1] = gradient[1];
+    return sum;
+}
+
 float fbm2d(float x, float y, float octaves, float lacunarity, float gain, float seed)
 {
     return fractalSum<OctaveShape::Plain>(x, y, octaves, lacunarity, gain, seed);

@@ -183,7 +183,7 @@ namespace detail {
 // snoise, and with `derivative` its derivative with respect to v into
 // derivative[0] and [1]: the corners and their gradients are constant, the
 // offsets from them move with v.
-ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative)
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
 {
     using detail::mod289;
     using detail::permute;
@@ -265,6 +265,27 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
         derivative[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
         derivative[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
     }
+    if (hessian) {
+        // Each corner's norm (48 f^2 g d d' - 8 f^3 ((a0, h) d' + d (a0, h)' +
+        // g I)), in the order of the shader's orv_id_hessian_snoise.
+        const float cx = normX * (48.0f * sx * gx);
+        const float cy = normY * (48.0f * sy * gy);
+        const float cz = normZ * (48.0f * sz * gz);
+        const float bx = normX * ((-8.0f * sx) * fx);
+        const float by = normY * ((-8.0f * sy) * fy);
+        const float bz = normZ * ((-8.0f * sz) * fz);
+        const float curveXX = (cx * (x0x * x0x) + cy * (x12x * x12x)) + cz * (x12z * x12z);
+        const float curveXY = (cx * (x0x * x0y) + cy * (x12x * x12y)) + cz * (x12z * x12w);
+        const float curveYY = (cx * (x0y * x0y) + cy * (x12y * x12y)) + cz * (x12w * x12w);
+        const float bendXX =
+            (bx * ((2.0f * a0x) * x0x + gx) + by * ((2.0f * a0y) * x12x + gy)) + bz * ((2.0f * a0z) * x12z + gz);
+        const float bendXY = (bx * (a0x * x0y + hx * x0x) + by * (a0y * x12y + hy * x12x)) + bz * (a0z * x12w + hz * x12z);
+        const float bendYY =
+            (bx * ((2.0f * hx) * x0y + gx) + by * ((2.0f * hy) * x12y + gy)) + bz * ((2.0f * hz) * x12w + gz);
+        hessian[0] = 130.0f * (curveXX + bendXX);
+        hessian[1] = 130.0f * (curveXY + bendXY);
+        hessian[2] = 130.0f * (curveYY + bendYY);
+    }
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
 
@@ -278,6 +299,13 @@ ORV_CPU_INLINE float snoise(float vx, float vy, float seed) { return detail::sim
 ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative)
 {
     return detail::simplex2d(vx, vy, seed, derivative);
+}
+
+/// snoise with its derivative and its second derivatives (xx, xy, yy) with
+/// respect to v.
+ORV_CPU_INLINE float snoiseHessian(float vx, float vy, float seed, float* derivative, float* hessian)
+{
+    return detail::simplex2d(vx, vy, seed, derivative, hessian);
 }
 
 
@@ -445,6 +473,21 @@ float turbulence2d(float x, float y, float octaves, float lacunarity, float gain
 float warp2dX(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed);
 float warp2dY(float x, float y, float octaves, float lacunarity, float gain, float amount, float seed);
 
+/// The damping of erodedfbm2d's octaves: a negative strength counts as 0.
+ORV_CPU_INLINE float erosionDamping(float strength) { return glsl::max(strength, 0.0f); }
+
+/// What an octave of erodedfbm2d adds, given the slope so far (its own
+/// noise gradient included): noise * amplitude / (1 + damping |slope|^2).
+ORV_CPU_INLINE float erodedOctave(float noise, float amplitude, float damping, float slopeX, float slopeY)
+{
+    return (noise * amplitude) / (1.0f + damping * (slopeX * slopeX + slopeY * slopeY));
+}
+
+/// erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed): fbm2d's
+/// octaves (counted as billow2d's) each damped by the sum of the noise
+/// gradients of the octaves so far, at their own scale.
+float erodedFbm2d(float x, float y, float octaves, float lacunarity, float gain, float strength, float seed);
+
 /// ridgedmultifractal(pos, octaves, lacunarity, h, offset, gain, seed).
 float ridgedMultifractal(float x, float y, float octaves, float lacunarity, float h, float offset, float gain,
                          float seed);
@@ -467,6 +510,27 @@ float ridgedMultifractalGradient(float x, float y, float octaves, float lacunari
                                  float seed, float* derivative);
 float hybridMultifractalGradient(float x, float y, float octaves, float lacunarity, float h, float offset, float seed,
                                  float* derivative);
+
+/// erodedfbm2d with its derivatives: through the damping too, whose slope
+/// moves with the position by each octave's second derivatives times its
+/// frequency. The strength counts as a constant.
+float erodedFbm2dGradient(float x, float y, float octaves, float lacunarity, float gain, float strength, float seed,
+                          float* derivative);
+
+/// One octave of erodedFbm2dGradient: adds its derivatives to gradient[0,1],
+/// given the octave's noise n, its gradient d at the octave's scale, the
+/// slope and the slope's Jacobian (xx, xy, yy) so far, both with this octave.
+ORV_CPU_INLINE void addErodedOctaveDerivative(float n, const float* d, float frequency, float amplitude, float damping,
+                                              float slopeX, float slopeY, const float* jacobian, float* gradient)
+{
+    const float divisor = 1.0f + damping * (slopeX * slopeX + slopeY * slopeY);
+    const float steepX = 2.0f * (jacobian[0] * slopeX + jacobian[1] * slopeY);
+    const float steepY = 2.0f * (jacobian[1] * slopeX + jacobian[2] * slopeY);
+    const float weight = (n * damping) / divisor;
+    const float scale = amplitude / divisor;
+    gradient[0] += (d[0] * frequency - weight * steepX) * scale;
+    gradient[1] += (d[1] * frequency - weight * steepY) * scale;
+}
 
 /// The derivative of |n| given n's: by the sign of n, 0 counting as positive.
 ORV_CPU_INLINE float absDerivative(float n, float dn) { return n < 0.0f ? -dn : dn; }

@@ -37,6 +37,7 @@ unsigned getArity(OpCode code)
     case OpCode::TurbulenceGradient:
         return 6;
     case OpCode::HybridMultifractalGradient:
+    case OpCode::ErodedGradient:
         return 7;
     case OpCode::RidgedMultifractalGradient:
         return 8;
@@ -70,6 +71,7 @@ unsigned getArity(OpCode code)
     case OpCode::HybridMultifractal:
     case OpCode::WarpX:
     case OpCode::WarpY:
+    case OpCode::Eroded:
         return 7;
     case OpCode::RidgedMultifractal:
         return 8;
@@ -86,6 +88,7 @@ unsigned getResultCount(OpCode code)
     case OpCode::TurbulenceGradient:
     case OpCode::RidgedMultifractalGradient:
     case OpCode::HybridMultifractalGradient:
+    case OpCode::ErodedGradient:
         return 3;
     case OpCode::Noise3Gradient:
     case OpCode::CellularF1Gradient:
@@ -128,6 +131,9 @@ void evaluateOperation(OpCode code, const float* a, float* results)
         return;
     case OpCode::HybridMultifractalGradient:
         results[0] = hybridMultifractalGradient(a[0], a[1], a[2], a[3], a[4], a[5], a[6], results + 1);
+        return;
+    case OpCode::ErodedGradient:
+        results[0] = erodedFbm2dGradient(a[0], a[1], a[2], a[3], a[4], a[5], a[6], results + 1);
         return;
     default:
         results[0] = evaluateOperation(code, a);
@@ -224,6 +230,8 @@ float evaluateOperation(OpCode code, const float* a)
         return Pointwise<OpCode::BiasSlope>::apply(a[0], a[1]);
     case OpCode::GainSlope:
         return Pointwise<OpCode::GainSlope>::apply(a[0], a[1]);
+    case OpCode::Eroded:
+        return erodedFbm2d(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     case OpCode::NoiseGradient:
     case OpCode::Noise3Gradient:
     case OpCode::CellularF1Gradient:
@@ -232,7 +240,8 @@ float evaluateOperation(OpCode code, const float* a)
     case OpCode::BillowGradient:
     case OpCode::TurbulenceGradient:
     case OpCode::RidgedMultifractalGradient:
-    case OpCode::HybridMultifractalGradient: {
+    case OpCode::HybridMultifractalGradient:
+    case OpCode::ErodedGradient: {
         // Their first result, the value.
         float results[kMaxResults];
         evaluateOperation(code, a, results);

@@ -33,7 +33,9 @@ namespace orv::cpu {
 /// AbsDerivative(x, dx), and SmoothstepSlope(edge0, edge1, x): the derivative
 /// of smoothstep with respect to x where 0 < t < 1, else 0; TerraceSlope(value,
 /// steps, smoothness), BiasSlope(value, bias), GainSlope(value, gain): the
-/// derivative with respect to the value.
+/// derivative with respect to the value. Appended later: Eroded(x, y, octaves,
+/// lacunarity, gain, strength, seed), erodedfbm2d, and ErodedGradient (value,
+/// d/dx, d/dy).
 enum class OpCode : std::uint8_t {
     Add,
     Sub,
@@ -87,6 +89,8 @@ enum class OpCode : std::uint8_t {
     TerraceSlope,
     BiasSlope,
     GainSlope,
+    Eroded,
+    ErodedGradient,
 };
 
 constexpr std::size_t kMaxArguments = 8;

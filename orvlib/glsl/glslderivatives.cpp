@@ -144,6 +144,10 @@ constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Warp2, {"mat3x2 warpJacobian = orv_id_gradient_warp2d(pos, octaves, lacunarity, gain, amount, seed);\n",
                 "vec2 result@ = mat2(warpJacobian[0], warpJacobian[1]) * pos@ + amount@ * warpJacobian[2];\n"},
      P::Warp2dGradient},
+    {B::ErodedFbm2,
+     {"vec2 noiseGradient = orv_id_gradient_erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed);\n",
+      "float result@ = dot(noiseGradient, pos@);\n"},
+     P::ErodedFbm2dGradient},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()

@@ -156,6 +156,8 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
      LibraryPart::Turbulence2d},
     {B::Warp2, "vec2 result = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", {}, kCallsLibrary,
      LibraryPart::Warp2d},
+    {B::ErodedFbm2, "float result = erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed);\n", {},
+     kCallsLibrary, LibraryPart::ErodedFbm2d},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()
@@ -344,7 +346,7 @@ LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
         pending.pop_back();
         scan(walked);
     }
-    return parts;
+    return withPrerequisites(parts);
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)

@@ -640,6 +640,103 @@ mat3x2 $orv_id_gradient_warp2d(vec2 pos, float octaves, float lacunarity, float 
 
 )glsl";
 
+// Fractal Brownian motion damped by the slope that the octaves so far have
+// piled up: where the earlier octaves are steep, the later ones add little,
+// which leaves smooth slopes and sharp, detailed ridges and valleys. The
+// slope is the sum of each octave's noise gradient at its own scale, not
+// multiplied by the frequency; a negative strength counts as 0.
+constexpr std::string_view kErodedFbm2dTemplate = R"glsl(
+
+//depends on snoise and its gradient
+float $erodedfbm2d(vec2 pos, float octaves, float lacunarity, float gain, float strength, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  float damping = max(strength, 0.0);
+  vec2 slope = vec2(0.0);
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    vec2 p = pos*frequency;
+    slope += $orv_id_gradient_snoise(p, seed);
+    sum += ($snoise(p, seed)*amplitude)/(1.0 + damping*dot(slope, slope));
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)glsl";
+
+// snoise's second derivatives (xx, xy, yy): each corner adds norm times the
+// Hessian of t^4 dot(g, d), 48 t^2 dot(g, d) d d' - 8 t^3 (g d' + d g' +
+// dot(g, d) I), t = 0.5 - |d|^2 where positive.
+constexpr std::string_view kSimplexHessianTemplate = R"glsl(
+
+//depends on mod289 and permute
+vec3 $orv_id_hessian_snoise(vec2 v, float seed)
+  {
+  const vec4 C = vec4(0.211324865405187,
+                      0.366025403784439,
+                     -0.577350269189626,
+                      0.024390243902439);
+  vec2 i = floor(v + dot(v, C.yy));
+  vec2 x0 = v - i + dot(i, C.xx);
+  vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+  vec4 x12 = x0.xyxy + C.xxzz;
+  x12.xy -= i1;
+  i = $mod289(i);
+  vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
+                   + i.x + vec3(0.0, i1.x, 1.0));
+  p = $permute(p+vec3(seed));
+  vec3 t = max(0.5 - vec3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  vec3 t2 = t*t;
+  vec3 x = 2.0 * fract(p * C.www) - 1.0;
+  vec3 h = abs(x) - 0.5;
+  vec3 ox = floor(x + 0.5);
+  vec3 a0 = x - ox;
+  vec3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  vec3 dx = vec3(x0.x, x12.x, x12.z);
+  vec3 dy = vec3(x0.y, x12.y, x12.w);
+  vec3 g = a0 * dx + h * dy;
+  vec3 curve = norm * (48.0 * t2 * g);
+  vec3 bend = norm * (-8.0 * t2 * t);
+  return 130.0 * vec3(dot(curve, dx*dx) + dot(bend, 2.0*a0*dx + g),
+                      dot(curve, dx*dy) + dot(bend, a0*dy + h*dx),
+                      dot(curve, dy*dy) + dot(bend, 2.0*h*dy + g));
+}
+
+)glsl";
+
+// Through the loop: the slope's derivative along the position is the sum of
+// each octave's Hessian times its frequency, so the damping's derivative
+// is 2 strength J' slope.
+constexpr std::string_view kErodedFbm2dGradientTemplate = R"glsl(
+
+//depends on snoise, its gradient and its second derivatives
+vec2 $orv_id_gradient_erodedfbm2d(vec2 pos, float octaves, float lacunarity, float gain, float strength, float seed) {
+  vec2 gradient = vec2(0.0);
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  float damping = max(strength, 0.0);
+  vec2 slope = vec2(0.0);
+  vec3 slopeJacobian = vec3(0.0);
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    vec2 p = pos*frequency;
+    float n = $snoise(p, seed);
+    vec2 d = $orv_id_gradient_snoise(p, seed);
+    slope += d;
+    slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
+    float divisor = 1.0 + damping*dot(slope, slope);
+    vec2 steepening = 2.0*vec2(slopeJacobian.x*slope.x + slopeJacobian.y*slope.y,
+                               slopeJacobian.y*slope.x + slopeJacobian.z*slope.y);
+    gradient += (d*frequency - ((n*damping)/divisor)*steepening)*(amplitude/divisor);
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return gradient;
+}
+
+)glsl";
+
 namespace {
 
 struct Respelling {
@@ -689,6 +786,9 @@ constexpr PartEntry kLibraryParts[] = {
     {LibraryPart::Billow2dGradient, kBillow2dGradientTemplate, "orv_id_gradient_billow2d"},
     {LibraryPart::Turbulence2dGradient, kTurbulence2dGradientTemplate, "orv_id_gradient_turbulence2d"},
     {LibraryPart::Warp2dGradient, kWarp2dGradientTemplate, "orv_id_gradient_warp2d"},
+    {LibraryPart::ErodedFbm2d, kErodedFbm2dTemplate, "erodedfbm2d"},
+    {LibraryPart::SimplexHessian, kSimplexHessianTemplate, "orv_id_hessian_snoise"},
+    {LibraryPart::ErodedFbm2dGradient, kErodedFbm2dGradientTemplate, "orv_id_gradient_erodedfbm2d"},
 };
 
 constexpr bool isInEnumerationOrder()
@@ -738,12 +838,16 @@ LibraryParts withPrerequisites(LibraryParts parts)
 {
     using P = LibraryPart;
     // Latest first, so that a prerequisite's own prerequisites are added too.
+    if (parts.contains(P::ErodedFbm2dGradient)) {
+        parts.add(P::ErodedFbm2d);
+        parts.add(P::SimplexHessian);
+    }
     if (parts.contains(P::Warp2dGradient))
         parts.add(P::Fbm2dGradient);
     if (parts.contains(P::Simplex3dGradient))
         parts.add(P::Simplex3d);
     for (const P part : {P::Fbm2dGradient, P::RidgedMultifractalGradient, P::HybridMultifractalGradient,
-                         P::Billow2dGradient, P::Turbulence2dGradient}) {
+                         P::Billow2dGradient, P::Turbulence2dGradient, P::ErodedFbm2d}) {
         if (parts.contains(part))
             parts.add(P::SimplexGradient);
     }

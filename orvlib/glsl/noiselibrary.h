@@ -53,12 +53,19 @@ enum class LibraryPart : std::uint8_t {
     Turbulence2dGradient,
     /// The Jacobian of warp2d (needs Fbm2dGradient).
     Warp2dGradient,
+    // Later parts, after the gradients' because they call them.
+    /// erodedfbm2d, whose height needs the gradient of snoise (SimplexGradient).
+    ErodedFbm2d,
+    /// The second derivatives of snoise (xx, xy, yy).
+    SimplexHessian,
+    /// Of erodedfbm2d (needs ErodedFbm2d's prerequisites and SimplexHessian).
+    ErodedFbm2dGradient,
 };
 
 /// The parts of the height functions' library, before the gradients'.
 constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
 /// Every part, the gradients' included.
-constexpr std::size_t kLibraryPartCountWithGradients = static_cast<std::size_t>(LibraryPart::Warp2dGradient) + 1;
+constexpr std::size_t kLibraryPartCountWithGradients = static_cast<std::size_t>(LibraryPart::ErodedFbm2dGradient) + 1;
 
 /// A set of library parts.
 class LibraryParts {

@@ -149,6 +149,8 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
      LibraryPart::Turbulence2d},
     {B::Warp2, "float2 result = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", kCallsLibrary,
      LibraryPart::Warp2d},
+    {B::ErodedFbm2, "float result = erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed);\n", kCallsLibrary,
+     LibraryPart::ErodedFbm2d},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()

@@ -340,6 +340,68 @@ float2 $warp2d(float2 pos, float octaves, float lacunarity, float gain, float am
 
 )hlsl";
 
+// The gradient of snoise: each corner adds norm * t^4 * dot(g, d), t = 0.5 -
+// |d|^2 where positive, d the position less the corner.
+constexpr std::string_view kSimplexGradientTemplate = R"hlsl(
+
+//depends on mod289 and permute
+float2 $orv_id_gradient_snoise(float2 v, float seed)
+  {
+  const float4 C = float4(0.211324865405187,
+                      0.366025403784439,
+                     -0.577350269189626,
+                      0.024390243902439);
+  float2 i = floor(v + dot(v, C.yy));
+  float2 x0 = v - i + dot(i, C.xx);
+  float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
+  float4 x12 = x0.xyxy + C.xxzz;
+  x12.xy -= i1;
+  i = $mod289(i);
+  float3 p = $permute($permute(i.y + float3(0.0, i1.y, 1.0))
+                   + i.x + float3(0.0, i1.x, 1.0));
+  p = $permute(p+(float3)seed);
+  float3 t = max(0.5 - float3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  float3 t2 = t*t;
+  float3 x = 2.0 * frac(p * C.www) - 1.0;
+  float3 h = abs(x) - 0.5;
+  float3 ox = floor(x + 0.5);
+  float3 a0 = x - ox;
+  float3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  float3 g;
+  g.x = a0.x * x0.x + h.x * x0.y;
+  g.yz = a0.yz * x12.xz + h.yz * x12.yw;
+  float3 w = norm * (-8.0 * t2 * t * g);
+  float3 s = norm * t2 * t2;
+  float2 gradient = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * float2(a0.x, h.x) + s.y * float2(a0.y, h.y) + s.z * float2(a0.z, h.z);
+  return 130.0 * gradient;
+}
+
+)hlsl";
+
+// Fractal Brownian motion damped by the slope that the octaves so far have
+// piled up, as the GLSL library's erodedfbm2d computes it.
+constexpr std::string_view kErodedFbm2dTemplate = R"hlsl(
+
+//depends on snoise and its gradient
+float $erodedfbm2d(float2 pos, float octaves, float lacunarity, float gain, float strength, float seed) {
+  float sum = 0.0;
+  float amplitude = 1.0;
+  float frequency = 1.0;
+  float damping = max(strength, 0.0);
+  float2 slope = float2(0.0, 0.0);
+  for(float i=0.0; i<octaves && i<1024.0; ++i){
+    float2 p = pos*frequency;
+    slope += $orv_id_gradient_snoise(p, seed);
+    sum += ($snoise(p, seed)*amplitude)/(1.0 + damping*dot(slope, slope));
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)hlsl";
+
 struct PartEntry {
     LibraryPart part;
     std::string_view text;
@@ -358,6 +420,8 @@ constexpr PartEntry kParts[] = {
     {LibraryPart::Billow2d, kBillow2dTemplate, "billow2d"},
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
     {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
+    {LibraryPart::SimplexGradient, kSimplexGradientTemplate, "orv_id_gradient_snoise"},
+    {LibraryPart::ErodedFbm2d, kErodedFbm2dTemplate, "erodedfbm2d"},
 };
 
 constexpr bool isInEnumerationOrder()
@@ -367,7 +431,7 @@ constexpr bool isInEnumerationOrder()
         if (static_cast<std::size_t>(entry.part) != index++)
             return false;
     }
-    return index == kLibraryPartCount;
+    return index == kLibraryPartCountWithLater;
 }
 
 static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
@@ -386,7 +450,7 @@ void appendFilled(std::string_view part, std::string_view prefix, std::string& t
 std::vector<LibraryPart> LibraryParts::listWithFixed() const
 {
     std::vector<LibraryPart> parts;
-    for (std::size_t index = 0; index < kLibraryPartCount; ++index) {
+    for (std::size_t index = 0; index < kLibraryPartCountWithLater; ++index) {
         const auto part = static_cast<LibraryPart>(index);
         if (index < kFixedLibraryPartCount || contains(part))
             parts.push_back(part);

@@ -29,9 +29,17 @@ enum class LibraryPart : std::uint8_t {
     Billow2d,
     Turbulence2d,
     Warp2d,
+    // Later parts, which the whole library (all()) leaves out so that it stays
+    // the text it has always been.
+    /// The gradient of snoise, which erodedfbm2d's height needs.
+    SimplexGradient,
+    /// erodedfbm2d (needs SimplexGradient).
+    ErodedFbm2d,
 };
 
 constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
+/// Every part, the later ones included.
+constexpr std::size_t kLibraryPartCountWithLater = static_cast<std::size_t>(LibraryPart::ErodedFbm2d) + 1;
 /// The parts every shader with the library has.
 constexpr std::size_t kFixedLibraryPartCount = 4;
 
@@ -42,7 +50,13 @@ public:
 
     LibraryParts() = default;
 
-    void add(LibraryPart part) { m_bits |= bit(part); }
+    /// Adds the part with those it calls.
+    void add(LibraryPart part)
+    {
+        m_bits |= bit(part);
+        if (part == LibraryPart::ErodedFbm2d)
+            m_bits |= bit(LibraryPart::SimplexGradient);
+    }
     bool contains(LibraryPart part) const { return (m_bits & bit(part)) != 0; }
     /// The fixed parts and those of the set, in library order.
     std::vector<LibraryPart> listWithFixed() const;

@@ -155,6 +155,12 @@ constexpr std::array<BuiltinDefinition, kBuiltinTypeCount> kCatalogue = {{
      "domain warp: result = pos + amount * (fbm(pos, seed), fbm(pos + (5.2, 1.3), seed + 1)), the fbm of fbm2",
      {{"pos", 2, 0}, {"seed", 1, 0}, {"amount", 1, 1}, {"octaves", 1, 10}, {"lacunarity", 1, 2}, {"gain", 1, 0.5f}},
      {{"result", 2}}, kLater, R"(amount 0 gives pos itself)"},
+    {B::ErodedFbm2, "erodedfbm2",
+     "fractional brownian motion whose octaves are damped where the earlier ones are steep: per octave, slope += "
+     "the noise's gradient, result += amplitude * noise / (1 + max(strength, 0) * dot(slope, slope)); eroded-looking "
+     "ridges and valleys",
+     {{"pos", 2, 0}, {"seed", 1, 0}, {"octaves", 1, 10}, {"lacunarity", 1, 2}, {"gain", 1, 0.5f}, {"strength", 1, 1}},
+     {{"result", 1}}, kLater, R"(strength 0 gives fbm2 of the same inputs; pos [0, 0], where the noise is 0, gives 0)"},
 }};
 
 constexpr bool isWellFormed()

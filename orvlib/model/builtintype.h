@@ -82,9 +82,10 @@ enum class BuiltinType : std::uint8_t {
     Billow2,
     Turbulence2,
     Warp2,
+    ErodedFbm2,
 };
 
-constexpr std::size_t kBuiltinTypeCount = static_cast<std::size_t>(BuiltinType::Warp2) + 1;
+constexpr std::size_t kBuiltinTypeCount = static_cast<std::size_t>(BuiltinType::ErodedFbm2) + 1;
 
 /// The position of a built-in in the catalogue and in every back end's table.
 constexpr std::size_t builtinIndex(BuiltinType type)

@@ -364,6 +364,66 @@ fn $cosinesine(angle: f32) -> vec2<f32> {
 
 )wgsl";
 
+// The gradient of snoise: each corner adds norm * t^4 * dot(g, d), t = 0.5 -
+// |d|^2 where positive, d the position less the corner.
+constexpr std::string_view kSimplexGradientTemplate = R"wgsl(
+
+//depends on mod289_2 and permute3
+fn $orv_id_gradient_snoise(v: vec2<f32>, seed: f32) -> vec2<f32>
+  {
+  let C = vec4<f32>(0.211324865405187,
+                    0.366025403784439,
+                   -0.577350269189626,
+                    0.024390243902439);
+  var i: vec2<f32> = floor(v + dot(v, C.yy));
+  let x0: vec2<f32> = v - i + dot(i, C.xx);
+  let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
+  var x12: vec4<f32> = x0.xyxy + C.xxzz;
+  x12 = vec4<f32>(x12.xy - i1, x12.zw);
+  i = $mod289_2(i);
+  var p: vec3<f32> = $permute3($permute3(i.y + vec3<f32>(0.0, i1.y, 1.0))
+                   + i.x + vec3<f32>(0.0, i1.x, 1.0));
+  p = $permute3(p+vec3<f32>(seed));
+  let t: vec3<f32> = max(0.5 - vec3<f32>(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), vec3<f32>(0.0));
+  let t2: vec3<f32> = t*t;
+  let x: vec3<f32> = 2.0 * fract(p * C.www) - 1.0;
+  let h: vec3<f32> = abs(x) - 0.5;
+  let ox: vec3<f32> = floor(x + 0.5);
+  let a0: vec3<f32> = x - ox;
+  let norm: vec3<f32> = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  let g: vec3<f32> = vec3<f32>(a0.x * x0.x + h.x * x0.y, a0.yz * x12.xz + h.yz * x12.yw);
+  let w: vec3<f32> = norm * (-8.0 * t2 * t * g);
+  let s: vec3<f32> = norm * t2 * t2;
+  let gradient: vec2<f32> = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * vec2<f32>(a0.x, h.x) + s.y * vec2<f32>(a0.y, h.y) + s.z * vec2<f32>(a0.z, h.z);
+  return 130.0 * gradient;
+}
+
+)wgsl";
+
+// Fractal Brownian motion damped by the slope that the octaves so far have
+// piled up, as the GLSL library's erodedfbm2d computes it.
+constexpr std::string_view kErodedFbm2dTemplate = R"wgsl(
+
+//depends on snoise and its gradient
+fn $erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, strength: f32, seed: f32) -> f32 {
+  var sum: f32 = 0.0;
+  var amplitude: f32 = 1.0;
+  var frequency: f32 = 1.0;
+  let damping: f32 = max(strength, 0.0);
+  var slope: vec2<f32> = vec2<f32>(0.0);
+  for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
+    let p: vec2<f32> = pos*frequency;
+    slope += $orv_id_gradient_snoise(p, seed);
+    sum += ($snoise(p, seed)*amplitude)/(1.0 + damping*dot(slope, slope));
+    amplitude *= gain;
+    frequency *= lacunarity;
+  }
+  return sum;
+}
+
+)wgsl";
+
 struct PartEntry {
     LibraryPart part;
     std::string_view text;
@@ -384,6 +444,8 @@ constexpr PartEntry kParts[] = {
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, {"turbulence2d"}},
     {LibraryPart::Warp2d, kWarp2dTemplate, {"warp2d"}},
     {LibraryPart::Trigonometry, kTrigonometryTemplate, {"reducedangle", "sine", "cosine", "cosinesine"}},
+    {LibraryPart::SimplexGradient, kSimplexGradientTemplate, {"orv_id_gradient_snoise"}},
+    {LibraryPart::ErodedFbm2d, kErodedFbm2dTemplate, {"erodedfbm2d"}},
 };
 
 constexpr bool isInEnumerationOrder()

@@ -32,9 +32,13 @@ enum class LibraryPart : std::uint8_t {
     /// sine, cosine and cosinesine: WGSL's sin and cos promise only an
     /// absolute error of 2^-11, which SwiftShader's reaches.
     Trigonometry,
+    /// The gradient of snoise, which erodedfbm2d's height needs.
+    SimplexGradient,
+    /// erodedfbm2d (needs SimplexGradient).
+    ErodedFbm2d,
 };
 
-constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Trigonometry) + 1;
+constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::ErodedFbm2d) + 1;
 /// The parts every shader with the library has.
 constexpr std::size_t kFixedLibraryPartCount = 4;
 
@@ -45,7 +49,13 @@ public:
 
     LibraryParts() = default;
 
-    void add(LibraryPart part) { m_bits |= bit(part); }
+    /// Adds the part with those it calls.
+    void add(LibraryPart part)
+    {
+        m_bits |= bit(part);
+        if (part == LibraryPart::ErodedFbm2d)
+            m_bits |= bit(LibraryPart::SimplexGradient);
+    }
     bool contains(LibraryPart part) const { return (m_bits & bit(part)) != 0; }
     /// The fixed parts and those of the set, in library order.
     std::vector<LibraryPart> listWithFixed() const;

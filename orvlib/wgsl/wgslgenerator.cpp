@@ -155,6 +155,8 @@ constexpr std::array<Body, kBuiltinTypeCount> kBodies = {{
      LibraryPart::Turbulence2d},
     {B::Warp2, "var result: vec2<f32> = warp2d(pos, octaves, lacunarity, gain, amount, seed);\n", kCallsLibrary,
      LibraryPart::Warp2d},
+    {B::ErodedFbm2, "var result: f32 = erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed);\n",
+     kCallsLibrary, LibraryPart::ErodedFbm2d},
 }};
 
 constexpr bool hasEveryBuiltinAtItsIndex()

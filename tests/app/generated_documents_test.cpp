@@ -95,9 +95,9 @@ TEST_P(GeneratedDocuments, WithTheGradientKeepTheirStatus)
             // The last function is NAME_gradient.
             const std::string gradient = orvtest::functionNameOf(result.out);
             shaders.push_back({result.out, gradient,
-                               "vec2 orv_id_gradient; " + gradient +
-                                   "(gl_FragCoord.xy, orv_id_height, orv_id_gradient); orv_id_height += "
-                                   "orv_id_gradient.x;"});
+                               "vec2 orv_id_slope; " + gradient +
+                                   "(gl_FragCoord.xy, orv_id_height, orv_id_slope); orv_id_height += "
+                                   "orv_id_slope.x;"});
             shaderDocuments.push_back(index);
         }
         const std::vector<orvtest::ShaderVerdict> verdicts =

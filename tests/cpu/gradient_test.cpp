@@ -141,7 +141,12 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
         bool finite = std::isfinite(h);
         for (int k = 0; k < 4 * kStepLevels; ++k)
             finite = finite && std::isfinite(aroundHeights[4 * kStepLevels * p + k]);
-        if (!finite)
+        // Where one float step of the height is more than the tolerance's
+        // change over the step, differences cannot see the gradient (a height
+        // offset by 1e37, say): such points are not compared.
+        const float heightMagnitude = std::fabs(float(h));
+        const double heightSpacing = double(std::nextafter(heightMagnitude, INFINITY)) - heightMagnitude;
+        if (!finite || heightSpacing > tolerance * step)
             continue;
         ++check.points;
         bool agrees = true;
@@ -349,6 +354,7 @@ bool carriesDerivative(orv::BuiltinType type, std::size_t input)
     case B::Noise3:
     case B::Billow2:
     case B::Turbulence2:
+    case B::ErodedFbm2:
     case B::Terrace:
     case B::Bias:
     case B::Gain:
@@ -547,7 +553,8 @@ TEST(GradientOperations, BlockRunnersAndFoldingAgreeBitForBit)
                             OpCode::HybridMultifractalGradient, OpCode::MinDerivative,
                             OpCode::MaxDerivative,      OpCode::AbsDerivative,
                             OpCode::SmoothstepSlope,    OpCode::TerraceSlope,
-                            OpCode::BiasSlope,          OpCode::GainSlope};
+                            OpCode::BiasSlope,          OpCode::GainSlope,
+                            OpCode::ErodedGradient};
     // Arguments: the position, then values near those the built-ins take.
     const float defaults[] = {0.0f, 0.0f, 5.0f, 2.0f, 0.5f, 0.8f, 2.0f, 3.0f};
     for (const OpCode code : codes) {

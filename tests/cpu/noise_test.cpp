@@ -410,6 +410,61 @@ TEST(Billow2dAndTurbulence2d, FoldEachOctaveOfTheFbmLoop)
     }
 }
 
+TEST(ErodedFbm2d, DampsEachOctaveByTheSlopeSoFarAndIsFbmWithoutStrength)
+{
+    for (const Point& p : kPoints) {
+        float d0[2];
+        float d1[2];
+        const float n0 = snoiseGradient(p.x, p.y, 3.0f, d0);
+        const float n1 = snoiseGradient(p.x * 2.5f, p.y * 2.5f, 3.0f, d1);
+        const float slopeX = d0[0] + d1[0];
+        const float slopeY = d0[1] + d1[1];
+        const float expected = (0.0f + (n0 * 1.0f) / (1.0f + 2.0f * (d0[0] * d0[0] + d0[1] * d0[1]))) +
+                               (n1 * 0.25f) / (1.0f + 2.0f * (slopeX * slopeX + slopeY * slopeY));
+        EXPECT_EQ(erodedFbm2d(p.x, p.y, 2.0f, 2.5f, 0.25f, 2.0f, 3.0f), expected);
+        // No strength, or a negative one: fbm2d itself, bit for bit.
+        for (const float strength : {0.0f, -4.0f})
+            EXPECT_EQ(erodedFbm2d(p.x, p.y, 6.0f, 2.0f, 0.5f, strength, 1.0f), fbm2d(p.x, p.y, 6.0f, 2.0f, 0.5f, 1.0f));
+        for (const float none : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()})
+            EXPECT_EQ(erodedFbm2d(p.x, p.y, none, 2.0f, 0.5f, 1.0f, 0.0f), 0.0f);
+        EXPECT_EQ(erodedFbm2d(p.x, p.y, 1e10f, 1.0f, 0.0f, 1.0f, 0.0f), erodedFbm2d(p.x, p.y, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f));
+    }
+}
+
+// The second derivatives against central differences of the gradient, in
+// double steps small against the simplex cells; the value and gradient are
+// snoiseGradient's bit for bit.
+TEST(SimplexNoise, SecondDerivativesAreThoseOfTheGradient)
+{
+    constexpr float kStep = 1.0f / 1024.0f;
+    int compared = 0;
+    for (int i = 0; i < 400; ++i) {
+        const float x = -7.3f + 0.0371f * static_cast<float>(i);
+        const float y = 2.9f - 0.0253f * static_cast<float>(i);
+        float d[2];
+        float hd[2];
+        float hessian[3];
+        EXPECT_EQ(snoiseHessian(x, y, 4.0f, hd, hessian), snoiseGradient(x, y, 4.0f, d));
+        EXPECT_EQ(hd[0], d[0]);
+        EXPECT_EQ(hd[1], d[1]);
+        float east[2], west[2], north[2], south[2];
+        snoiseGradient(x + kStep, y, 4.0f, east);
+        snoiseGradient(x - kStep, y, 4.0f, west);
+        snoiseGradient(x, y + kStep, 4.0f, north);
+        snoiseGradient(x, y - kStep, 4.0f, south);
+        const float xx = (east[0] - west[0]) / (2.0f * kStep);
+        const float xy = (north[0] - south[0]) / (2.0f * kStep);
+        const float yx = (east[1] - west[1]) / (2.0f * kStep);
+        const float yy = (north[1] - south[1]) / (2.0f * kStep);
+        // The falloff's t^2 makes the second derivatives kink where a corner's
+        // reach ends; those points differ by a step's worth of the kink.
+        const float tolerance = 0.5f;
+        compared += std::fabs(hessian[0] - xx) <= tolerance && std::fabs(hessian[1] - xy) <= tolerance &&
+                    std::fabs(hessian[1] - yx) <= tolerance && std::fabs(hessian[2] - yy) <= tolerance;
+    }
+    EXPECT_GE(compared, 396);
+}
+
 TEST(Warp2d, MovesThePositionByTwoUnrelatedFbmFields)
 {
     for (const Point& p : kPoints) {

@@ -125,6 +125,10 @@ const std::vector<std::string> expectedCatalogue = {
     "octaves:1=10, lacunarity:1=2, gain:1=0.5) -> (result:1)",
     "warp2 \"domain warp: result = pos + amount * (fbm(pos, seed), fbm(pos + (5.2, 1.3), seed + 1)), the fbm of "
     "fbm2\" (pos:2=0 0, seed:1=0, amount:1=1, octaves:1=10, lacunarity:1=2, gain:1=0.5) -> (result:2)",
+    "erodedfbm2 \"fractional brownian motion whose octaves are damped where the earlier ones are steep: per octave, "
+    "slope += the noise's gradient, result += amplitude * noise / (1 + max(strength, 0) * dot(slope, slope)); "
+    "eroded-looking ridges and valleys\" (pos:2=0 0, seed:1=0, octaves:1=10, lacunarity:1=2, gain:1=0.5, "
+    "strength:1=1) -> (result:1)",
 };
 
 // The 31 built-ins of the first catalogue, whose names no document type may

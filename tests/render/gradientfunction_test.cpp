@@ -150,7 +150,10 @@ protected:
         const double tolerance = 0.01 * figures.range;
         for (std::uint32_t row = 0; row < kSize; ++row) {
             for (std::uint32_t column = 0; column < kSize; ++column) {
-                figures.otherHeights += own->getHeight(column, row) == height->getHeight(column, row) ? 0 : 1;
+                // Two NaNs are the same height, though they compare unequal.
+                const float ownHeight = own->getHeight(column, row), plainHeight = height->getHeight(column, row);
+                const bool same = ownHeight == plainHeight || (std::isnan(ownHeight) && std::isnan(plainHeight));
+                figures.otherHeights += same ? 0 : 1;
                 ++figures.points;
                 const double h = height->getHeight(column, row);
                 bool agrees = false;
@@ -250,7 +253,7 @@ std::string documentUsing(const BuiltinDefinition& builtin)
     // shaping functions' parameters), and the edges, which position-fed would
     // meet the value they bound.
     static const char* const fixed[] = {"seed", "octaves", "lacunarity", "gain", "h", "offset", "steps", "smoothness",
-                                        "bias", "minedge", "maxedge", "edge", "min", "max"};
+                                        "bias", "minedge", "maxedge", "edge", "min", "max", "strength"};
     // Four octaves: the finest a 32nd of the grid's spacing, which the
     // differences still resolve.
     std::string inputs;
