@@ -5,6 +5,7 @@
 #include "diagnosticprinter.h"
 #include "functiondescription.h"
 #include "helpformatter.h"
+#include "pageserver.h"
 #include "rendering.h"
 #include "typelist.h"
 
@@ -826,6 +827,13 @@ int runWithOptions(int argc, const char* const argv[])
 
 int runCommand(int argc, const char* const argv[])
 {
+#ifdef ORV_HAS_SERVE
+    // `orv serve`, unless a document named "serve" is compiled in the
+    // one-argument form it always had.
+    std::error_code error;
+    if (argc >= 2 && std::string_view(argv[1]) == "serve" && (argc > 2 || !std::filesystem::exists("serve", error)))
+        return runServe(argc - 1, argv + 1);
+#endif
     return hasOption(argc, argv) ? runWithOptions(argc, argv) : runSingleArgument(argc, argv);
 }
 
