@@ -81,7 +81,8 @@ std::string findPageFolder(const std::string& executable)
     std::error_code error;
     const std::filesystem::path program = std::filesystem::canonical(executable, error);
     if (!error) {
-        const std::filesystem::path installed = program.parent_path().parent_path() / "share" / "orv" / "web";
+        const std::filesystem::path installed =
+            program.parent_path().parent_path().parent_path() / "share" / "orv" / "web";
         if (std::filesystem::exists(installed / "index.html", error))
             return installed.string();
     }

@@ -33,12 +33,13 @@ private:
     std::string m_documentPath;
 };
 
-/// The folder of the page's files for the `orv` at `executable`: the
-/// installed one (share/orv/web beside its bin/), else the source tree's
-/// web/ that this build came from.
+/// The folder of the page's files for the orv-serve at `executable`: the
+/// installed one (share/orv/web of the prefix whose libexec/orv holds it),
+/// else the source tree's web/ that this build came from.
 std::string findPageFolder(const std::string& executable);
 
-/// `orv serve [--port N] [DOCUMENT]`: arguments after "serve".
+/// `orv serve [--port N] [DOCUMENT]`: the arguments after "serve", the
+/// program's name first.
 int runServe(int argc, const char* const argv[]);
 
 } // namespace orv

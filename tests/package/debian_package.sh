@@ -66,6 +66,11 @@ grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconf
 dpkg-deb -x "$deb" "$work/root"
 orv="$work/root/usr/bin/orv"
 binaries="$orv"
+# `orv serve`'s program, where the build has it.
+if [ -f "$work/root/usr/libexec/orv/orv-serve" ]; then
+    binaries="$binaries $work/root/usr/libexec/orv/orv-serve"
+    has /usr/share/orv/web/index.html
+fi
 if [ "$with_python" = 1 ]; then
     for file in __init__.py dask.py heightmap.py; do
         has "$python_dir/$file"
