@@ -177,6 +177,18 @@ class PageInChromium(unittest.TestCase):
         self.assertEqual(len(self.page.heights()), SIZE * SIZE)
 
 
+    def test_a_message_at_a_json_pointer_is_marked_at_its_element_line(self):
+        text = (EXAMPLES / "hills.orv.json").read_text()
+        misspelt = text.replace('"type": "scale2"', '"type": "scale22"', 1)
+        line = misspelt[:misspelt.index('"scale22"')].count("\n") + 1
+        self.page.set_document(misspelt)
+        errors = [d for d in self.page.diagnostics() if d["pointer"]]
+        self.assertEqual(errors[0]["pointer"], "/moduleTypes/0/modules/1/type")
+        self.assertEqual(errors[0]["line"], line)
+        marked = self.driver.find_elements("css selector", "#gutter .marked")
+        self.assertIn(str(line), [element.text for element in marked])
+
+
 class ServedDocument(unittest.TestCase):
     def test_the_page_follows_the_document_on_disk(self):
         with tempfile.TemporaryDirectory(prefix="orv-page-test-") as folder:
