@@ -110,3 +110,71 @@ test('diagnostics carry their line, column and JSON pointer', async () => {
   assert.strictEqual(badGrid.heights, null);
   assert.strictEqual(badGrid.diagnostics[0].severity, 'error');
 });
+
+// The grey values of a 16-bit grey PNG, with its rows' filters undone.
+function readGreyPng(bytes) {
+  const zlib = require('node:zlib');
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepStrictEqual([body[8], body[9]], [16, 0], 'a 16-bit grey PNG');
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = 2 * width;
+  const rows = [];
+  let previous = new Uint8Array(stride);
+  for (let row = 0; row < height; row++) {
+    const filter = raw[row * (stride + 1)];
+    const line = Uint8Array.from(raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1)));
+    for (let k = 0; k < stride; k++) {
+      const left = k >= 2 ? line[k - 2] : 0;
+      const up = previous[k];
+      const upLeft = k >= 2 ? previous[k - 2] : 0;
+      const p = left + up - upLeft;
+      const nearest = Math.abs(p - left) <= Math.abs(p - up) && Math.abs(p - left) <= Math.abs(p - upLeft) ? left
+        : Math.abs(p - up) <= Math.abs(p - upLeft) ? up : upLeft;
+      const add = [0, left, up, (left + up) >> 1, nearest][filter];
+      line[k] = (line[k] + add) & 0xff;
+    }
+    rows.push(line);
+    previous = line;
+  }
+  const values = [];
+  for (const line of rows) for (let k = 0; k < stride; k += 2) values.push((line[k] << 8) | line[k + 1]);
+  return { width, height, values };
+}
+
+test('the page\'s 16-bit PNG heightmap is that of orv --render --heightmap', async () => {
+  const orv = await loading;
+  const vm = require('node:vm');
+  const context = vm.createContext({ Blob, Response, CompressionStream, Uint8Array, Uint32Array, DataView, Math, Number });
+  for (const script of ['relief.js', 'png.js'])
+    vm.runInContext(fs.readFileSync(path.join(__dirname, '..', '..', 'web', script), 'utf8') +
+                    `\nthis.${script === 'png.js' ? 'orvPng = orvPng' : 'orvRelief = orvRelief'};`, context);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'orv-wasm-test-'));
+  try {
+    const example = 'island.orv.json';
+    const file = path.join(folder, 'heights.png');
+    runOrv(['--render', file, '--heightmap', '--device', 'cpu', '--size', '40', '--no-metadata',
+            path.join(examplesFolder, example)]);
+    const { heights } = orv.heights(readExample(example), {}, 0, 0, 1, 1, 40, 40);
+    const blob = await context.orvPng.encodeHeightmap(heights, 40, 40);
+    const ours = readGreyPng(Buffer.from(await blob.arrayBuffer()));
+    const theirs = readGreyPng(fs.readFileSync(file));
+    assert.deepStrictEqual([ours.width, ours.height], [40, 40]);
+    assert.deepStrictEqual(ours.values, theirs.values);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
