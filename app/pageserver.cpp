@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -78,6 +79,8 @@ optional<PageFiles::File> PageFiles::find(const std::string& path) const
 
 std::string findPageFolder(const std::string& executable)
 {
+    if (const char* chosen = std::getenv("ORV_PAGE_FOLDER"); chosen && *chosen)
+        return chosen;
     std::error_code error;
     const std::filesystem::path program = std::filesystem::canonical(executable, error);
     if (!error) {

@@ -33,8 +33,8 @@ private:
     std::string m_documentPath;
 };
 
-/// The folder of the page's files for the orv-serve at `executable`: the
-/// installed one (share/orv/web of the prefix whose libexec/orv holds it),
+/// The folder of the page's files for the orv-serve at `executable`: that
+/// of the environment's ORV_PAGE_FOLDER when set, else the installed one (share/orv/web of the prefix whose libexec/orv holds it),
 /// else the source tree's web/ that this build came from.
 std::string findPageFolder(const std::string& executable);
 

@@ -27,7 +27,7 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # (std::bad_alloc) and the evaluator's refusals by them.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-set(ORV_WASM_OUTPUT_DIRECTORY ${PROJECT_SOURCE_DIR}/web CACHE PATH "Where orv.js and orv.wasm are written")
+set(ORV_WASM_OUTPUT_DIRECTORY ${PROJECT_SOURCE_DIR}/web CACHE PATH "Where orv.js and orv.wasm are written: the page's folder")
 set(ORV_RENDER OFF)
 set(ORV_WITH_GL OFF)
 include(GNUInstallDirs)
