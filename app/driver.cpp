@@ -157,7 +157,11 @@ constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
                                    "  or:  orv --library only [--target TARGET] [--prefix P] [-o FILE]\n"
                                    "  or:  orv --describe [--json] [OPTIONS] DOCUMENT\n"
-                                   "  or:  orv --list-types [--json]\n";
+                                   "  or:  orv --list-types [--json]\n"
+#ifdef ORV_HAS_SERVE
+                                   "  or:  orv serve [--port N] [FILE]   (the page in a browser: orv serve --help)\n"
+#endif
+    ;
 
 constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
 
