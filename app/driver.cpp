@@ -158,7 +158,11 @@ constexpr const char* kHelpUsage = "Usage: orv [OPTIONS] DOCUMENT\n"
                                    "  or:  orv DOCUMENT\n"
                                    "  or:  orv --library only [--target TARGET] [--prefix P] [-o FILE]\n"
                                    "  or:  orv --describe [--json] [OPTIONS] DOCUMENT\n"
-                                   "  or:  orv --list-types [--json]\n";
+                                   "  or:  orv --list-types [--json]\n"
+#ifdef ORV_HAS_SERVE
+                                   "  or:  orv serve [--port N] [FILE]   (the page in a browser: orv serve --help)\n"
+#endif
+    ;
 
 constexpr std::uint32_t kMaxGridSize = render::kMaxGridSize;
 
@@ -869,8 +873,37 @@ int runWithOptions(int argc, const char* const argv[])
     return compileWithOptions(options);
 }
 
+/// Runs orv-serve, the program of `orv serve`, in place of this one. It is a
+/// program of its own so that the HTTP library and what it loads (OpenSSL,
+/// Brotli, zlib) cost the compiler nothing at its start.
+int runServeProgram(int argc, const char* const argv[])
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / "orv-serve", self.parent_path().parent_path() / "libexec" / "orv" / "orv-serve"}) {
+        if (error || !std::filesystem::exists(candidate, error))
+            continue;
+        const std::string program = candidate.string();
+        std::vector<const char*> arguments{program.c_str()};
+        arguments.insert(arguments.end(), argv + 1, argv + argc);
+        arguments.push_back(nullptr);
+        std::cout.flush();
+        execv(program.c_str(), const_cast<char* const*>(arguments.data()));
+        std::cerr << "Error: Couldn't run " << program << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::cerr << "Error: This orv was built without `orv serve` (it needs libcpp-httplib-dev)\n";
+    return 1;
+}
+
 int runCommand(int argc, const char* const argv[])
 {
+    // `orv serve`, unless a document named "serve" is compiled in the
+    // one-argument form it always had.
+    std::error_code error;
+    if (argc >= 2 && std::string_view(argv[1]) == "serve" && (argc > 2 || !std::filesystem::exists("serve", error)))
+        return runServeProgram(argc - 1, argv + 1);
     return hasOption(argc, argv) ? runWithOptions(argc, argv) : runSingleArgument(argc, argv);
 }
 

@@ -144,10 +144,12 @@ void writeFunctionDescription(const FunctionDescription& function, std::ostream&
         writeJson(function, os, language);
         return;
     }
+#ifdef ORV_COMPUTE_SHADERS
     if (language == Language::Spirv || language == Language::Msl)
         os << spirv::describeInterface() << "  in Metal: kernel main0, the push constants at [[buffer("
            << msl::kGridBufferIndex << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]\n"
            << "calls:\n";
+#endif
     writeText(function, language, os);
 }
 

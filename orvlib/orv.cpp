@@ -17,7 +17,9 @@
 #include "wgsl/shadervalidation.h"
 #include "wgsl/wgslnames.h"
 #include "model/graph.h"
+#ifdef ORV_COMPUTE_SHADERS
 #include "msl/crosscompiler.h"
+#endif
 #include "model/inputlink.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
@@ -27,7 +29,9 @@
 #include "model/typemanager.h"
 #include "parser/documentparser.h"
 #include "printablename.h"
+#ifdef ORV_COMPUTE_SHADERS
 #include "spirv/computeshader.h"
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -278,6 +282,11 @@ bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnos
         break;
     }
     const std::string_view targetName = options.target.getName();
+#ifndef ORV_COMPUTE_SHADERS
+    diagnostics.error(composeText("Error: This orv was built without glslang and SPIRV-Cross: it has no ", targetName,
+                                  " target\n"));
+    return false;
+#else
     if (options.signature != glsl::Signature::Height) {
         diagnostics.error(composeText("Error: The ", targetName,
                                       " target's compute shader bakes heights: it takes the height signature, "
@@ -303,6 +312,7 @@ bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnos
         }
     }
     return true;
+#endif
 }
 
 namespace {
@@ -370,6 +380,11 @@ optional<std::string> generateComputeShader(const ModuleType& type, const std::s
                                             optional<std::vector<const Module*>> walkOrder,
                                             DiagnosticSink& diagnostics)
 {
+#ifndef ORV_COMPUTE_SHADERS
+    // canGenerate has refused the target.
+    (void)type, (void)functionName, (void)options, (void)walkOrder, (void)diagnostics;
+    return nullopt;
+#else
     const optional<std::string> function = glsl::generateShader(
         type, functionName, shaderOptionsFor(glslOptionsOfComputeShader(options), std::move(walkOrder), diagnostics));
     if (!function)
@@ -381,6 +396,7 @@ optional<std::string> generateComputeShader(const ModuleType& type, const std::s
     if (options.target.getLanguage() == Language::Msl)
         return msl::translate(*words, msl::Language::Msl, diagnostics);
     return spirv::toBytes(*words);
+#endif
 }
 
 } // namespace

@@ -8,14 +8,23 @@ struct NamedLanguage {
     Language language;
     std::string_view name;
     ShaderTarget target;
+    /// Whether this build writes it: the compute shaders need glslang and
+    /// SPIRV-Cross, which the WebAssembly build has not.
+    bool built;
 };
+
+#ifdef ORV_COMPUTE_SHADERS
+constexpr bool kComputeShadersBuilt = true;
+#else
+constexpr bool kComputeShadersBuilt = false;
+#endif
 
 // Those besides GLSL, whose names are its dialects'.
 constexpr NamedLanguage kOtherLanguages[] = {
-    {Language::Hlsl, "hlsl", ShaderTarget::hlsl()},
-    {Language::Wgsl, "wgsl", ShaderTarget::wgsl()},
-    {Language::Spirv, "spirv", ShaderTarget::spirv()},
-    {Language::Msl, "msl", ShaderTarget::msl()},
+    {Language::Hlsl, "hlsl", ShaderTarget::hlsl(), true},
+    {Language::Wgsl, "wgsl", ShaderTarget::wgsl(), true},
+    {Language::Spirv, "spirv", ShaderTarget::spirv(), kComputeShadersBuilt},
+    {Language::Msl, "msl", ShaderTarget::msl(), kComputeShadersBuilt},
 };
 
 } // namespace
@@ -35,7 +44,7 @@ optional<ShaderTarget> findShaderTarget(std::string_view name)
     if (const optional<glsl::Target> dialect = glsl::findTarget(name))
         return ShaderTarget(*dialect);
     for (const NamedLanguage& entry : kOtherLanguages)
-        if (entry.name == name)
+        if (entry.built && entry.name == name)
             return entry.target;
     return nullopt;
 }
@@ -44,7 +53,8 @@ std::string listShaderTargetNames()
 {
     std::string names = glsl::listTargetNames();
     for (const NamedLanguage& entry : kOtherLanguages)
-        names += ", " + std::string(entry.name);
+        if (entry.built)
+            names += ", " + std::string(entry.name);
     return names;
 }
 

@@ -5,6 +5,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -14,9 +18,30 @@ namespace {
 
 bool readsBackAs(std::string_view text, float value)
 {
+#ifdef ORV_NO_FLOAT_CHARCONV
+    // Emscripten's C++ library has no floating-point from_chars; its C
+    // library's strtof rounds correctly, in the only locale it has.
+    const std::string copy(text);
+    char* end = nullptr;
+    const float read = std::strtof(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && read == value;
+#else
     float read = 0.0f;
     const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), read);
     return result.ec == std::errc() && read == value;
+#endif
+}
+
+// to_chars' general form with a precision is printf's %.*g.
+std::size_t writeGeneral(char* text, std::size_t size, double value, int precision)
+{
+#ifdef ORV_NO_FLOAT_CHARCONV
+    const int written = std::snprintf(text, size, "%.*g", precision, value);
+    return written < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(written), size - 1);
+#else
+    const std::to_chars_result result = std::to_chars(text, text + size, value, std::chars_format::general, precision);
+    return static_cast<std::size_t>(result.ptr - text);
+#endif
 }
 
 // Below a million, %g's six digits hold every whole number; negative zero is
@@ -55,10 +80,7 @@ void FloatLiteral::writeShortestGeneral(float value)
     if (m_size != 0)
         return;
     for (const int precision : {6, 7, 8, 9}) {
-        const std::to_chars_result result = std::to_chars(m_text, m_text + sizeof m_text,
-                                                          static_cast<double>(value),
-                                                          std::chars_format::general, precision);
-        m_size = static_cast<std::size_t>(result.ptr - m_text);
+        m_size = writeGeneral(m_text, sizeof m_text, static_cast<double>(value), precision);
         if (!std::isfinite(value) || readsBackAs(getText(), value))
             break;
     }

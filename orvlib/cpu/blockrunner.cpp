@@ -409,7 +409,7 @@ ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float*
         const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
         slopeX[j] += d[0];
         slopeY[j] += d[1];
-        sum[j] += erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]);
+        sum[j] = addOctave(sum[j], erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]));
     }
 }
 
@@ -472,7 +472,7 @@ ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const float* __restrict px, cons
         lanes->jacobianXX[j] = jacobian[0];
         lanes->jacobianXY[j] = jacobian[1];
         lanes->jacobianYY[j] = jacobian[2];
-        value[j] += erodedOctave(n, amplitude, pdamping[j], slopeX, slopeY);
+        value[j] = addOctave(value[j], erodedOctave(n, amplitude, pdamping[j], slopeX, slopeY));
         float gradient[2] = {gradientX[j], gradientY[j]};
         addErodedOctaveDerivative(n, d, frequency, amplitude, pdamping[j], slopeX, slopeY, jacobian, gradient);
         gradientX[j] = gradient[0];

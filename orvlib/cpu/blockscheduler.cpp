@@ -2,12 +2,14 @@
 
 #include "cpu/blockrunner.h"
 
+#ifndef ORV_CPU_WITHOUT_TBB
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -97,7 +99,7 @@ void runOnThreadsOfTheCall(std::size_t blockCount, std::size_t workers, std::siz
 /// caller's process is oneTBB's.
 bool usesTbb()
 {
-#ifdef ORV_THREAD_SANITIZER
+#if defined(ORV_THREAD_SANITIZER) || defined(ORV_CPU_WITHOUT_TBB)
     return false;
 #elif defined(__linux__)
     static std::atomic<pid_t> tbbProcess{0};
@@ -118,6 +120,9 @@ unsigned countWorkers(std::size_t unitCount, unsigned threads)
 {
     if (threads == 0)
         threads = getUsableCpuCount();
+#ifdef ORV_CPU_WITHOUT_TBB
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, unitCount)));
+#else
     if (!usesTbb())
         return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, unitCount)));
     // oneTBB has as many threads as the process had CPUs when it started
@@ -125,6 +130,7 @@ unsigned countWorkers(std::size_t unitCount, unsigned threads)
     const std::size_t tbbThreads = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return static_cast<unsigned>(
         std::max<std::size_t>(1, std::min<std::size_t>({threads, unitCount, std::max<std::size_t>(tbbThreads, 1)})));
+#endif
 }
 
 } // namespace
@@ -147,11 +153,13 @@ void forEachRange(std::size_t count, unsigned threads, const std::function<void(
         runOnThreadsOfTheCall(count, workers, 0, [&run](float*, std::size_t index) { run(index, index + 1); });
         return;
     }
+#ifndef ORV_CPU_WITHOUT_TBB
     tbb::task_arena arena(static_cast<int>(workers));
     arena.execute([&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
                           [&](const tbb::blocked_range<std::size_t>& range) { run(range.begin(), range.end()); });
     });
+#endif
 }
 
 void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchFloats,
@@ -172,6 +180,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
         });
         return;
     }
+#ifndef ORV_CPU_WITHOUT_TBB
     // An arena per call: its caller works in it, and oneTBB's threads (kept
     // between calls) join it as they are free, shared with other callers'
     // arenas.
@@ -189,6 +198,7 @@ void forEachBlock(std::size_t pointCount, unsigned threads, std::size_t scratchF
             },
             tbb::simple_partitioner());
     });
+#endif
 }
 
 } // namespace orv::cpu

@@ -147,7 +147,7 @@ float erodedFbm2d(float x, float y, float octaves, float lacunarity, float gain,
         const float n = snoiseGradient(x * frequency, y * frequency, seed, d);
         slopeX += d[0];
         slopeY += d[1];
-        sum += erodedOctave(n, amplitude, damping, slopeX, slopeY);
+        sum = addOctave(sum, erodedOctave(n, amplitude, damping, slopeX, slopeY));
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -173,7 +173,7 @@ float erodedFbm2dGradient(float x, float y, float octaves, float lacunarity, flo
         slopeY += d[1];
         for (int k = 0; k < 3; ++k)
             jacobian[k] += hessian[k] * frequency;
-        sum += erodedOctave(n, amplitude, damping, slopeX, slopeY);
+        sum = addOctave(sum, erodedOctave(n, amplitude, damping, slopeX, slopeY));
         addErodedOctaveDerivative(n, d, frequency, amplitude, damping, slopeX, slopeY, jacobian, gradient);
         amplitude *= gain;
         frequency *= lacunarity;

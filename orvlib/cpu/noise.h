@@ -483,6 +483,16 @@ ORV_CPU_INLINE float erodedOctave(float noise, float amplitude, float damping, f
     return (noise * amplitude) / (1.0f + damping * (slopeX * slopeX + slopeY * slopeY));
 }
 
+/// sum + term, where a NaN comes out as one NaN: the block loops and the
+/// single values may add in either order, and x86 keeps the first operand's
+/// NaN, so two NaNs of opposite signs (an overflowing amplitude against a
+/// damping of NaN) would give either sign.
+ORV_CPU_INLINE float addOctave(float sum, float term)
+{
+    const float added = sum + term;
+    return added != added ? __builtin_nanf("") : added;
+}
+
 /// erodedfbm2d(pos, octaves, lacunarity, gain, strength, seed): fbm2d's
 /// octaves (counted as billow2d's) each damped by the sum of the noise
 /// gradients of the octaves so far, at their own scale.

@@ -18,8 +18,10 @@
 #include "parser/unknownmembers.h"
 #include "printablename.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -59,10 +61,24 @@ struct InputSetting {
 /// Whether `text` is a number in quotes: a slip for the number.
 bool isNumberText(std::string_view text)
 {
+#ifdef ORV_NO_FLOAT_CHARCONV
+    // Without floating-point from_chars (Emscripten's C++ library), strtod
+    // with what it takes beyond from_chars refused: leading space, a plus
+    // sign, hexadecimal.
+    const std::string_view digits = text.substr(!text.empty() && text.front() == '-' ? 1 : 0);
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.') ||
+        digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X")
+        return false;
+    const std::string copy(text);
+    char* stop = nullptr;
+    const double value = std::strtod(copy.c_str(), &stop);
+    return stop == copy.c_str() + copy.size() && std::isfinite(value);
+#else
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end && std::isfinite(value);
+#endif
 }
 
 /// What a value for `input` may be, for a message: "a number", "an array of

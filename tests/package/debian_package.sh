@@ -66,6 +66,11 @@ grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconf
 dpkg-deb -x "$deb" "$work/root"
 orv="$work/root/usr/bin/orv"
 binaries="$orv"
+# `orv serve`'s program, where the build has it.
+if [ -f "$work/root/usr/libexec/orv/orv-serve" ]; then
+    binaries="$binaries $work/root/usr/libexec/orv/orv-serve"
+    has /usr/share/orv/web/index.html
+fi
 if [ "$with_python" = 1 ]; then
     for file in __init__.py dask.py heightmap.py; do
         has "$python_dir/$file"
@@ -86,7 +91,9 @@ fi
 for binary in $binaries; do
     ldd "$binary" >"$work/ldd"
     for library in $(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }'); do
-        path="$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3 }' "$work/ldd")"
+        # The dynamic loader itself is listed by its path alone.
+        path="$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3; exit }
+            substr($1, length($1) - length(name)) == "/" name { print $1; exit }' "$work/ldd")"
         [ -n "$path" ] || fail "the loader finds no $library"
         owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" || fail "no package owns $path"
         echo "${owner%%:*}"
