@@ -137,6 +137,24 @@ TEST(NormalRendering, PortsUseDifferencesOfTheHeights)
     EXPECT_EQ(rowsOf(differences, rendered.heights), rendered.normals);
 }
 
+// Where the gradient holds an input constant that varies, the map says so.
+TEST(NormalRendering, HeldInputsAreWarnedOf)
+{
+    const std::string document = R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+                    {"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": "d.x"}}]}]})";
+    RenderOptions options;
+    options.device = Device::Cpu;
+    options.grid = RenderGrid::square(8, 0.0, 0.0, 1.0);
+    const NormalsRender rendered = renderWithNormals(document, options, "held");
+    ASSERT_TRUE(rendered.succeeded) << rendered.messages;
+    EXPECT_NE(rendered.messages.find("Warning: The normal map holds module \"n\" of type \"noise2\", input "
+                                     "\"seed\" constant"),
+              std::string::npos)
+        << rendered.messages;
+}
+
 // An example's exact normals of steep ground, sampled finely, look like
 // its differences': nearly every byte within a few steps.
 TEST(NormalRendering, AnExamplesMapIsCloseToItsDifferences)
