@@ -230,12 +230,11 @@ RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, co
 }
 
 /// The CPU's evaluator of the exact gradient for the normal map of a plain
-/// render, which the GPU's heights use too: the gradient evaluator computes
-/// the same numbers as the gradient function. Null, for central differences
-/// of the heights, without a normal map, for a render of parameters or a
-/// port (the gradient is the height's with its inputs' defaults), or when
-/// the CPU cannot evaluate the type, which is then the height's renderer's
-/// to report.
+/// render on any device: it computes the numbers of the GPU's gradient
+/// function, so that one path serves both. Null, for central differences of
+/// the heights, without a normal map, for a render of parameters or a port
+/// (the gradient is the height's with its inputs' defaults), or when the CPU
+/// cannot evaluate the type: the heights' renderer reports what it must.
 std::unique_ptr<cpu::Evaluator> makeNormalsEvaluator(const Terrain& terrain, const RenderOptions& options,
                                                      DiagnosticSink& diagnostics)
 {
