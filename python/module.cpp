@@ -174,10 +174,11 @@ public:
     std::string getTypeName() const { return m_terrain->describe().name; }
     TypeDescription describe() const { return m_terrain->describe(); }
     const std::vector<Diagnostic>& getWarnings() const { return m_warnings; }
+    std::vector<std::string> getHeldGradientInputs() { return getGradientEvaluator()->getHeldGradientInputs(); }
 
-    py::array heights(const py::object& origin, const py::object& extent, const py::object& size,
+    py::object heights(const py::object& origin, const py::object& extent, const py::object& size,
                       const std::string& sampling, const py::object& params, const py::object& port,
-                      const py::object& threads, const py::object& window)
+                      const py::object& threads, const py::object& window, bool gradient)
     {
         cpu::RegionGrid grid;
         std::tie(grid.originX, grid.originY) = readPair(origin, "origin");
@@ -200,6 +201,18 @@ public:
 
         const std::size_t columns = grid.getWindowColumns();
         const std::size_t rows = grid.getWindowRows();
+        if (gradient) {
+            if (!params.is_none() || !port.is_none())
+                throw py::value_error("the gradient is the height's: it takes no params and no port");
+            OwnedArray heights({rows, columns});
+            OwnedArray gradients({rows, columns, 2});
+            std::shared_ptr<const cpu::Evaluator> evaluator = getGradientEvaluator();
+            {
+                py::gil_scoped_release release;
+                evaluator->heightGradientGrid(grid, heights.values, gradients.values, threadCount);
+            }
+            return py::make_tuple(std::move(heights.array), std::move(gradients.array));
+        }
         if (params.is_none() && port.is_none()) {
             OwnedArray result({rows, columns});
             std::shared_ptr<const cpu::Evaluator> evaluator = m_evaluator;
@@ -228,8 +241,8 @@ public:
         return std::move(result.array);
     }
 
-    py::array heightsAt(py::array_t<float, py::array::c_style | py::array::forcecast> points,
-                        const py::object& threads)
+    py::object heightsAt(py::array_t<float, py::array::c_style | py::array::forcecast> points,
+                         const py::object& threads, bool gradient)
     {
         if (points.ndim() != 2 || points.shape(1) != 2)
             throw py::value_error("points takes an array of shape (N, 2)");
@@ -238,6 +251,15 @@ public:
         const unsigned threadCount = readThreads(threads);
         OwnedArray result({count});
         const auto* positions = reinterpret_cast<const cpu::Position*>(points.data());
+        if (gradient) {
+            OwnedArray gradients({count, 2});
+            std::shared_ptr<const cpu::Evaluator> evaluator = getGradientEvaluator();
+            {
+                py::gil_scoped_release release;
+                evaluator->heightGradients(positions, count, result.values, gradients.values, threadCount);
+            }
+            return py::make_tuple(std::move(result.array), std::move(gradients.array));
+        }
         std::shared_ptr<const cpu::Evaluator> evaluator = m_evaluator;
         py::gil_scoped_release release;
         evaluator->heights(positions, count, result.values, threadCount);
@@ -284,6 +306,18 @@ private:
         return *m_full;
     }
 
+    std::shared_ptr<const cpu::Evaluator> getGradientEvaluator()
+    {
+        if (!m_gradient) {
+            DiagnosticList diagnostics;
+            auto gradient = m_terrain->createGradientEvaluator(diagnostics);
+            if (!gradient)
+                raiseDocumentError("The CPU cannot evaluate the document's gradient", diagnostics.take());
+            m_gradient = std::shared_ptr<const cpu::Evaluator>(std::move(gradient));
+        }
+        return m_gradient;
+    }
+
     cpu::Parameters readParameters(const cpu::Evaluator& evaluator, const py::object& params) const
     {
         cpu::Parameters parameters;
@@ -313,6 +347,7 @@ private:
     // Shared with the calls that run without the GIL.
     std::shared_ptr<const cpu::Evaluator> m_evaluator;
     std::shared_ptr<const cpu::Evaluator> m_full;
+    std::shared_ptr<const cpu::Evaluator> m_gradient;
     std::vector<Diagnostic> m_warnings;
 };
 
@@ -452,8 +487,10 @@ PYBIND11_MODULE(_orv, module)
         .def("heights", &PyTerrain::heights, py::arg("origin") = py::make_tuple(0.0, 0.0),
              py::arg("extent") = 1.0, py::arg("size") = 512, py::arg("sampling") = "centers",
              py::arg("params") = py::none(), py::arg("port") = py::none(), py::arg("threads") = py::none(),
-             py::arg("window") = py::none())
-        .def("heights_at", &PyTerrain::heightsAt, py::arg("points"), py::arg("threads") = py::none());
+             py::arg("window") = py::none(), py::kw_only(), py::arg("gradient") = false)
+        .def("heights_at", &PyTerrain::heightsAt, py::arg("points"), py::arg("threads") = py::none(), py::kw_only(),
+             py::arg("gradient") = false)
+        .def_property_readonly("gradient_held_inputs", &PyTerrain::getHeldGradientInputs);
 
     module.def("format_diagnostics", &formatDiagnostics, py::arg("diagnostics"),
                py::arg("document_name") = "document",

@@ -19,4 +19,8 @@ using RenderProgress = std::function<void(std::size_t tilesDone, std::size_t til
 /// sink, when it cannot.
 using HeightSource = std::function<optional<Heightfield>(const RenderGrid&, DiagnosticSink&, const RenderProgress&)>;
 
+/// What computes the exact gradient of the heights of a grid, d/dx and d/dy,
+/// into `gradients`: 2 floats per sample in a heightfield's order.
+using GradientSource = std::function<void(const RenderGrid&, float* gradients)>;
+
 } // namespace orv::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace orv::render {
 
@@ -18,6 +19,18 @@ std::uint8_t toByte(double component)
     return static_cast<std::uint8_t>(std::lround((std::clamp(component, -1.0, 1.0) + 1.0) * 127.5));
 }
 
+/// The normal of ground rising by `slopeX` to the east and `slopeY` to the
+/// north, as 3 bytes.
+void writeNormal(double slopeX, double slopeY, std::uint8_t* rgb)
+{
+    const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1.0);
+    rgb[0] = toByte(-slopeX / length);
+    rgb[1] = toByte(-slopeY / length);
+    rgb[2] = toByte(1.0 / length);
+}
+
+double finiteOrFlat(double slope) { return std::isfinite(slope) ? slope : 0.0; }
+
 } // namespace
 
 NormalMap::NormalMap(const Heightfield& heights, double spacingX, double spacingY, double exaggeration)
@@ -27,8 +40,20 @@ NormalMap::NormalMap(const Heightfield& heights, double spacingX, double spacing
 {
 }
 
+NormalMap::NormalMap(const Heightfield& heights, const float* gradients, double exaggeration)
+    : m_heights(heights)
+    , m_gradients(gradients)
+    , m_factorX(exaggeration)
+    , m_factorY(exaggeration)
+{
+}
+
 void NormalMap::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
 {
+    if (m_gradients != nullptr) {
+        getGradientRow(rowFromTop, rgb);
+        return;
+    }
     const std::uint32_t last = m_heights.getColumns() - 1;
     const std::uint32_t above = rowFromTop == 0 ? 0 : rowFromTop - 1;
     const std::uint32_t below = std::min(rowFromTop + 1, m_heights.getRows() - 1);
@@ -42,10 +67,19 @@ void NormalMap::getRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
         const double slopeX = m_factorX * differenceOf(row[right], row[left]) / std::max(1u, right - left);
         const double slopeY =
             m_factorY * differenceOf(rowAbove[column], rowBelow[column]) / std::max(1u, below - above);
-        const double length = std::sqrt(slopeX * slopeX + slopeY * slopeY + 1.0);
-        rgb[3 * column] = toByte(-slopeX / length);
-        rgb[3 * column + 1] = toByte(-slopeY / length);
-        rgb[3 * column + 2] = toByte(1.0 / length);
+        writeNormal(slopeX, slopeY, rgb + 3 * column);
+    }
+}
+
+void NormalMap::getGradientRow(std::uint32_t rowFromTop, std::uint8_t* rgb) const
+{
+    const std::size_t columns = m_heights.getColumns();
+    const float* gradient = m_gradients + 2 * columns * rowFromTop;
+    for (std::size_t column = 0; column < columns; ++column) {
+        // The products, not the gradient alone: a large gradient exaggerated
+        // may overflow.
+        writeNormal(finiteOrFlat(m_factorX * gradient[2 * column]), finiteOrFlat(m_factorY * gradient[2 * column + 1]),
+                    rgb + 3 * column);
     }
 }
 

@@ -9,8 +9,11 @@
 #include "render/progressprinter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iomanip>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace orv::render {
 
@@ -211,16 +214,30 @@ struct CompanionFiles {
     }
 };
 
-bool writeNormals(OutputFile& file, const Heightfield& heights, const RenderGrid& grid, const OutputOptions& options,
+bool writeNormals(OutputFile& file, const Heightfield& heights, const RenderGrid& grid, const RenderOutput& output,
                   unsigned threads, DiagnosticSink& diagnostics)
 {
-    const NormalMap normals(heights, grid.getSpacingX(), grid.getSpacingY(), options.exaggeration.value_or(1.0));
+    const double exaggeration = output.format.exaggeration.value_or(1.0);
+    std::vector<float> gradients;
+    if (output.normalsGradient) {
+        try {
+            gradients.resize(2 * std::size_t(heights.getColumns()) * heights.getRows());
+        } catch (const std::bad_alloc&) {
+            return fail(diagnostics, composeText("Not enough memory for the gradients of ", heights.getColumns(),
+                                                 " x ", heights.getRows(), " heights"));
+        }
+        output.normalsGradient(grid, gradients.data());
+    }
+    const NormalMap normals = gradients.empty()
+        ? NormalMap(heights, grid.getSpacingX(), grid.getSpacingY(), exaggeration)
+        : NormalMap(heights, gradients.data(), exaggeration);
     std::string error;
     if (!writeNormalMapPng(file.getStream(), normals, heights.getColumns(), heights.getRows(), threads, error) ||
         !file.commit(error))
         return fail(diagnostics, "Couldn't write " + file.getPath() + ": " + error);
     diagnostics.note(composeText("Wrote ", file.getPath(), " (", heights.getColumns(), " x ", heights.getRows(),
-                                 ", tangent-space normal map)\n"));
+                                 gradients.empty() ? ", tangent-space normal map)\n"
+                                                   : ", tangent-space normal map from the exact gradient)\n"));
     return true;
 }
 
@@ -278,7 +295,7 @@ bool writeHeights(const HeightSource& source, const RenderGrid& grid, const Rend
     }
     if (!writeFile(format, file, *heights, record, scale, makeShading(grid, options), threads, diagnostics))
         return false;
-    if (companions.normals && !writeNormals(*companions.normals, *heights, grid, options, threads, diagnostics))
+    if (companions.normals && !writeNormals(*companions.normals, *heights, grid, output, threads, diagnostics))
         return false;
     return writeRecord(companions.record.get(), record, diagnostics);
 }

@@ -35,6 +35,9 @@ struct RenderOutput {
     std::string recordPath;
     /// The normal map's PNG (see NormalMap); empty for none.
     std::string normalsPath;
+    /// The exact gradient the normal map is drawn from; none for central
+    /// differences of the heights.
+    GradientSource normalsGradient;
     /// Tiles of the set along x and y; 0 x 0 for one file. A set (1 x 1 too)
     /// covers the grid's region, each tile of the grid's width x height
     /// samples sampled at corners: tile x, y (from the west and from the

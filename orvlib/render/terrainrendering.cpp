@@ -137,6 +137,27 @@ std::uint32_t getRowsPerBand(const RenderGrid& grid)
     return static_cast<std::uint32_t>(std::max<std::size_t>(1, kPointsPerBand / grid.getColumns()));
 }
 
+/// Fills `out`, `valuesPerPoint` floats per point of the grid in a
+/// heightfield's order, band by band.
+void evaluateBands(const RenderGrid& grid, const BandEvaluation& evaluate, float* out, std::size_t valuesPerPoint,
+                   const RenderProgress& progress)
+{
+    const std::uint32_t rows = grid.getRows();
+    const std::uint32_t rowsPerBand = getRowsPerBand(grid);
+    const std::uint32_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
+    // The heightfield's rows run from the top.
+    cpu::RegionGrid band = grid.toRegionGrid(cpu::RowOrder::TopDown);
+    band.window.columns = grid.getColumns();
+    for (std::uint32_t index = 0; index < bands; ++index) {
+        const std::uint32_t firstRow = index * rowsPerBand;
+        band.window.rows = std::min(rowsPerBand, rows - firstRow);
+        band.window.firstRow = grid.window.firstRow + (rows - firstRow - band.window.rows);
+        evaluate(band, out + valuesPerPoint * firstRow * grid.getColumns());
+        if (progress)
+            progress(index + 1, bands);
+    }
+}
+
 /// The values that `evaluate` gives at the renderer's positions, band by band.
 HeightSource bandedSource(BandEvaluation evaluate)
 {
@@ -146,19 +167,7 @@ HeightSource bandedSource(BandEvaluation evaluate)
         const std::uint32_t rows = grid.getRows();
         try {
             Heightfield heights(columns, rows, Heightfield::Unwritten{});
-            const std::uint32_t rowsPerBand = getRowsPerBand(grid);
-            const std::uint32_t bands = (rows + rowsPerBand - 1) / rowsPerBand;
-            // The heightfield's rows run from the top.
-            cpu::RegionGrid band = grid.toRegionGrid(cpu::RowOrder::TopDown);
-            band.window.columns = columns;
-            for (std::uint32_t index = 0; index < bands; ++index) {
-                const std::uint32_t firstRow = index * rowsPerBand;
-                band.window.rows = std::min(rowsPerBand, rows - firstRow);
-                band.window.firstRow = grid.window.firstRow + (rows - firstRow - band.window.rows);
-                evaluate(band, heights.getRow(firstRow));
-                if (progress)
-                    progress(index + 1, bands);
-            }
+            evaluateBands(grid, evaluate, heights.getRow(0), 1, progress);
             return heights;
         } catch (const std::bad_alloc&) {
             diagnostics.error(composeText("Error: Not enough memory for ", columns, " x ", rows, " heights\n"));
@@ -199,6 +208,17 @@ HeightSource slopeSource(const cpu::Evaluator& evaluator, double exaggeration, u
     });
 }
 
+/// The exact gradient of `evaluator`'s heights.
+GradientSource cpuGradientSource(const cpu::Evaluator& evaluator, unsigned threads)
+{
+    return [&evaluator, threads](const RenderGrid& grid, float* gradients) {
+        const BandEvaluation evaluate = [&evaluator, threads](const cpu::RegionGrid& band, float* out) {
+            evaluator.heightGradientGrid(band, nullptr, out, threads);
+        };
+        evaluateBands(grid, evaluate, gradients, 2, {});
+    };
+}
+
 /// Everything the render writes, to `outputPath`.
 RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath)
 {
@@ -206,6 +226,38 @@ RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, co
     output.path = outputPath;
     output.format = options.format;
     output.type = terrain.getType().getName();
+    return output;
+}
+
+/// The CPU's evaluator of the exact gradient for the normal map of a plain
+/// render on any device: it computes the numbers of the GPU's gradient
+/// function, so that one path serves both. Null, for central differences of
+/// the heights, without a normal map, for a render of parameters or a port
+/// (the gradient is the height's with its inputs' defaults), or when the CPU
+/// cannot evaluate the type: the heights' renderer reports what it must.
+std::unique_ptr<cpu::Evaluator> makeNormalsEvaluator(const Terrain& terrain, const RenderOptions& options,
+                                                     DiagnosticSink& diagnostics)
+{
+    if (options.output.normalsPath.empty() || !isPlainRender(options))
+        return nullptr;
+    DiagnosticList refusal;
+    std::unique_ptr<cpu::Evaluator> evaluator = terrain.createGradientEvaluator(refusal);
+    if (!evaluator)
+        return nullptr;
+    for (const std::string& held : evaluator->getHeldGradientInputs())
+        diagnostics.warning("Warning: The normal map holds " + held +
+                            " constant, though it varies with the position: its derivative is not carried\n");
+    return evaluator;
+}
+
+/// makeOutput with the normal map drawn from `normalsEvaluator`'s gradient if
+/// there is one.
+RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
+                        const cpu::Evaluator* normalsEvaluator)
+{
+    RenderOutput output = makeOutput(terrain, options, outputPath);
+    if (normalsEvaluator != nullptr)
+        output.normalsGradient = cpuGradientSource(*normalsEvaluator, options.threads);
     return output;
 }
 
@@ -258,7 +310,9 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
                                  threads == 1 ? " thread)\n" : " threads)\n"));
     const HeightSource source =
         plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
-    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath), diagnostics, options.threads);
+    const std::unique_ptr<cpu::Evaluator> normals = makeNormalsEvaluator(terrain, options, diagnostics);
+    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath, normals.get()), diagnostics,
+                       options.threads);
 }
 
 } // namespace
@@ -367,8 +421,9 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
             call = resolveCall(terrain, options, diagnostics);
         wrapper = makeHeightCall(*call, options.target);
     }
+    const std::unique_ptr<cpu::Evaluator> normals = makeNormalsEvaluator(terrain, options, diagnostics);
     return renderToFile(*shader, getTargetVersion(options.target), type.getName(), options.grid,
-                        makeOutput(terrain, options, outputPath), diagnostics, wrapper);
+                        makeOutput(terrain, options, outputPath, normals.get()), diagnostics, wrapper);
 }
 
 } // namespace orv::render

@@ -6,6 +6,8 @@
 
 ``heights`` is a ``numpy.float32`` array of shape (rows, columns), its rows
 from the top (the highest y) down, as the files that ``orv --render`` writes.
+``terrain.heights(..., gradient=True)`` gives the heights and their exact
+gradients, an array of shape (rows, columns, 2), d/dx then d/dy.
 ``orv.dask`` makes Dask arrays of the same heights, evaluated where Dask runs
 their blocks.
 """

@@ -205,3 +205,70 @@ def test_a_vector_output_has_its_components_last():
     assert numpy.array_equal(warp[:, :, 1], numpy.broadcast_to((y + numpy.float32(20))[:, None], (4, 5)))
     with pytest.raises(ValueError, match="takes 2 number"):
         orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"offset": 1.0})
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda path: path.name)
+def test_gradients_are_the_command_lines_slope(path, tmp_path):
+    # The heights beside the gradients are the plain heights, bit for bit;
+    # the gradients give the command line's slope, which the C++ evaluator's
+    # gradients make by the same double arithmetic.
+    out = tmp_path / "s.f32"
+    grid = ["--origin", "-3", "1.5", "--extent", "5", "--size", "96", "64"]
+    status, _, err = run_orv(["--render", str(out), "--slope", "--no-metadata", *grid, path.name], cwd=path.parent)
+    assert status == 0, err
+    terrain = orv.Terrain(path.read_text())
+    heights, gradients = terrain.heights(origin=(-3, 1.5), extent=5, size=(96, 64), gradient=True)
+    assert gradients.shape == (64, 96, 2) and gradients.dtype == numpy.float32
+    assert gradients.flags["C_CONTIGUOUS"] and not gradients.flags["OWNDATA"]
+    assert heights.tobytes() == terrain.heights(origin=(-3, 1.5), extent=5, size=(96, 64)).tobytes()
+    steepness = numpy.hypot(gradients[:, :, 0].astype(numpy.float64), gradients[:, :, 1].astype(numpy.float64))
+    slope = (numpy.arctan(steepness) * 57.29577951308232).astype(numpy.float32)
+    assert slope.tobytes() == out.read_bytes()
+
+
+def test_gradients_at_points_are_the_grids_and_follow_the_heights(hills_text):
+    terrain = orv.Terrain(hills_text)
+    grid = dict(origin=(0.5, -2), extent=0.5, size=257, sampling="corners")
+    heights, gradients = terrain.heights(**grid, gradient=True, threads=3)
+    # The same positions as a list: the same numbers.
+    x = numpy.float32(0.5) + numpy.float32(0.5) * numpy.arange(257, dtype=numpy.float64) / 256
+    y = (-2 + 0.5 * numpy.arange(257, dtype=numpy.float64) / 256)[::-1]
+    points = numpy.stack(numpy.broadcast_arrays(x[None, :], y[:, None]), axis=-1).reshape(-1, 2)
+    at_heights, at_gradients = terrain.heights_at(points.astype(numpy.float32), gradient=True)
+    assert at_gradients.shape == (257 * 257, 2)
+    assert at_heights.tobytes() == heights.tobytes() and at_gradients.tobytes() == gradients.tobytes()
+    # Central differences of the heights, the grid's spacing apart: within 1 %
+    # of the gradient's range nearly everywhere.
+    spacing = 0.5 / 256
+    dx = (heights[1:-1, 2:].astype(numpy.float64) - heights[1:-1, :-2]) / (2 * spacing)
+    dy = (heights[:-2, 1:-1].astype(numpy.float64) - heights[2:, 1:-1]) / (2 * spacing)
+    inner = gradients[1:-1, 1:-1]
+    tolerance = 0.01 * (inner.max() - inner.min())
+    close = (numpy.abs(dx - inner[:, :, 0]) <= tolerance) & (numpy.abs(dy - inner[:, :, 1]) <= tolerance)
+    assert close.mean() >= 0.99, close.mean()
+
+
+def test_gradients_refuse_params_and_name_what_they_hold(hills_text):
+    with pytest.raises(ValueError, match="no params and no port"):
+        orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"gain": 0.3}, gradient=True)
+    with pytest.raises(ValueError, match="no params and no port"):
+        orv.Terrain(SIGNATURE_DOCUMENT).heights(port="slope", gradient=True)
+    assert orv.Terrain(hills_text).gradient_held_inputs == []
+    held = orv.Terrain("""{"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+                    {"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos", "seed": "d.x"}}]}]}""")
+    assert len(held.gradient_held_inputs) == 1 and "seed" in held.gradient_held_inputs[0]
+
+
+def test_the_gil_is_released_while_gradients_are_computed():
+    path = [p for p in EXAMPLES if p.name == "terrain.orv.json"][0]
+    terrain = orv.Terrain(path.read_text())
+    worker = threading.Thread(target=lambda: terrain.heights(size=(2048, 2048), threads=1, gradient=True))
+    wakeups = 0
+    worker.start()
+    while worker.is_alive():
+        time.sleep(0.001)
+        wakeups += 1
+    worker.join()
+    assert wakeups >= 20, wakeups

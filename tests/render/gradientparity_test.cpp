@@ -2,9 +2,12 @@
 // example, every valid test document and generated ones, the gradients of the
 // CPU evaluator and those the gradient function renders on the same 256 x 256
 // positions agree within 1e-4 of the gradient's range (over both components).
-// Not 1e-5 as the heights: a fractal's gradient weighs each octave's rounding
-// by its frequency, and the examples of ten octaves reach 3.4e-5. Each
-// document's figures are printed, worst first.
+// Not 1e-5 as the heights: the GPU's compiler rounds the noise's corner
+// offset otherwise (llvmpipe computes dot(i, C.xx) as (i.x + i.y) * C.x), by
+// a float step of the position's size, and a fractal's gradient weighs that
+// step in each octave by the octave's frequency: the examples of ten octaves
+// reach 3.4e-5 (see the README's CPU evaluation). Each document's figures are
+// printed, worst first.
 
 #include "rendertesting.h"
 
