@@ -1,112 +1,13 @@
 #include "hlsl/shadervalidation.h"
 
-#include "codegen/functionports.h"
-#include "codegen/heightends.h"
-#include "codegen/inliningestimate.h"
-#include "codegen/nestinglimit.h"
-#include "diagnostics.h"
 #include "hlsl/hlslnames.h"
-#include "model/graph.h"
-#include "model/module.h"
-#include "model/moduleinput.h"
-#include "model/moduleoutput.h"
-#include "model/moduletype.h"
-#include "printablename.h"
-
-#include <unordered_set>
-#include <utility>
 
 namespace orv::hlsl {
 
-namespace {
-
-// An output named like an input of its type is unusable too: both are
-// declared in one block where a module of the type is inlined.
-optional<std::string> findUnusablePortOf(const ModuleType& type, std::string_view prefix)
+const LanguageNames& getHlslNames()
 {
-    for (const auto& input : type.getInputs()) {
-        if (!isUsableHlslName(input->getName(), prefix))
-            return input->getName();
-    }
-    for (const auto& output : type.getOutputs()) {
-        if (!isUsableHlslName(output->getName(), prefix) || type.getInput(output->getName()) != nullptr)
-            return output->getName();
-    }
-    return nullopt;
-}
-
-ShaderProblem describeUnusablePort(const std::string& port, const ModuleType& owner)
-{
-    return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
-                                     PrintableName{owner.getName()}, "\" cannot be used as an HLSL name\n"),
-                         &owner};
-}
-
-// The composite types that `type` uses, directly or through others, each once;
-// without recursion, as types may nest many thousands deep.
-optional<ShaderProblem> findUnusablePortOfUsedTypes(const ModuleType& type, std::string_view prefix)
-{
-    std::unordered_set<const ModuleType*> seen{&type};
-    std::vector<const ModuleType*> pending{&type};
-    while (!pending.empty()) {
-        const ModuleType* current = pending.back();
-        pending.pop_back();
-        const Graph* graph = current->getGraph();
-        if (graph == nullptr)
-            continue;
-        for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
-            const ModuleType& used = graph->getModule(index)->getType();
-            if (!used.isComposite() || !seen.insert(&used).second)
-                continue;
-            if (optional<std::string> port = findUnusablePortOf(used, prefix))
-                return describeUnusablePort(*port, used);
-            pending.push_back(&used);
-        }
-    }
-    return nullopt;
-}
-
-} // namespace
-
-optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
-{
-    const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
-    if (const optional<HeightEndsProblem> ends = findHeightEndsProblem(getHeightEnds(type)))
-        return problem(describeHeightEndsProblem(type, *ends));
-    if (!naming.prefix.empty() && !isUsableNamePrefix(naming.prefix))
-        return problem(composeText("Error: The prefix ", describeUnusablePrefix(naming.prefix), "\n"));
-    if (!naming.functionName.empty()) {
-        if (!isUsableHlslName(naming.functionName, naming.prefix))
-            return problem(composeText("Error: Function name cannot be used as an HLSL name: ",
-                                       PrintableName{naming.functionName}, "\n"));
-    } else if (!isUsableHlslName(type.getName(), naming.prefix)) {
-        return problem(composeText("Error: Module type name cannot be used as an HLSL name: ",
-                                   PrintableName{type.getName()}, "\n"));
-    }
-    if (optional<std::string> port = findUnusablePortOf(type, naming.prefix))
-        return describeUnusablePort(*port, type);
-    return nullopt;
-}
-
-optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, bool fullSignature,
-                                          const ShaderNaming& naming,
-                                          optional<std::vector<const Module*>>& walkOrder)
-{
-    if (optional<ShaderProblem> problem = findFunctionProblem(type, naming))
-        return problem;
-    if (optional<ShaderProblem> problem = findUnusablePortOfUsedTypes(type, naming.prefix))
-        return problem;
-    walkOrder = sortPortDependencies(listFunctionPorts(type, fullSignature));
-    const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
-    const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
-    if (nestsTooDeep(estimate.nestingDepth))
-        return problem("Error: " + describeTooDeepNesting() + "\n");
-    if (estimate.textSize > kMaxShaderBytes)
-        return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
-                                   emission == Emission::Inline ? "the module types inline too many modules"
-                                                                : "the document has too many modules",
-                                   "\n"));
-    return nullopt;
+    static const LanguageNames names{"an HLSL name", &isUsableHlslName, &isUsableNamePrefix, &describeUnusablePrefix};
+    return names;
 }
 
 } // namespace orv::hlsl

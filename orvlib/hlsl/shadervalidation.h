@@ -1,48 +1,29 @@
 #pragma once
 
-#include "codegen/emission.h"
-#include "optional.h"
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-namespace orv {
-class Module;
-class ModuleType;
-} // namespace orv
+#include "codegen/languagechecks.h"
 
 namespace orv::hlsl {
 
-// Beyond this a type is refused rather than compiled, as by the GLSL back end.
-constexpr std::uint64_t kMaxShaderBytes = std::uint64_t(256) << 20;
+using orv::kMaxShaderBytes;
+using orv::ShaderNaming;
+using orv::ShaderProblem;
 
-/// Why a type cannot become an HLSL shader: the message ("Error: ...", with
-/// its line end) and the type it is about (the compiled one or one it uses).
-struct ShaderProblem {
-    std::string text;
-    const ModuleType* type = nullptr;
-};
+/// Hlsl's name rules for the shared checks (codegen/languagechecks.h).
+const LanguageNames& getHlslNames();
 
-/// The names a shader is written with beside the document's.
-struct ShaderNaming {
-    /// The height function's name; empty for the type's.
-    std::string functionName;
-    /// In front of the shader's other global names; empty for none.
-    std::string prefix;
-};
+/// The checks that need nothing but the type (orv::findFunctionProblem), with
+/// Hlsl's names.
+inline optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming)
+{
+    return orv::findFunctionProblem(type, naming, getHlslNames());
+}
 
-/// The checks that need nothing but the type: the position and the height,
-/// their components, the prefix, the function's (or the type's) name and the
-/// type's own port names, each a usable HLSL name (isUsableHlslName).
-optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const ShaderNaming& naming);
-
-/// Whether generateShader can turn `type` into an HLSL shader: the checks of
-/// findFunctionProblem, then the port names of every composite type it uses,
-/// the nesting of the inlined types and the size of the text. When the checks
-/// reach the size, `walkOrder` is the order of the function's modules.
-optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, bool fullSignature,
-                                          const ShaderNaming& naming,
-                                          optional<std::vector<const Module*>>& walkOrder);
+/// Whether generateShader can turn `type` into an HLSL shader (orv::findShaderProblem).
+inline optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, bool fullSignature,
+                                                 const ShaderNaming& naming,
+                                                 optional<std::vector<const Module*>>& walkOrder)
+{
+    return orv::findShaderProblem(type, emission, fullSignature, naming, getHlslNames(), walkOrder);
+}
 
 } // namespace orv::hlsl
