@@ -24,7 +24,7 @@ protected:
                                            "--extent", "3", "--device", device};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         arguments.push_back(orvtest::writeTempFile(document));
-        const orvtest::RunResult result = runOrv(arguments);
+        const orvtest::RunResult result = orvtest::runOrvRendering(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
         // A fallback to the CPU would compare the CPU with itself.
         EXPECT_EQ(result.err.find("computed on the CPU"), std::string::npos) << result.err;

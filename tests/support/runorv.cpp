@@ -153,6 +153,18 @@ RunResult runOrv(const std::vector<std::string>& arguments, const std::string& w
     return runShell(command);
 }
 
+RunResult runOrvRendering(const std::vector<std::string>& arguments)
+{
+#ifdef ORV_SANITIZED
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 " + shellQuoted(orvBinary());
+    for (const std::string& argument : arguments)
+        command += " " + shellQuoted(argument);
+    return runShell(command);
+#else
+    return runOrv(arguments);
+#endif
+}
+
 RunResult runShell(const std::string& command)
 {
     const std::string outPath = tempPath(".out");

@@ -22,6 +22,13 @@ std::string orvBinary();
 /// `workingDirectory` when one is given.
 RunResult runOrv(const std::vector<std::string>& arguments, const std::string& workingDirectory = "");
 
+/// runOrv for a command that renders on the GPU. Under the sanitizers its
+/// leaks are not checked at exit: LeakSanitizer 14 dies there ("Tracer caught
+/// signal 11") on the dynamic thread-local storage Mesa's drivers leave,
+/// whatever orv allocated; the render path's own leaks are checked in the
+/// renderer's tests, in process.
+RunResult runOrvRendering(const std::vector<std::string>& arguments);
+
 /// One document given to `orv`: the path it was given as its argument and what it did.
 struct DocumentRun {
     std::string path;
