@@ -73,6 +73,17 @@ public:
     /// Every part of the height functions' library (what `--library only`
     /// writes); the gradients' parts are written only where they are called.
     static LibraryParts all() { return LibraryParts((1u << kLibraryPartCount) - 1); }
+    /// What `--library only` writes without gradients: all() and the later
+    /// height function erodedfbm2d with the gradient of snoise it calls, so
+    /// that a shader without the library (`--library omit`) finds every
+    /// function its height needs.
+    static LibraryParts ofHeightFunctions()
+    {
+        LibraryParts parts = all();
+        parts.add(LibraryPart::SimplexGradient);
+        parts.add(LibraryPart::ErodedFbm2d);
+        return parts;
+    }
     /// Every part, the gradients' too.
     static LibraryParts allWithGradients() { return LibraryParts((1u << kLibraryPartCountWithGradients) - 1); }
 

@@ -341,7 +341,7 @@ std::string generateNoiseLibrary(const ShaderOptions& options)
 {
     return std::string(getPreamble(options.target, options.versionLine))
         .append(getNoiseLibrary(getTraits(options.target).needsFloatSpelling, options.prefix,
-                                options.gradient ? LibraryParts::allWithGradients() : LibraryParts::all()));
+                                options.gradient ? LibraryParts::allWithGradients() : LibraryParts::ofHeightFunctions()));
 }
 
 std::vector<DefinedName> listDefinedNames(const ModuleType& type, const std::string& functionName,

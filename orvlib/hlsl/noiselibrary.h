@@ -29,15 +29,12 @@ enum class LibraryPart : std::uint8_t {
     Billow2d,
     Turbulence2d,
     Warp2d,
-    // Later parts, which the whole library (all()) leaves out so that it stays
-    // the text it has always been.
     /// The gradient of snoise, which erodedfbm2d's height needs.
     SimplexGradient,
     /// erodedfbm2d (needs SimplexGradient).
     ErodedFbm2d,
 };
 
-constexpr std::size_t kLibraryPartCount = static_cast<std::size_t>(LibraryPart::Warp2d) + 1;
 /// Every part, the later ones included.
 constexpr std::size_t kLibraryPartCountWithLater = static_cast<std::size_t>(LibraryPart::ErodedFbm2d) + 1;
 /// The parts every shader with the library has.
@@ -46,7 +43,9 @@ constexpr std::size_t kFixedLibraryPartCount = 4;
 /// A set of library parts beyond the fixed ones.
 class LibraryParts {
 public:
-    static LibraryParts all() { return LibraryParts((1u << kLibraryPartCount) - 1); }
+    /// Every part: the whole library, which `--library only` writes, so that a
+    /// shader without it (`--library omit`) finds every function it calls.
+    static LibraryParts all() { return LibraryParts((1u << kLibraryPartCountWithLater) - 1); }
 
     LibraryParts() = default;
 

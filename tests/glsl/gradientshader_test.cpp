@@ -105,10 +105,21 @@ TEST(GradientShader, TheWholeLibraryServesGradientShadersWithout)
             orvtest::validateFragmentShaders(shaders, orvtest::ownVersion());
         EXPECT_TRUE(verdicts.at(0).accepted) << verdicts.at(0).log;
     }
-    // Without --gradient the whole library is what it was.
+    // Without --gradient the whole library has the height functions' parts
+    // alone, erodedfbm2d's with the gradient of snoise it calls: a shader
+    // without the library that uses it links with it.
     CompileOptions options;
+    options.target = glsl::Target::Glsl330;
     options.library = glsl::LibraryPlacement::Only;
-    EXPECT_EQ(compile("", options).shader->find("orv_id_gradient_"), std::string::npos);
+    const std::string library = *compile("", options).shader;
+    EXPECT_NE(library.find("erodedfbm2d("), std::string::npos);
+    EXPECT_EQ(library.find("orv_id_gradient_fbm2d"), std::string::npos);
+    options.library = glsl::LibraryPlacement::Omit;
+    options.versionLine = false;
+    const optional<std::string> shader = shaderOf(readExample("eroded"), options);
+    ASSERT_TRUE(shader);
+    std::string log;
+    EXPECT_TRUE(orvtest::compilesAsFragmentShader(library + *shader, "eroded_range", &log, orvtest::ownVersion())) << log;
 }
 
 TEST(GradientShader, ValuesThatDoNotDependOnThePositionCarryNoDerivatives)
