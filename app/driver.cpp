@@ -331,7 +331,8 @@ void defineOptions(CLI::App& app, Options& options)
                             glsl::listSignatureNames()));
     app.add_flag("--gradient", options.gradient,
                  "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient, "
-                 "the height's exact derivatives along pos.x and pos.y");
+                 "the height's exact derivatives along pos.x and pos.y (spirv and msl: the compute shader "
+                 "writes them into a second buffer, see --describe)");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
