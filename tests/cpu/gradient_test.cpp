@@ -506,30 +506,6 @@ TEST(Gradients, HeightsAreThePlainEvaluatorsBitForBit)
     }
 }
 
-// A type whose parameters feed the inputs that the rules hold (a noise's
-// seed, a fractal's octaves, terrace's steps) and shift the position, which
-// they pass through a warp, a ridged fractal and a terrace. `values` replace
-// the inputs seed, octaves, steps and shift, in that order, by constants
-// (JSON texts); an empty one or none keeps the input.
-std::string parameterDocument(const std::vector<std::string>& values = {})
-{
-    const auto source = [&](std::size_t index, const char* input) {
-        return index < values.size() && !values[index].empty() ? values[index] : std::string("\"inputs.") + input + "\"";
-    };
-    return R"({"moduleTypes": [{"name": "shaped",
-        "inputs": [{"name": "pos", "type": "2f"}, {"name": "seed", "type": "1f"}, {"name": "octaves", "type": "1f"},
-                   {"name": "steps", "type": "1f"}, {"name": "shift", "type": "2f"}],
-        "outputs": [{"name": "height", "source": "t.result"}],
-        "modules": [
-          {"name": "moved", "type": "add2", "inputs": {"lhs": "inputs.pos", "rhs": )" + source(3, "shift") + R"(}},
-          {"name": "w", "type": "warp2", "inputs": {"pos": "moved.result", "seed": )" + source(0, "seed") +
-           R"(, "amount": 0.3}},
-          {"name": "r", "type": "ridgedmultifractal", "inputs": {"pos": "w.result", "seed": )" + source(0, "seed") +
-           R"(, "octaves": )" + source(1, "octaves") + R"(}},
-          {"name": "t", "type": "terrace", "inputs": {"value": "r.result", "steps": )" + source(2, "steps") +
-           R"(, "smoothness": 0.5}}]}]})";
-}
-
 std::unique_ptr<Evaluator> fullGradientEvaluatorOf(const orv::Terrain& terrain)
 {
     orv::DiagnosticList diagnostics;
@@ -557,11 +533,11 @@ std::vector<ParameterCase> parameterCases()
          orvtest::signatureDocument("", "[-3, 2]")},
         {"signature, the default given", orvtest::signatureDocument(), Parameters().set(0, {0.0f}),
          orvtest::signatureDocument("0")},
-        {"shaped, every input", parameterDocument(),
+        {"shaped, every input", orvtest::parameterDocument(),
          Parameters().set(0, {3.0f}).set(1, {6.0f}).set(2, {5.0f}).set(3, {0.75f, -0.5f}),
-         parameterDocument({"3", "6", "5", "[0.75, -0.5]"})},
-        {"shaped, octaves and steps", parameterDocument(), Parameters().set(1, {4.0f}).set(2, {3.0f}),
-         parameterDocument({"", "4", "3"})},
+         orvtest::parameterDocument({"3", "6", "5", "[0.75, -0.5]"})},
+        {"shaped, octaves and steps", orvtest::parameterDocument(), Parameters().set(1, {4.0f}).set(2, {3.0f}),
+         orvtest::parameterDocument({"", "4", "3"})},
     };
 }
 
