@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <iostream>
 
 #include <algorithm>
@@ -207,8 +208,8 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
                        "differences at the shortest step disagree";
                 continue;
             }
-            // The gradient at the samples of one side, the point's first and
-            // the shortest step's next.
+            // The exact gradient at the samples on each side of the point
+            // (0 ahead, 1 behind), computed for the points that get here.
             if (aroundGradients.empty()) {
                 aroundGradients.resize(2 * 4 * kStepLevels);
                 evaluator.heightGradients(&around[4 * kStepLevels * p], 4 * kStepLevels, parameters, nullptr,
@@ -242,7 +243,9 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
             continue;
         }
         std::ostringstream text;
-        text << "point " << p << " (" << x << ", " << y << "): gradient (" << gradients[2 * p] << ", "
+        // The position to the last digit, to evaluate it again.
+        text << "point " << p << " (" << std::setprecision(9) << x << ", " << y << std::setprecision(6)
+             << "): gradient (" << gradients[2 * p] << ", "
              << gradients[2 * p + 1] << "), differences (" << central[0] << ", " << central[1] << ") at step "
              << step << ", tolerance " << tolerance << ": " << why;
         if (kink) {
