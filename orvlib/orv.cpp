@@ -619,9 +619,14 @@ std::unique_ptr<cpu::Evaluator> Terrain::createGradientEvaluator(DiagnosticSink&
     return makeEvaluator(EvaluatorKind::Gradient, diagnostics);
 }
 
+std::unique_ptr<cpu::Evaluator> Terrain::createFullGradientEvaluator(DiagnosticSink& diagnostics) const
+{
+    return makeEvaluator(EvaluatorKind::FullGradient, diagnostics);
+}
+
 std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const
 {
-    const bool full = kind == EvaluatorKind::Full;
+    const bool full = kind == EvaluatorKind::Full || kind == EvaluatorKind::FullGradient;
     const optional<std::string> pointer = getPointerOf(*m_type);
     const HeightEnds ends = getHeightEnds(*m_type);
     // Ends of other components are the evaluator's to refuse, in its words.
@@ -646,10 +651,21 @@ std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, Diagn
     if (pointer)
         placed.emplace(diagnostics, *pointer);
     DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
-    optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
-                                         : kind == EvaluatorKind::Gradient
-                                             ? cpu::Evaluator::createWithGradients(*position, *height, sink)
-                                             : cpu::Evaluator::create(*position, *height, sink);
+    optional<cpu::Evaluator> evaluator;
+    switch (kind) {
+    case EvaluatorKind::Height:
+        evaluator = cpu::Evaluator::create(*position, *height, sink);
+        break;
+    case EvaluatorKind::Full:
+        evaluator = cpu::Evaluator::create(inputs, outputs, sink);
+        break;
+    case EvaluatorKind::Gradient:
+        evaluator = cpu::Evaluator::createWithGradients(*position, *height, sink);
+        break;
+    case EvaluatorKind::FullGradient:
+        evaluator = cpu::Evaluator::createWithGradients(inputs, outputs, sink);
+        break;
+    }
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
