@@ -645,7 +645,8 @@ void checkNamingOptions(const CLI::App& app, const Options& options)
         throw CLI::ValidationError("--describe", "writes to standard output, not to -o");
     if (options.describe && options.library == "only")
         throw CLI::ValidationError("--describe", "needs a DOCUMENT, which --library only takes none of");
-    if (options.gradient && !findShaderTarget(options.target)->isGlsl())
+    if (options.gradient && !findShaderTarget(options.target)->isGlsl() &&
+        findShaderTarget(options.target)->getLanguage() != Language::Wgsl)
         throw CLI::ValidationError("--gradient", "is written for the GLSL targets only, not --target " + options.target);
     if (!options.prefix.empty() && !options.functionName.empty() &&
         !glsl::isUsableGlslName(options.functionName, options.prefix))
