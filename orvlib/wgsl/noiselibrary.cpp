@@ -658,8 +658,8 @@ fn $orv_id_gradient_warp2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: 
   let shiftY: vec2<f32> = $orv_id_gradient_fbm2d(pos + vec2<f32>(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0);
   let shift: vec2<f32> = vec2<f32>($fbm2d(pos, octaves, lacunarity, gain, seed),
                     $fbm2d(pos + vec2<f32>(5.2, 1.3), octaves, lacunarity, gain, seed + 1.0));
-  return mat3x2<f32>(1.0 + amount * shiftX.x, amount * shiftY.x,
-                     amount * shiftX.y, 1.0 + amount * shiftY.y,
+  return mat3x2<f32>(vec2<f32>(1.0 + amount * shiftX.x, amount * shiftY.x),
+                     vec2<f32>(amount * shiftX.y, 1.0 + amount * shiftY.y),
                      shift);
 }
 

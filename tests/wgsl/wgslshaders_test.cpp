@@ -2,8 +2,10 @@
 // example and test document, a document per built-in and generated
 // documents, in both emissions; their heights, run as a compute pass over a
 // 256 x 256 grid and read back, are the CPU evaluator's within 1e-5 of their
-// range. One browser session for all of it. Beside it, the names WGSL
-// reserves are refused for it alone, and the text keeps WGSL's rules.
+// range. One browser session for all of it. The same with the gradient
+// function: the shaders pass, and the heights and gradients it computes are
+// those of the CPU's gradient evaluator. Beside it, the names WGSL reserves
+// are refused for it alone, and the text keeps WGSL's rules.
 
 #include "cpu/evaluator.h"
 #include "model/builtintype.h"
@@ -61,31 +63,36 @@ std::string documentUsing(const BuiltinDefinition& builtin)
            builtin.name + R"(", "inputs": {)" + inputs + "}}" + reduction + "]}]}";
 }
 
-CompileOptions wgslOptions(Emission emission = Emission::Inline, const std::string& prefix = "")
+CompileOptions wgslOptions(Emission emission = Emission::Inline, const std::string& prefix = "",
+                           bool gradient = false)
 {
     CompileOptions options;
     options.target = ShaderTarget::wgsl();
     options.emit = emission;
     options.prefix = prefix;
     options.functionName = "terrainHeight";
+    options.gradient = gradient;
     return options;
 }
 
 // The shaders to validate and the grids to compare, gathered before the one
-// browser session.
+// browser session; with `gradient`, shaders with the gradient function, which
+// the entry points call.
 class BrowserJobs {
 public:
+    explicit BrowserJobs(bool gradient = false) : gradient(gradient) {}
+
     /// Adds the shader of `text` for each emission; whether it compiled.
     bool addValidated(const std::string& label, const std::string& text, const std::string& prefix = "")
     {
         bool compiled = true;
         for (const Emission emission : {Emission::Inline, Emission::Functions}) {
-            const CompileResult result = compile(text, wgslOptions(emission, prefix));
+            const CompileResult result = compile(text, wgslOptions(emission, prefix, gradient));
             if (!result.shader) {
                 compiled = false;
                 continue;
             }
-            validated.push_back({*result.shader, "terrainHeight"});
+            validated.push_back({*result.shader, functionName(), 0, 0, 1, 0, gradient});
             validatedLabels.push_back(label + (emission == Emission::Inline ? " inline" : " functions"));
         }
         return compiled;
@@ -99,13 +106,17 @@ public:
         DiagnosticList ignored;
         std::unique_ptr<Terrain> terrain = Terrain::read(text, {}, ignored);
         ASSERT_NE(terrain, nullptr) << label;
-        const optional<std::string> shader = terrain->generateShader(wgslOptions(), ignored);
+        const optional<std::string> shader =
+            terrain->generateShader(wgslOptions(Emission::Inline, "", gradient), ignored);
         ASSERT_TRUE(shader) << label;
-        grids.push_back({*shader, "terrainHeight", origin, origin, spacing, kGridSize});
+        grids.push_back({*shader, functionName(), origin, origin, spacing, kGridSize, gradient});
         gridLabels.push_back(label);
         terrains.push_back(std::move(terrain));
     }
 
+    std::string functionName() const { return gradient ? "terrainHeight_gradient" : "terrainHeight"; }
+
+    const bool gradient;
     std::vector<orvtest::WgslGrid> validated;
     std::vector<std::string> validatedLabels;
     std::vector<orvtest::WgslGrid> grids;
@@ -150,9 +161,10 @@ std::string oneModule(const std::string& type, const std::string& inputs, const 
         {"name": "m", "type": ")" + type + R"(", "inputs": {)" + inputs + "}}]}]}";
 }
 
-TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
+// Every example and test document for each emission, the examples prefixed,
+// with the full signature and as grids.
+void addDocuments(BrowserJobs& jobs)
 {
-    BrowserJobs jobs;
     std::size_t documents = 0;
     for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
         if (!document.compiles())
@@ -162,7 +174,7 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         if (document.directory == ORV_EXAMPLES) {
             EXPECT_TRUE(jobs.addValidated(document.name + " prefixed", text, "terrain_")) << document.name;
             jobs.addGrid(document.name, text, 0.0f, 1.0f / kGridSize);
-            CompileOptions full = wgslOptions(Emission::Functions);
+            CompileOptions full = wgslOptions(Emission::Functions, "", jobs.gradient);
             full.signature = glsl::Signature::Full;
             const CompileResult result = compile(text, full);
             ASSERT_TRUE(result.shader) << document.name;
@@ -171,6 +183,11 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         }
     }
     EXPECT_GE(documents, 10u);
+}
+
+// A document per built-in, plain and prefixed, and its grid.
+void addBuiltins(BrowserJobs& jobs)
+{
     for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
         EXPECT_TRUE(jobs.addValidated(builtin.name, documentUsing(builtin))) << builtin.name;
         // A seed fed from the position is no integer: the noise's permutations
@@ -183,6 +200,10 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         EXPECT_TRUE(jobs.addValidated(std::string(builtin.name) + " prefixed", documentUsing(builtin), "p_"))
             << builtin.name;
     }
+}
+
+void addGeneratedDocuments(BrowserJobs& jobs)
+{
     std::size_t generated = 0;
     for (const std::uint32_t seed : {31u, 32u}) {
         orvtest::DocumentGenerator generator(seed);
@@ -193,9 +214,13 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
                              : 0;
     }
     EXPECT_GE(generated, 30u);
-    // Where WGSL spells a built-in differently from GLSL (mod written out,
-    // select for ?:, the library's loops and swizzles), over negative
-    // positions too.
+}
+
+// Where WGSL spells a built-in differently from GLSL (mod written out,
+// select for ?:, the library's loops and swizzles), over negative
+// positions too.
+void addWgslSpellings(BrowserJobs& jobs)
+{
     const float around = -4.0f;
     const float wide = 8.0f / kGridSize;
     jobs.addGrid("mod", oneModule("mod", R"("dividend": "d.x", "divisor": "d.y")", "result"), around, wide);
@@ -219,6 +244,15 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
         {"name": "v", "type": "mux3", "inputs": {"x": "d.x", "y": "d.y", "z": 0.5}},
         {"name": "n", "type": "noise3", "inputs": {"pos": "v.m"}}]}]})",
                  0.0f, 4.0f / kGridSize);
+}
+
+TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
+{
+    BrowserJobs jobs;
+    addDocuments(jobs);
+    addBuiltins(jobs);
+    addGeneratedDocuments(jobs);
+    addWgslSpellings(jobs);
     // What the browser refuses shows: GLSL's declaration and an int where a float is meant.
     const std::size_t refused = jobs.validated.size();
     jobs.validated.push_back({"fn f() { float x = 1.0; }", ""});
@@ -243,6 +277,101 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
     for (std::size_t index = 0; index < run.grids.size(); ++index) {
         ASSERT_TRUE(run.grids[index].errors.empty()) << jobs.gridLabels[index] << "\n" << run.grids[index].errors[0];
         expectSameHeights(jobs.gridLabels[index], *jobs.terrains[index], jobs.grids[index], run.grids[index]);
+    }
+}
+
+// The ranges and the worst differences of one grid's heights and gradients
+// (both components together).
+struct GradientParity {
+    double heightRange = 0;
+    double heightWorst = 0;
+    double gradientRange = 0;
+    double gradientWorst = 0;
+    /// Values that are finite on one side only, or NaN on one only.
+    std::size_t undefined = 0;
+};
+
+double rangeOf(float low, float high)
+{
+    if (low > high)
+        return 0;
+    const double range = static_cast<double>(high) - low;
+    return range == 0 ? std::fabs(static_cast<double>(high)) : range;
+}
+
+GradientParity compareGradients(const std::string& label, Terrain& terrain, const orvtest::WgslGrid& grid,
+                                const orvtest::WgslOutcome& outcome)
+{
+    GradientParity parity;
+    DiagnosticList ignored;
+    const std::unique_ptr<cpu::Evaluator> evaluator = terrain.createGradientEvaluator(ignored);
+    EXPECT_NE(evaluator, nullptr) << label;
+    EXPECT_EQ(outcome.heights.size(), 3 * std::size_t(grid.size) * grid.size) << label;
+    if (!evaluator || outcome.heights.size() != 3 * std::size_t(grid.size) * grid.size)
+        return parity;
+    float heightLow = INFINITY, heightHigh = -INFINITY, gradientLow = INFINITY, gradientHigh = -INFINITY;
+    const auto compare = [&](float gpu, float cpu, float& low, float& high, double& worst) {
+        if (!std::isfinite(gpu) || !std::isfinite(cpu)) {
+            parity.undefined += (std::isnan(gpu) && std::isnan(cpu)) || gpu == cpu ? 0 : 1;
+            return;
+        }
+        low = std::min(low, gpu);
+        high = std::max(high, gpu);
+        worst = std::max(worst, std::fabs(static_cast<double>(gpu) - cpu));
+    };
+    for (unsigned row = 0; row < grid.size; ++row) {
+        const float y = grid.originY + (static_cast<float>(row) + 0.5f) * grid.spacing;
+        for (unsigned column = 0; column < grid.size; ++column) {
+            const float x = grid.originX + (static_cast<float>(column) + 0.5f) * grid.spacing;
+            const float* gpu = &outcome.heights[3 * (std::size_t(row) * grid.size + column)];
+            float gradient[2];
+            const float height = evaluator->heightGradient(x, y, gradient);
+            compare(gpu[0], height, heightLow, heightHigh, parity.heightWorst);
+            compare(gpu[1], gradient[0], gradientLow, gradientHigh, parity.gradientWorst);
+            compare(gpu[2], gradient[1], gradientLow, gradientHigh, parity.gradientWorst);
+        }
+    }
+    parity.heightRange = rangeOf(heightLow, heightHigh);
+    parity.gradientRange = rangeOf(gradientLow, gradientHigh);
+    return parity;
+}
+
+// The gradient function (with the type functions' gradient twins) passes Tint
+// for every document the height test takes, and computes the CPU gradient
+// evaluator's heights and gradients on the same grids.
+TEST(WgslInChromium, GradientFunctionsCompileAndComputeTheCpuGradients)
+{
+    BrowserJobs jobs(true);
+    addDocuments(jobs);
+    addBuiltins(jobs);
+    addGeneratedDocuments(jobs);
+    addWgslSpellings(jobs);
+    if (HasFailure())
+        return;
+
+    const orvtest::WgslBrowserRun run = orvtest::runWgslInBrowser(jobs.validated, jobs.grids);
+    if (run.missing)
+        GTEST_SKIP() << run.failure << " (scripts/install-deps)";
+    ASSERT_TRUE(run.failure.empty()) << run.failure;
+    ASSERT_EQ(run.validated.size(), jobs.validated.size());
+    for (std::size_t index = 0; index < run.validated.size(); ++index) {
+        std::string errors;
+        for (const std::string& error : run.validated[index].errors)
+            errors += error + "\n";
+        EXPECT_TRUE(errors.empty()) << jobs.validatedLabels[index] << "\n" << errors;
+    }
+    ASSERT_EQ(run.grids.size(), jobs.grids.size());
+    std::printf("%-30s %12s %12s %12s %12s %9s\n", "grid", "height range", "max |diff|", "gradient range",
+                "max |diff|", "undefined");
+    for (std::size_t index = 0; index < run.grids.size(); ++index) {
+        const std::string& label = jobs.gridLabels[index];
+        ASSERT_TRUE(run.grids[index].errors.empty()) << label << "\n" << run.grids[index].errors[0];
+        const GradientParity parity = compareGradients(label, *jobs.terrains[index], jobs.grids[index], run.grids[index]);
+        std::printf("%-30s %12.6g %12.6g %12.6g %12.6g %9zu\n", label.c_str(), parity.heightRange, parity.heightWorst,
+                    parity.gradientRange, parity.gradientWorst, parity.undefined);
+        EXPECT_LE(parity.heightWorst, 1e-5 * parity.heightRange + FLT_MIN) << label;
+        EXPECT_LE(parity.gradientWorst, 1e-5 * parity.gradientRange + FLT_MIN) << label;
+        EXPECT_EQ(parity.undefined, 0u) << label;
     }
 }
 
