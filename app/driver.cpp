@@ -330,8 +330,8 @@ void defineOptions(CLI::App& app, Options& options)
         ->check(checkNameIn([](const std::string& name) { return bool(glsl::findSignature(name)); }, "signature",
                             glsl::listSignatureNames()));
     app.add_flag("--gradient", options.gradient,
-                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient, "
-                 "the height's exact derivatives along pos.x and pos.y");
+                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient "
+                 "(in WGSL a pointer to a vec2<f32>), the height's exact derivatives along pos.x and pos.y");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {

@@ -346,6 +346,21 @@ TEST(WgslInChromium, GradientFunctionsCompileAndComputeTheCpuGradients)
     addBuiltins(jobs);
     addGeneratedDocuments(jobs);
     addWgslSpellings(jobs);
+    // A program that holds the library once: --library only with --gradient
+    // has every part that gradient shaders without their library call.
+    CompileOptions libraryOnly = wgslOptions(Emission::Inline, "", true);
+    libraryOnly.library = glsl::LibraryPlacement::Only;
+    const CompileResult library = compile("", libraryOnly);
+    ASSERT_TRUE(library.shader);
+    for (const char* example : {"craters", "cracks", "eroded", "warp", "terraces"}) {
+        CompileOptions omitted = wgslOptions(Emission::Functions, "", true);
+        omitted.library = glsl::LibraryPlacement::Omit;
+        const CompileResult shader =
+            compile(orvtest::readText(std::string(ORV_EXAMPLES) + "/" + example + ".orv.json"), omitted);
+        ASSERT_TRUE(shader.shader) << example;
+        jobs.validated.push_back({*library.shader + *shader.shader, jobs.functionName(), 0, 0, 1, 0, true});
+        jobs.validatedLabels.push_back(std::string(example) + " with the library apart");
+    }
     if (HasFailure())
         return;
 
@@ -458,6 +473,108 @@ TEST(WgslLibrary, PartsOnlyInTheShadersThatCallThem)
     EXPECT_FALSE(compile("", options).shader);
 }
 
+// The gradient function comes after the shader without it, which stays as it
+// is but for the library's gradient parts; it takes the height function's
+// parameters and the gradient through a pointer.
+TEST(WgslGradient, KeepsTheShaderWithoutItBeforeIt)
+{
+    for (const char* example : {"craters", "hills", "warp", "terraces", "eroded"}) {
+        for (const Emission emission : {Emission::Inline, Emission::Functions}) {
+            SCOPED_TRACE(std::string(example) + (emission == Emission::Inline ? " inline" : " functions"));
+            const std::string document = orvtest::readText(std::string(ORV_EXAMPLES) + "/" + example + ".orv.json");
+            CompileOptions options = wgslOptions(emission, "p_");
+            options.functionName = "ground";
+            const CompileResult without = compile(document, options);
+            options.gradient = true;
+            const CompileResult with = compile(document, options);
+            ASSERT_TRUE(without.shader && with.shader);
+            const std::size_t functions =
+                std::min(without.shader->find("//Function of module type"), without.shader->find("fn ground("));
+            ASSERT_NE(functions, std::string::npos);
+            const std::string libraryText = without.shader->substr(0, functions);
+            const std::string code = without.shader->substr(functions);
+            EXPECT_EQ(with.shader->substr(0, libraryText.size()), libraryText);
+            const std::size_t codeAt = with.shader->find(code, libraryText.size());
+            ASSERT_NE(codeAt, std::string::npos);
+            // Only the library's gradient parts between the two.
+            const std::string added = with.shader->substr(libraryText.size(), codeAt - libraryText.size());
+            std::size_t definitions = 0;
+            for (std::size_t at = added.find("\nfn "); at != std::string::npos; at = added.find("\nfn ", at + 1)) {
+                ++definitions;
+                EXPECT_TRUE(added.compare(at, 16, "\nfn p_orv_id_gra") == 0 ||
+                            added.compare(at, 16, "\nfn p_orv_id_hes") == 0)
+                    << added.substr(at, 40);
+            }
+            EXPECT_EQ(definitions > 0, !added.empty());
+            const std::string after = with.shader->substr(codeAt + code.size());
+            EXPECT_NE(after.find("fn ground_gradient(pos_orv_id_0: vec2<f32>, height: ptr<function, f32>, "
+                                 "gradient: ptr<function, vec2<f32>>){\n"),
+                      std::string::npos);
+            EXPECT_EQ(after.find("fn ground("), std::string::npos);
+            // The names it defines, as the description lists them.
+            ASSERT_TRUE(with.function);
+            EXPECT_EQ(with.function->gradientName, "ground_gradient");
+            EXPECT_EQ(with.function->definedNames.back(), "ground_gradient");
+            for (const std::string& name : with.function->definedNames)
+                EXPECT_NE(with.shader->find("fn " + name + "("), std::string::npos) << name;
+            if (emission == Emission::Functions && std::string(example) == "hills") {
+                EXPECT_NE(after.find("fn p_orv_id_fn0_gradient(orv_id_16: vec2<f32>, orv_id_dx_orv_id_16: vec2<f32>"),
+                          std::string::npos);
+                EXPECT_NE(after.find(", &result, &orv_id_dx_result, &orv_id_dy_result);\n"), std::string::npos);
+            }
+        }
+    }
+}
+
+// A document with a port `port` beside the position, named `typeName`.
+std::string documentWithPort(const std::string& port)
+{
+    return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"},
+        {"name": ")" + port + R"(", "type": "1f"}], "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]}]})";
+}
+
+// What the gradient function adds to the shader's names is refused with it
+// alone: its own name, its parameter beside the full signature's ports, and
+// ports whose derivative variables would be no WGSL identifier.
+TEST(WgslGradient, TheNamesItAddsAreChecked)
+{
+    struct Case {
+        std::string port;
+        std::string functionName;
+        bool full;
+        std::string message;
+    };
+    const std::string longName(1020, 'a');
+    const std::vector<Case> cases = {
+        {"gradient", "terrainHeight", true,
+         "Error: Port name \"gradient\" of module type \"t\" is the gradient function's own parameter\n"},
+        {"a", longName, false,
+         "Error: The gradient function's name cannot be used as a WGSL name: " + longName + "_gradient\n"},
+        {longName, "terrainHeight", false,
+         "Error: Port name \"" + longName + "\" of module type \"t\" cannot be used as a WGSL name\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.message.substr(0, 60));
+        CompileOptions options = wgslOptions();
+        options.functionName = test.functionName;
+        if (test.full)
+            options.signature = glsl::Signature::Full;
+        EXPECT_TRUE(compile(documentWithPort(test.port), options).shader);
+        options.gradient = true;
+        const CompileResult refused = compile(documentWithPort(test.port), options);
+        EXPECT_FALSE(refused.shader);
+        ASSERT_FALSE(refused.diagnostics.empty());
+        EXPECT_EQ(refused.diagnostics.back().text, test.message);
+    }
+    // The gradient parts' names take nothing from the document: they start
+    // with the generator's own "orv_id_".
+    CompileOptions options = wgslOptions(Emission::Inline, "p_", true);
+    const CompileResult prefixed = compile(documentWithPort("a"), options);
+    ASSERT_TRUE(prefixed.shader);
+    EXPECT_NE(prefixed.shader->find(" = p_orv_id_gradient_snoise(pos, seed);\n"), std::string::npos);
+}
+
 TEST(WgslCommandLine, TargetListedAndCompiled)
 {
     const orvtest::RunResult shader =
@@ -471,6 +588,19 @@ TEST(WgslCommandLine, TargetListedAndCompiled)
         orvtest::runOrv({"--target", "wgsl", "--render", "out.png", std::string(ORV_EXAMPLES) + "/hills.orv.json"});
     EXPECT_EQ(render.status, 2);
     EXPECT_NE(render.err.find("draws with a GLSL target, not --target wgsl"), std::string::npos) << render.err;
+    const orvtest::RunResult gradient =
+        orvtest::runOrv({"--target", "wgsl", "--gradient", std::string(ORV_EXAMPLES) + "/hills.orv.json"});
+    EXPECT_EQ(gradient.status, 0) << gradient.err;
+    EXPECT_NE(gradient.out.find("fn landscape_gradient(pos_orv_id_0: vec2<f32>, height: ptr<function, f32>, "
+                                "gradient: ptr<function, vec2<f32>>){"),
+              std::string::npos);
+    const orvtest::RunResult described = orvtest::runOrv(
+        {"--target", "wgsl", "--gradient", "--describe", std::string(ORV_EXAMPLES) + "/hills.orv.json"});
+    EXPECT_EQ(described.status, 0) << described.err;
+    EXPECT_NE(described.out.find("fn landscape_gradient(pos_orv_id_0: vec2<f32>, height: ptr<function, f32>, "
+                                 "gradient: ptr<function, vec2<f32>>)\n"),
+              std::string::npos)
+        << described.out;
 }
 
 } // namespace
