@@ -406,7 +406,7 @@ ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float*
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        const float n = snoiseSlope(px[j] * frequency, py[j] * frequency, pseed[j], d);
         slopeX[j] += d[0];
         slopeY[j] += d[1];
         sum[j] = addOctave(sum[j], erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]));
@@ -443,8 +443,10 @@ void runEroded(const Arguments& arguments, float* __restrict out, std::size_t co
 
 // One octave of erodedfbm2d's gradient over the points, as
 // erodedFbm2dGradient computes it: the slope and its Jacobian so far carried
-// per point beside the value and the gradient.
+// per point beside the value and the gradient, and the height's own slope.
 struct ErodedLanes {
+    float heightSlopeX[kBlockSize];
+    float heightSlopeY[kBlockSize];
     float slopeX[kBlockSize];
     float slopeY[kBlockSize];
     float jacobianXX[kBlockSize];
@@ -459,20 +461,25 @@ ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const float* __restrict px, cons
                                                 ErodedLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
+        float heightSlope[2];
         float d[2];
         float hessian[3];
-        const float n = snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], d, hessian);
+        const float n = snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], heightSlope, d, hessian);
+        const float heightSlopeX = lanes->heightSlopeX[j] + heightSlope[0];
+        const float heightSlopeY = lanes->heightSlopeY[j] + heightSlope[1];
         const float slopeX = lanes->slopeX[j] + d[0];
         const float slopeY = lanes->slopeY[j] + d[1];
         const float jacobian[3] = {lanes->jacobianXX[j] + hessian[0] * frequency,
                                    lanes->jacobianXY[j] + hessian[1] * frequency,
                                    lanes->jacobianYY[j] + hessian[2] * frequency};
+        lanes->heightSlopeX[j] = heightSlopeX;
+        lanes->heightSlopeY[j] = heightSlopeY;
         lanes->slopeX[j] = slopeX;
         lanes->slopeY[j] = slopeY;
         lanes->jacobianXX[j] = jacobian[0];
         lanes->jacobianXY[j] = jacobian[1];
         lanes->jacobianYY[j] = jacobian[2];
-        value[j] = addOctave(value[j], erodedOctave(n, amplitude, pdamping[j], slopeX, slopeY));
+        value[j] = addOctave(value[j], erodedOctave(n, amplitude, pdamping[j], heightSlopeX, heightSlopeY));
         float gradient[2] = {gradientX[j], gradientY[j]};
         addErodedOctaveDerivative(n, d, frequency, amplitude, pdamping[j], slopeX, slopeY, jacobian, gradient);
         gradientX[j] = gradient[0];
@@ -490,6 +497,7 @@ void runErodedGradient(const Arguments& arguments, float* __restrict value, floa
     ErodedLanes lanes;
     for (std::size_t j = 0; j < count; ++j) {
         damping[j] = erosionDamping(pstrength[j]);
+        lanes.heightSlopeX[j] = lanes.heightSlopeY[j] = 0.0f;
         lanes.slopeX[j] = lanes.slopeY[j] = 0.0f;
         lanes.jacobianXX[j] = lanes.jacobianXY[j] = lanes.jacobianYY[j] = 0.0f;
         value[j] = gradientX[j] = gradientY[j] = 0.0f;

@@ -144,7 +144,7 @@ float erodedFbm2d(float x, float y, float octaves, float lacunarity, float gain,
     float slopeY = 0.0f;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         float d[2];
-        const float n = snoiseGradient(x * frequency, y * frequency, seed, d);
+        const float n = snoiseSlope(x * frequency, y * frequency, seed, d);
         slopeX += d[0];
         slopeY += d[1];
         sum = addOctave(sum, erodedOctave(n, amplitude, damping, slopeX, slopeY));
@@ -162,18 +162,24 @@ float erodedFbm2dGradient(float x, float y, float octaves, float lacunarity, flo
     float gradient[2] = {0.0f, 0.0f};
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    // The height's slope as erodedFbm2d sums it, and the derivatives' own.
+    float heightSlopeX = 0.0f;
+    float heightSlopeY = 0.0f;
     float slopeX = 0.0f;
     float slopeY = 0.0f;
     float jacobian[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        float heightSlope[2];
         float d[2];
         float hessian[3];
-        const float n = snoiseHessian(x * frequency, y * frequency, seed, d, hessian);
+        const float n = snoiseHessian(x * frequency, y * frequency, seed, heightSlope, d, hessian);
+        heightSlopeX += heightSlope[0];
+        heightSlopeY += heightSlope[1];
         slopeX += d[0];
         slopeY += d[1];
         for (int k = 0; k < 3; ++k)
             jacobian[k] += hessian[k] * frequency;
-        sum = addOctave(sum, erodedOctave(n, amplitude, damping, slopeX, slopeY));
+        sum = addOctave(sum, erodedOctave(n, amplitude, damping, heightSlopeX, heightSlopeY));
         addErodedOctaveDerivative(n, d, frequency, amplitude, damping, slopeX, slopeY, jacobian, gradient);
         amplitude *= gain;
         frequency *= lacunarity;
