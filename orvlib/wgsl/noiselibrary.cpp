@@ -424,6 +424,50 @@ fn $erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, streng
 
 )wgsl";
 
+// The gradient functions' gradient of snoise: the one above, what
+// erodedfbm2d's height takes, with each corner's offset v - c + (c.x + c.y)
+// * C.x computed from the corner itself, as in the GLSL library, so that
+// every GPU computes the same offsets: the sum of integers is exact and so
+// is its product with C.x's upper bits (for sums below 4096), which leaves
+// nothing that a compiler could regroup or fuse differently.
+constexpr std::string_view kSimplexPortableGradientTemplate = R"wgsl(
+
+//depends on mod289_2 and permute3
+fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec2<f32>
+  {
+  let C = vec4<f32>(0.211324865405187,
+                    0.366025403784439,
+                   -0.577350269189626,
+                    0.024390243902439);
+  let G = vec2<f32>(0.2113037109375, 2.11596489e-05);
+  var i: vec2<f32> = floor(v + (v.x + v.y) * C.y);
+  let k: f32 = i.x + i.y;
+  let x0: vec2<f32> = v - i + k * G.x + k * G.y;
+  let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
+  let x1: vec2<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  let x2: vec2<f32> = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  let x12: vec4<f32> = vec4<f32>(x1, x2);
+  i = $mod289_2(i);
+  var p: vec3<f32> = $permute3($permute3(i.y + vec3<f32>(0.0, i1.y, 1.0))
+                   + i.x + vec3<f32>(0.0, i1.x, 1.0));
+  p = $permute3(p+vec3<f32>(seed));
+  let t: vec3<f32> = max(0.5 - vec3<f32>(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), vec3<f32>(0.0));
+  let t2: vec3<f32> = t*t;
+  let x: vec3<f32> = 2.0 * fract(p * C.www) - 1.0;
+  let h: vec3<f32> = abs(x) - 0.5;
+  let ox: vec3<f32> = floor(x + 0.5);
+  let a0: vec3<f32> = x - ox;
+  let norm: vec3<f32> = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  let g: vec3<f32> = vec3<f32>(a0.x * x0.x + h.x * x0.y, a0.yz * x12.xz + h.yz * x12.yw);
+  let w: vec3<f32> = norm * (-8.0 * t2 * t * g);
+  let s: vec3<f32> = norm * t2 * t2;
+  let gradient: vec2<f32> = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * vec2<f32>(a0.x, h.x) + s.y * vec2<f32>(a0.y, h.y) + s.z * vec2<f32>(a0.z, h.z);
+  return 130.0 * gradient;
+}
+
+)wgsl";
+
 // The gradients of the other functions with respect to their position, as
 // the GLSL library's gradient parts compute them, written only into a shader
 // with a gradient function that calls them: the lattice, the hashes and the
@@ -437,7 +481,7 @@ fn $orv_id_gradient_fbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    sum += $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -453,7 +497,7 @@ constexpr std::string_view kRidgedMultifractalGradientTemplate = R"wgsl(
 //depends on snoise and its gradient
 fn $orv_id_gradient_ridgedmultifractal(pos: vec2<f32>, octaves: f32, lacunarity: f32, h: f32, offset: f32, gain: f32, seed: f32) -> vec2<f32> {
   var noise: f32 = $snoise(pos, seed);
-  var noiseGradient: vec2<f32> = $orv_id_gradient_snoise(pos, seed);
+  var noiseGradient: vec2<f32> = $orv_id_gradient_snoise_portable(pos, seed);
   var ridge: f32 = offset - abs(noise);
   var ridgeGradient: vec2<f32> = select(-noiseGradient, noiseGradient, noise < 0.0);
   var signal: f32 = ridge * ridge;
@@ -467,7 +511,7 @@ fn $orv_id_gradient_ridgedmultifractal(pos: vec2<f32>, octaves: f32, lacunarity:
     weightGradient = select(vec2<f32>(0.0), signalGradient*gain, weight > 0.0 && weight < 1.0);
     weight = clamp(weight, 0.0, 1.0);
     noise = $snoise(pos*frequency, seed);
-    noiseGradient = $orv_id_gradient_snoise(pos*frequency, seed)*frequency;
+    noiseGradient = $orv_id_gradient_snoise_portable(pos*frequency, seed)*frequency;
     ridge = offset - abs(noise);
     ridgeGradient = select(-noiseGradient, noiseGradient, noise < 0.0);
     let squared: f32 = ridge * ridge;
@@ -490,7 +534,7 @@ constexpr std::string_view kHybridMultifractalGradientTemplate = R"wgsl(
 //depends on snoise and its gradient
 fn $orv_id_gradient_hybridmultifractal(pos: vec2<f32>, octaves: f32, lacunarity: f32, h: f32, offset: f32, seed: f32) -> vec2<f32> {
   var weight: f32 = $snoise(pos, seed) + offset;
-  var result: vec2<f32> = $orv_id_gradient_snoise(pos, seed);
+  var result: vec2<f32> = $orv_id_gradient_snoise_portable(pos, seed);
   var weightGradient: vec2<f32> = result;
   var frequency: f32 = lacunarity;
   for(var i: f32 = 1.0; i<octaves && i<1024.0; i += 1.0) {
@@ -498,7 +542,7 @@ fn $orv_id_gradient_hybridmultifractal(pos: vec2<f32>, octaves: f32, lacunarity:
     weight = min(weight, 1.0);
     let exponent: f32 = pow(pow(lacunarity, i), -h);
     let signal: f32 = ($snoise(pos*frequency, seed) + offset) * exponent;
-    let signalGradient: vec2<f32> = $orv_id_gradient_snoise(pos*frequency, seed) * (frequency * exponent);
+    let signalGradient: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed) * (frequency * exponent);
     result += weightGradient * signal + weight * signalGradient;
     weightGradient = weightGradient * signal + weight * signalGradient;
     weight *= signal;
@@ -516,15 +560,17 @@ constexpr std::string_view kSimplex3dGradientTemplate = R"wgsl(
 fn $orv_id_gradient_snoise3d(v: vec3<f32>, seed: f32) -> vec3<f32>
   {
   let C = vec2<f32>(1.0/6.0, 1.0/3.0);
-  var i: vec3<f32> = floor(v + dot(v, C.yyy));
-  let x0: vec3<f32> = v - i + dot(i, C.xxx);
+  let G = vec2<f32>(0.16668701171875, -2.0340085e-05);
+  var i: vec3<f32> = floor(v + (v.x + v.y + v.z) * C.y);
+  let k: f32 = i.x + i.y + i.z;
+  let x0: vec3<f32> = v - i + k * G.x + k * G.y;
   let g: vec3<f32> = vec3<f32>(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   let l: vec3<f32> = 1.0 - g;
   let i1: vec3<f32> = min(g.xyz, l.zxy);
   let i2: vec3<f32> = max(g.xyz, l.zxy);
-  let x1: vec3<f32> = x0 - i1 + C.xxx;
-  let x2: vec3<f32> = x0 - i2 + C.yyy;
-  let x3: vec3<f32> = x0 - 0.5;
+  let x1: vec3<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  let x2: vec3<f32> = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  let x3: vec3<f32> = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
   i = $mod289_3(i);
   var p: vec4<f32> = $permute4($permute4($permute4(
              i.z + vec4<f32>(0.0, i1.z, i2.z, 1.0))
@@ -620,7 +666,7 @@ fn $orv_id_gradient_billow2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    let octave: vec2<f32> = $orv_id_gradient_snoise(pos*frequency, seed)*(2.0*amplitude*frequency);
+    let octave: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(2.0*amplitude*frequency);
     sum += select(octave, -octave, $snoise(pos*frequency, seed) < 0.0);
     amplitude *= gain;
     frequency *= lacunarity;
@@ -638,7 +684,7 @@ fn $orv_id_gradient_turbulence2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, 
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    let octave: vec2<f32> = $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    let octave: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
     sum += select(octave, -octave, $snoise(pos*frequency, seed) < 0.0);
     amplitude *= gain;
     frequency *= lacunarity;
@@ -677,11 +723,14 @@ fn $orv_id_hessian_snoise(v: vec2<f32>, seed: f32) -> vec3<f32>
                     0.366025403784439,
                    -0.577350269189626,
                     0.024390243902439);
-  var i: vec2<f32> = floor(v + dot(v, C.yy));
-  let x0: vec2<f32> = v - i + dot(i, C.xx);
+  let G = vec2<f32>(0.2113037109375, 2.11596489e-05);
+  var i: vec2<f32> = floor(v + (v.x + v.y) * C.y);
+  let k: f32 = i.x + i.y;
+  let x0: vec2<f32> = v - i + k * G.x + k * G.y;
   let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
-  var x12: vec4<f32> = x0.xyxy + C.xxzz;
-  x12 = vec4<f32>(x12.xy - i1, x12.zw);
+  let x1: vec2<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  let x2: vec2<f32> = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  let x12: vec4<f32> = vec4<f32>(x1, x2);
   i = $mod289_2(i);
   var p: vec3<f32> = $permute3($permute3(i.y + vec3<f32>(0.0, i1.y, 1.0))
                    + i.x + vec3<f32>(0.0, i1.x, 1.0));
@@ -721,7 +770,7 @@ fn $orv_id_gradient_erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, g
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
     let p: vec2<f32> = pos*frequency;
     let n: f32 = $snoise(p, seed);
-    let d: vec2<f32> = $orv_id_gradient_snoise(p, seed);
+    let d: vec2<f32> = $orv_id_gradient_snoise_portable(p, seed);
     slope += d;
     slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
     let divisor: f32 = 1.0 + damping*dot(slope, slope);
@@ -758,6 +807,7 @@ constexpr PartEntry kParts[] = {
     {LibraryPart::Trigonometry, kTrigonometryTemplate, {"reducedangle", "sine", "cosine", "cosinesine"}},
     {LibraryPart::SimplexGradient, kSimplexGradientTemplate, {"orv_id_gradient_snoise"}},
     {LibraryPart::ErodedFbm2d, kErodedFbm2dTemplate, {"erodedfbm2d"}},
+    {LibraryPart::SimplexPortableGradient, kSimplexPortableGradientTemplate, {"orv_id_gradient_snoise_portable"}},
     {LibraryPart::Fbm2dGradient, kFbm2dGradientTemplate, {"orv_id_gradient_fbm2d"}},
     {LibraryPart::RidgedMultifractalGradient, kRidgedMultifractalGradientTemplate,
      {"orv_id_gradient_ridgedmultifractal"}},
@@ -802,12 +852,14 @@ void LibraryParts::add(LibraryPart part)
     // Each prerequisite added through add, so that its own are added too.
     switch (part) {
     case P::ErodedFbm2d:
+        add(P::SimplexGradient);
+        break;
     case P::Fbm2dGradient:
     case P::RidgedMultifractalGradient:
     case P::HybridMultifractalGradient:
     case P::Billow2dGradient:
     case P::Turbulence2dGradient:
-        add(P::SimplexGradient);
+        add(P::SimplexPortableGradient);
         break;
     case P::Simplex3dGradient:
         add(P::Simplex3d);
@@ -817,6 +869,7 @@ void LibraryParts::add(LibraryPart part)
         break;
     case P::ErodedFbm2dGradient:
         add(P::ErodedFbm2d);
+        add(P::SimplexPortableGradient);
         add(P::SimplexHessian);
         break;
     default:

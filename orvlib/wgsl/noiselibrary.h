@@ -32,14 +32,17 @@ enum class LibraryPart : std::uint8_t {
     /// sine, cosine and cosinesine: WGSL's sin and cos promise only an
     /// absolute error of 2^-11, which SwiftShader's reaches.
     Trigonometry,
-    /// The gradient of snoise, which erodedfbm2d's height needs.
+    /// The gradient of snoise, as erodedfbm2d's height takes it.
     SimplexGradient,
     /// erodedfbm2d (needs SimplexGradient).
     ErodedFbm2d,
-    // The gradients of the other noise functions with respect to their
-    // position, written only into a shader with a gradient function that
-    // calls them, each with the parts it names.
-    /// Of fbm2d (needs SimplexGradient).
+    // The gradients of the noise functions with respect to their position,
+    // written only into a shader with a gradient function that calls them,
+    // each with the parts it names.
+    /// Of snoise, as the gradient functions take it: the same derivative
+    /// computed in a form that every GPU computes alike.
+    SimplexPortableGradient,
+    /// Of fbm2d (needs SimplexPortableGradient).
     Fbm2dGradient,
     RidgedMultifractalGradient,
     HybridMultifractalGradient,
@@ -52,7 +55,8 @@ enum class LibraryPart : std::uint8_t {
     Warp2dGradient,
     /// The second derivatives of snoise (xx, xy, yy).
     SimplexHessian,
-    /// Of erodedfbm2d (needs ErodedFbm2d and SimplexHessian).
+    /// Of erodedfbm2d (needs ErodedFbm2d, SimplexPortableGradient and
+    /// SimplexHessian).
     ErodedFbm2dGradient,
 };
 
