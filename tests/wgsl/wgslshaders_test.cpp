@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,62 @@ TEST(WgslInChromium, ShadersCompileAndComputeTheCpuHeights)
     }
 }
 
+// The rules that choose a branch or weigh one input by another, each input
+// fed its own value so that a rule which took the wrong operand's
+// derivative shows (the built-ins' documents feed every input alike).
+void addBranchingRules(BrowserJobs& jobs)
+{
+    struct Rule {
+        const char* label;
+        const char* type;
+        const char* inputs;
+        const char* output;
+    };
+    static const Rule rules[] = {
+        {"min", "min", R"("a": "d.x", "b": "d.y")", "result"},
+        {"max", "max", R"("a": "d.x", "b": "d.y")", "result"},
+        {"clamp by min", "clamp", R"("x": "d.x", "min": "d.y", "max": 1.5)", "result"},
+        {"clamp by max", "clamp", R"("x": "d.x", "min": -1.5, "max": "d.y")", "result"},
+        {"abs", "abs", R"("source": "d.x")", "result"},
+        {"smoothstep", "smoothstep", R"("value": "d.x", "minedge": "d.y", "maxedge": 2.5)", "result"},
+        {"mix", "mix", R"("x": 1.0, "y": "d.y", "a": "d.x")", "result"},
+        {"remap", "remap", R"("value": "d.x", "inmin": "d.y", "inmax": 4.5, "outmin": -1, "outmax": "d.x")",
+         "result"},
+        {"bias", "bias", R"("value": "d.x", "bias": 0.3)", "result"},
+        {"sqrt", "sqrt", R"("source": "d.x")", "result"},
+        {"log", "log", R"("source": "d.x")", "result"},
+        {"exp", "exp", R"("source": "d.x")", "result"},
+        {"cos", "cos", R"("source": "d.x")", "result"},
+        {"step", "step", R"("edge": "d.y", "value": "d.x")", "result"},
+        {"mul1", "mul1", R"("lhs": "d.x", "rhs": "d.y")", "result"},
+        {"length2", "length2", R"("v": "inputs.pos")", "result"},
+        {"distance2", "distance2", R"("a": "inputs.pos", "b": [0.5, -1.5])", "result"},
+        {"dot2", "dot2", R"("a": "inputs.pos", "b": [0.5, -1.5])", "result"},
+        {"cellular2 f1 by jitter", "cellular2", R"("pos": "inputs.pos", "jitter": "d.x")", "f1"},
+        {"fbm2", "fbm2", R"("pos": "inputs.pos")", "result"},
+        {"hybrid", "hybridmultifractal", R"("pos": "inputs.pos")", "result"},
+        {"turbulence2", "turbulence2", R"("pos": "inputs.pos")", "result"},
+        {"erodedfbm2", "erodedfbm2", R"("pos": "inputs.pos", "strength": 2)", "result"},
+    };
+    for (const Rule& rule : rules)
+        jobs.addGrid(std::string("rule ") + rule.label, oneModule(rule.type, rule.inputs, rule.output), -4.0f,
+                     8.0f / kGridSize);
+    // Vectors through a demux: the angle and the amount that weigh them.
+    const auto throughDemux = [](const std::string& type, const std::string& inputs) {
+        return R"({"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
+            "outputs": [{"name": "height", "source": "e.y"}], "modules": [
+            {"name": "d", "type": "demux2", "inputs": {"m": "inputs.pos"}},
+            {"name": "m", "type": ")" +
+               type + R"(", "inputs": {)" + inputs + R"(}},
+            {"name": "e", "type": "demux2", "inputs": {"m": "m.result"}}]}]})";
+    };
+    jobs.addGrid("rule rotate2 by angle", throughDemux("rotate2", R"("v": "inputs.pos", "angle": "d.x")"), -4.0f,
+                 8.0f / kGridSize);
+    jobs.addGrid("rule normalize2", throughDemux("normalize2", R"("v": "inputs.pos")"), -4.0f, 8.0f / kGridSize);
+    jobs.addGrid("rule warp2 by amount", throughDemux("warp2", R"("pos": "inputs.pos", "amount": "d.x")"), -4.0f,
+                 8.0f / kGridSize);
+}
+
 // The ranges and the worst differences of one grid's heights and gradients
 // (both components together).
 struct GradientParity {
@@ -346,6 +403,7 @@ TEST(WgslInChromium, GradientFunctionsCompileAndComputeTheCpuGradients)
     addBuiltins(jobs);
     addGeneratedDocuments(jobs);
     addWgslSpellings(jobs);
+    addBranchingRules(jobs);
     // A program that holds the library once: --library only with --gradient
     // has every part that gradient shaders without their library call.
     CompileOptions libraryOnly = wgslOptions(Emission::Inline, "", true);
@@ -511,6 +569,13 @@ TEST(WgslGradient, KeepsTheShaderWithoutItBeforeIt)
                                  "gradient: ptr<function, vec2<f32>>){\n"),
                       std::string::npos);
             EXPECT_EQ(after.find("fn ground("), std::string::npos);
+            // Streamed in parts, the same text.
+            DiagnosticList ignored;
+            const std::unique_ptr<Terrain> terrain = Terrain::read(document, options, ignored);
+            ASSERT_NE(terrain, nullptr);
+            std::ostringstream streamed;
+            EXPECT_TRUE(terrain->writeShader(streamed, options, ignored));
+            EXPECT_EQ(streamed.str(), *with.shader);
             // The names it defines, as the description lists them.
             ASSERT_TRUE(with.function);
             EXPECT_EQ(with.function->gradientName, "ground_gradient");
