@@ -38,15 +38,31 @@ bool breaksGradientFunction(const std::string& name, std::string_view prefix)
            std::find(parts.begin(), parts.end(), std::string_view(name).substr(prefix.size())) != parts.end();
 }
 
+// WGSL's limit on a function's parameters.
+constexpr std::size_t kMaxParameters = 255;
+
+ShaderProblem describeTooManyParameters(const ModuleType& owner, std::size_t parameters)
+{
+    return ShaderProblem{composeText("Error: The WGSL gradient function of module type \"",
+                                     PrintableName{owner.getName()}, "\" would take ", parameters,
+                                     " parameters, more than WGSL's ", kMaxParameters, "\n"),
+                         &owner};
+}
+
 // The first port of `type` or of a composite type it uses that breaks the
-// gradient function; without recursion, as types may nest many thousands deep.
-optional<ShaderProblem> findGradientPortProblem(const ModuleType& type, std::string_view prefix)
+// gradient function, or with Emission::Functions a used type whose gradient
+// twin, each port with its two derivatives, would take more parameters than
+// WGSL allows; without recursion, as types may nest many thousands deep.
+optional<ShaderProblem> findGradientPortProblem(const ModuleType& type, Emission emission, std::string_view prefix)
 {
     std::unordered_set<const ModuleType*> seen{&type};
     std::vector<const ModuleType*> pending{&type};
     while (!pending.empty()) {
         const ModuleType& owner = *pending.back();
         pending.pop_back();
+        const std::size_t twinParameters = 3 * (owner.getInputs().size() + owner.getOutputs().size());
+        if (emission == Emission::Functions && &owner != &type && twinParameters > kMaxParameters)
+            return describeTooManyParameters(owner, twinParameters);
         std::vector<const std::string*> names;
         for (const auto& input : owner.getInputs())
             names.push_back(&input->getName());
@@ -72,7 +88,8 @@ optional<ShaderProblem> findGradientPortProblem(const ModuleType& type, std::str
 
 // What the gradient function adds: its name, its last parameter beside the
 // full signature's ports, and what every port's name must leave free.
-optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSignature, const ShaderNaming& naming)
+optional<ShaderProblem> findGradientProblem(const ModuleType& type, Emission emission, bool fullSignature,
+                                            const ShaderNaming& naming)
 {
     const std::string gradientName =
         getGradientFunctionName(naming.functionName.empty() ? type.getName() : naming.functionName);
@@ -81,15 +98,18 @@ optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSig
                                          PrintableName{gradientName}, "\n"),
                              &type};
     if (fullSignature) {
-        for (const FunctionPort& port : listFunctionPorts(type, fullSignature)) {
+        const std::vector<FunctionPort> ports = listFunctionPorts(type, fullSignature);
+        for (const FunctionPort& port : ports) {
             if (port.name == kGradientParameter)
                 return ShaderProblem{composeText("Error: Port name \"", kGradientParameter, "\" of module type \"",
                                                  PrintableName{type.getName()},
                                                  "\" is the gradient function's own parameter\n"),
                                      &type};
         }
+        if (ports.size() + 1 > kMaxParameters)
+            return describeTooManyParameters(type, ports.size() + 1);
     }
-    return findGradientPortProblem(type, naming.prefix);
+    return findGradientPortProblem(type, emission, naming.prefix);
 }
 
 } // namespace
@@ -109,7 +129,7 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
         return problem;
     if (!gradient)
         return nullopt;
-    if (optional<ShaderProblem> problem = findGradientProblem(type, fullSignature, naming))
+    if (optional<ShaderProblem> problem = findGradientProblem(type, emission, fullSignature, naming))
         return problem;
     // The gradient function writes each module's derivatives beside its
     // text: under twice the height function again.

@@ -20,8 +20,9 @@ inline optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const
 
 /// Whether generateShader can turn `type` into a WGSL shader
 /// (orv::findShaderProblem); with `gradient`, with its gradient function too:
-/// then its name, the derivative variables of every port and the functions
-/// that the derivative rules call are checked as well, and the text may be
+/// then its name, the derivative variables of every port, the functions
+/// that the derivative rules call and the number of its functions'
+/// parameters (at most 255 in WGSL) are checked as well, and the text may be
 /// three times as large.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, bool fullSignature,
                                           const ShaderNaming& naming, bool gradient,

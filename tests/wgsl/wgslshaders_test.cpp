@@ -632,6 +632,42 @@ TEST(WgslGradient, TheNamesItAddsAreChecked)
         ASSERT_FALSE(refused.diagnostics.empty());
         EXPECT_EQ(refused.diagnostics.back().text, test.message);
     }
+    // A gradient twin takes each port with its two derivatives, more than
+    // WGSL's 255 parameters for a type of 86 ports (85 would be 255).
+    std::string ports = R"({"name": "pos", "type": "2f"})";
+    for (int index = 0; index < 84; ++index)
+        ports += R"(, {"name": "p)" + std::to_string(index) + R"(", "type": "1f"})";
+    const std::string many = R"({"moduleTypes": [{"name": "top", "inputs": [{"name": "pos", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "h.height"}],
+        "modules": [{"name": "h", "type": "many", "inputs": {"pos": "inputs.pos"}}]},
+        {"name": "many", "inputs": [)" + ports + R"(], "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]}]})";
+    EXPECT_TRUE(compile(many, wgslOptions(Emission::Functions)).shader);
+    EXPECT_TRUE(compile(many, wgslOptions(Emission::Inline, "", true)).shader);
+    const CompileResult twin = compile(many, wgslOptions(Emission::Functions, "", true));
+    EXPECT_FALSE(twin.shader);
+    ASSERT_FALSE(twin.diagnostics.empty());
+    EXPECT_EQ(twin.diagnostics.back().text,
+              "Error: The WGSL gradient function of module type \"many\" would take 258 parameters, more than "
+              "WGSL's 255\n");
+    // The full signature's gradient function takes `gradient` beside the
+    // ports: one more than a type of 255 ports may.
+    std::string widePorts = R"({"name": "pos", "type": "2f"})";
+    for (int index = 0; index < 253; ++index)
+        widePorts += R"(, {"name": "p)" + std::to_string(index) + R"(", "type": "1f"})";
+    const std::string wide = R"({"moduleTypes": [{"name": "wide", "inputs": [)" + widePorts +
+                             R"(], "outputs": [{"name": "height", "source": "n.result"}],
+        "modules": [{"name": "n", "type": "noise2", "inputs": {"pos": "inputs.pos"}}]}]})";
+    CompileOptions full = wgslOptions();
+    full.signature = glsl::Signature::Full;
+    EXPECT_TRUE(compile(wide, full).shader);
+    full.gradient = true;
+    const CompileResult fullGradient = compile(wide, full);
+    EXPECT_FALSE(fullGradient.shader);
+    ASSERT_FALSE(fullGradient.diagnostics.empty());
+    EXPECT_EQ(fullGradient.diagnostics.back().text,
+              "Error: The WGSL gradient function of module type \"wide\" would take 256 parameters, more than "
+              "WGSL's 255\n");
     // The gradient parts' names take nothing from the document: they start
     // with the generator's own "orv_id_".
     CompileOptions options = wgslOptions(Emission::Inline, "p_", true);
