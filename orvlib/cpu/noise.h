@@ -202,7 +202,7 @@ struct SimplexCorners {
 };
 
 ORV_CPU_INLINE void simplex2dDerivative(float vx, float vy, const SimplexCorners& c, float* derivative,
-                                        float* hessian)
+                                        float* hessian, float* value)
 {
     constexpr float Gh = kSimplexSkewUpper;
     constexpr float Gl = kSimplexSkewLower;
@@ -219,14 +219,17 @@ ORV_CPU_INLINE void simplex2dDerivative(float vx, float vy, const SimplexCorners
         t2[k] = t[k] * t[k];
         g[k] = c.a0[k] * dx[k] + c.h[k] * dy[k];
     }
+    float q[3];
+    for (int k = 0; k < 3; ++k)
+        q[k] = (c.norm[k] * t2[k]) * t2[k];
+    if (value)
+        *value = 130.0f * ((q[0] * g[0] + q[1] * g[1]) + q[2] * g[2]);
     if (derivative) {
         // d(norm t^4 g) = norm (t^4 (a0, h) - 8 t^3 g d), t 0 beyond the
         // falloff; summed in the order of the shader's function.
-        float w[3], q[3];
-        for (int k = 0; k < 3; ++k) {
+        float w[3];
+        for (int k = 0; k < 3; ++k)
             w[k] = c.norm[k] * (((-8.0f * t2[k]) * t[k]) * g[k]);
-            q[k] = (c.norm[k] * t2[k]) * t2[k];
-        }
         derivative[0] = 130.0f * (((((w[0] * dx[0] + w[1] * dx[1]) + w[2] * dx[2]) + q[0] * c.a0[0]) + q[1] * c.a0[1]) +
                                   q[2] * c.a0[2]);
         derivative[1] = 130.0f * (((((w[0] * dy[0] + w[1] * dy[1]) + w[2] * dy[2]) + q[0] * c.h[0]) + q[1] * c.h[1]) +
@@ -261,11 +264,13 @@ ORV_CPU_INLINE void simplex2dDerivative(float vx, float vy, const SimplexCorners
 // snoise, with `slope` its derivative with respect to v as erodedfbm2d's
 // height takes it (the shader's orv_id_gradient_snoise: the height's offsets)
 // into slope[0] and [1], with `derivative` the same as the gradient functions
-// take it (simplex2dDerivative) and with `hessian` their second derivatives.
+// take it (simplex2dDerivative), with `hessian` their second derivatives and
+// with `portable` the noise at simplex2dDerivative's offsets, what the
+// derivative rules of the gradient functions weigh.
 // The corners and their gradients are constant, the offsets from them move
 // with v.
 ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, float* derivative = nullptr,
-                               float* hessian = nullptr)
+                               float* hessian = nullptr, float* portable = nullptr)
 {
     using detail::mod289;
     using detail::permute;
@@ -348,11 +353,11 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, flo
         slope[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
         slope[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
     }
-    if (derivative || hessian) {
+    if (derivative || hessian || portable) {
         corners.a0[0] = a0x, corners.a0[1] = a0y, corners.a0[2] = a0z;
         corners.h[0] = hx, corners.h[1] = hy, corners.h[2] = hz;
         corners.norm[0] = normX, corners.norm[1] = normY, corners.norm[2] = normZ;
-        simplex2dDerivative(vx, vy, corners, derivative, hessian);
+        simplex2dDerivative(vx, vy, corners, derivative, hessian, portable);
     }
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
@@ -371,18 +376,22 @@ ORV_CPU_INLINE float snoiseSlope(float vx, float vy, float seed, float* slope)
 }
 
 /// snoise with its derivative with respect to v into derivative[0] and [1]
-/// as the gradient functions take it.
-ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative)
+/// as the gradient functions take it, and with `portable` the noise that
+/// their derivative rules weigh (the shader's
+/// orv_id_gradient_snoise_portable, which the same GPU may compute otherwise
+/// than snoise by a rounding).
+ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative, float* portable = nullptr)
 {
-    return detail::simplex2d(vx, vy, seed, nullptr, derivative);
+    return detail::simplex2d(vx, vy, seed, nullptr, derivative, nullptr, portable);
 }
 
-/// snoise with its slope as erodedfbm2d's height takes it, and its derivative
-/// and second derivatives (xx, xy, yy) with respect to v as the gradient
-/// functions take them.
-ORV_CPU_INLINE float snoiseHessian(float vx, float vy, float seed, float* slope, float* derivative, float* hessian)
+/// snoise with its slope as erodedfbm2d's height takes it, and its derivative,
+/// second derivatives (xx, xy, yy) with respect to v and portable noise as the
+/// gradient functions take them.
+ORV_CPU_INLINE float snoiseHessian(float vx, float vy, float seed, float* slope, float* derivative, float* hessian,
+                                   float* portable)
 {
-    return detail::simplex2d(vx, vy, seed, slope, derivative, hessian);
+    return detail::simplex2d(vx, vy, seed, slope, derivative, hessian, portable);
 }
 
 
