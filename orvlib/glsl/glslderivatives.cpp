@@ -47,7 +47,7 @@ constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Demux2, {"", "float x@ = m@.x;\nfloat y@ = m@.y;\n"}},
     {B::Mux2, {"", "vec2 m@ = vec2(x@, y@);\n"}},
     {B::Noise2,
-     {"vec2 noiseGradient = orv_id_gradient_snoise_portable(pos, seed);\n", "float result@ = dot(noiseGradient, pos@);\n"},
+     {"vec2 noiseGradient = orv_id_gradient_snoise_portable(pos, seed).xy;\n", "float result@ = dot(noiseGradient, pos@);\n"},
      P::SimplexPortableGradient},
     {B::Fbm2, {"vec2 noiseGradient = orv_id_gradient_fbm2d(pos, octaves, lacunarity, gain, seed);\n",
                "float result@ = dot(noiseGradient, pos@);\n"},

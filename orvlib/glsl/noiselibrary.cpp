@@ -419,7 +419,7 @@ vec2 $orv_id_gradient_snoise(vec2 v, float seed)
 constexpr std::string_view kSimplexPortableGradientTemplate = R"glsl(
 
 //depends on mod289 and permute
-vec2 $orv_id_gradient_snoise_portable(vec2 v, float seed)
+vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
   {
   const vec4 C = vec4(0.211324865405187,
                       0.366025403784439,
@@ -451,7 +451,7 @@ vec2 $orv_id_gradient_snoise_portable(vec2 v, float seed)
   vec3 s = norm * t2 * t2;
   vec2 gradient = w.x * x0 + w.y * x12.xy + w.z * x12.zw
                 + s.x * vec2(a0.x, h.x) + s.y * vec2(a0.y, h.y) + s.z * vec2(a0.z, h.z);
-  return 130.0 * gradient;
+  return vec3(130.0 * gradient, 130.0 * (s.x * g.x + s.y * g.y + s.z * g.z));
 }
 
 )glsl";
@@ -464,7 +464,7 @@ vec2 $orv_id_gradient_fbm2d(vec2 pos, float octaves, float lacunarity, float gai
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
+    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed).xy*(amplitude*frequency);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -479,8 +479,9 @@ constexpr std::string_view kRidgedMultifractalGradientTemplate = R"glsl(
 
 //depends on snoise and its gradient
 vec2 $orv_id_gradient_ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
-  float noise = $snoise(pos, seed);
-  vec2 noiseGradient = $orv_id_gradient_snoise_portable(pos, seed);
+  vec3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float noise = octave.z;
+  vec2 noiseGradient = octave.xy;
   float ridge = offset - abs(noise);
   vec2 ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
   float signal = ridge * ridge;
@@ -493,8 +494,9 @@ vec2 $orv_id_gradient_ridgedmultifractal(vec2 pos, float octaves, float lacunari
     weight = signal*gain;
     weightGradient = (weight > 0.0 && weight < 1.0) ? signalGradient*gain : vec2(0.0);
     weight = clamp(weight, 0.0, 1.0);
-    noise = $snoise(pos*frequency, seed);
-    noiseGradient = $orv_id_gradient_snoise_portable(pos*frequency, seed)*frequency;
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    noise = octave.z;
+    noiseGradient = octave.xy*frequency;
     ridge = offset - abs(noise);
     ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
     float squared = ridge * ridge;
@@ -516,16 +518,18 @@ constexpr std::string_view kHybridMultifractalGradientTemplate = R"glsl(
 
 //depends on snoise and its gradient
 vec2 $orv_id_gradient_hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float seed){
-  float weight = $snoise(pos, seed) + offset;
-  vec2 result = $orv_id_gradient_snoise_portable(pos, seed);
+  vec3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float weight = octave.z + offset;
+  vec2 result = octave.xy;
   vec2 weightGradient = result;
   float frequency = lacunarity;
   for(float i=1.0; i<octaves && i<1024.0; ++i) {
     weightGradient = weight < 1.0 ? weightGradient : vec2(0.0);
     weight = min(weight, 1.0);
     float exponent = pow(pow(lacunarity, i), -h);
-    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
-    vec2 signalGradient = $orv_id_gradient_snoise_portable(pos*frequency, seed) * (frequency * exponent);
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    float signal = (octave.z + offset) * exponent;
+    vec2 signalGradient = octave.xy * (frequency * exponent);
     result += weightGradient * signal + weight * signalGradient;
     weightGradient = weightGradient * signal + weight * signalGradient;
     weight *= signal;
@@ -648,8 +652,9 @@ vec2 $orv_id_gradient_billow2d(vec2 pos, float octaves, float lacunarity, float 
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    vec2 octave = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(2.0*amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    vec3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    vec2 octave = noise.xy*(2.0*amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -666,8 +671,9 @@ vec2 $orv_id_gradient_turbulence2d(vec2 pos, float octaves, float lacunarity, fl
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    vec2 octave = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    vec3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    vec2 octave = noise.xy*(amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -777,8 +783,9 @@ vec2 $orv_id_gradient_erodedfbm2d(vec2 pos, float octaves, float lacunarity, flo
   vec3 slopeJacobian = vec3(0.0);
   for(float i=0.0; i<octaves && i<1024.0; ++i){
     vec2 p = pos*frequency;
-    float n = $snoise(p, seed);
-    vec2 d = $orv_id_gradient_snoise_portable(p, seed);
+    vec3 noise = $orv_id_gradient_snoise_portable(p, seed);
+    float n = noise.z;
+    vec2 d = noise.xy;
     slope += d;
     slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
     float divisor = 1.0 + damping*dot(slope, slope);

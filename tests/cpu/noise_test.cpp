@@ -446,8 +446,11 @@ TEST(SimplexNoise, SecondDerivativesAreThoseOfTheGradient)
         float hd[2];
         float hslope[2];
         float hessian[3];
-        EXPECT_EQ(snoiseHessian(x, y, 4.0f, hslope, hd, hessian), snoiseGradient(x, y, 4.0f, d));
+        float portable;
+        float hportable;
+        EXPECT_EQ(snoiseHessian(x, y, 4.0f, hslope, hd, hessian, &hportable), snoiseGradient(x, y, 4.0f, d, &portable));
         EXPECT_EQ(snoiseSlope(x, y, 4.0f, slope), snoise(x, y, 4.0f));
+        EXPECT_EQ(hportable, portable);
         EXPECT_EQ(hd[0], d[0]);
         EXPECT_EQ(hd[1], d[1]);
         EXPECT_EQ(hslope[0], slope[0]);
