@@ -424,16 +424,17 @@ fn $erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, streng
 
 )wgsl";
 
-// The gradient functions' gradient of snoise: the one above, what
-// erodedfbm2d's height takes, with each corner's offset v - c + (c.x + c.y)
-// * C.x computed from the corner itself, as in the GLSL library, so that
-// every GPU computes the same offsets: the sum of integers is exact and so
-// is its product with C.x's upper bits (for sums below 4096), which leaves
-// nothing that a compiler could regroup or fuse differently.
+// The gradient functions' gradient of snoise (.xy) and the noise at the same
+// offsets (.z): the one above, what erodedfbm2d's height takes, with each
+// corner's offset v - c + (c.x + c.y) * C.x computed from the corner itself,
+// as in the GLSL library, so that every GPU computes the same offsets: the
+// sum of integers is exact and so is its product with C.x's upper bits (for
+// sums below 4096), which leaves nothing that a compiler could regroup or
+// fuse differently. The gradient parts weigh that noise, not snoise's.
 constexpr std::string_view kSimplexPortableGradientTemplate = R"wgsl(
 
 //depends on mod289_2 and permute3
-fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec2<f32>
+fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec3<f32>
   {
   let C = vec4<f32>(0.211324865405187,
                     0.366025403784439,
@@ -463,7 +464,7 @@ fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec2<f32>
   let s: vec3<f32> = norm * t2 * t2;
   let gradient: vec2<f32> = w.x * x0 + w.y * x12.xy + w.z * x12.zw
                 + s.x * vec2<f32>(a0.x, h.x) + s.y * vec2<f32>(a0.y, h.y) + s.z * vec2<f32>(a0.z, h.z);
-  return 130.0 * gradient;
+  return vec3<f32>(130.0 * gradient, 130.0 * (s.x * g.x + s.y * g.y + s.z * g.z));
 }
 
 )wgsl";
@@ -481,7 +482,7 @@ fn $orv_id_gradient_fbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
+    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed).xy*(amplitude*frequency);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -496,8 +497,9 @@ constexpr std::string_view kRidgedMultifractalGradientTemplate = R"wgsl(
 
 //depends on snoise and its gradient
 fn $orv_id_gradient_ridgedmultifractal(pos: vec2<f32>, octaves: f32, lacunarity: f32, h: f32, offset: f32, gain: f32, seed: f32) -> vec2<f32> {
-  var noise: f32 = $snoise(pos, seed);
-  var noiseGradient: vec2<f32> = $orv_id_gradient_snoise_portable(pos, seed);
+  var octave: vec3<f32> = $orv_id_gradient_snoise_portable(pos, seed);
+  var noise: f32 = octave.z;
+  var noiseGradient: vec2<f32> = octave.xy;
   var ridge: f32 = offset - abs(noise);
   var ridgeGradient: vec2<f32> = select(-noiseGradient, noiseGradient, noise < 0.0);
   var signal: f32 = ridge * ridge;
@@ -510,8 +512,9 @@ fn $orv_id_gradient_ridgedmultifractal(pos: vec2<f32>, octaves: f32, lacunarity:
     weight = signal*gain;
     weightGradient = select(vec2<f32>(0.0), signalGradient*gain, weight > 0.0 && weight < 1.0);
     weight = clamp(weight, 0.0, 1.0);
-    noise = $snoise(pos*frequency, seed);
-    noiseGradient = $orv_id_gradient_snoise_portable(pos*frequency, seed)*frequency;
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    noise = octave.z;
+    noiseGradient = octave.xy*frequency;
     ridge = offset - abs(noise);
     ridgeGradient = select(-noiseGradient, noiseGradient, noise < 0.0);
     let squared: f32 = ridge * ridge;
@@ -533,16 +536,18 @@ constexpr std::string_view kHybridMultifractalGradientTemplate = R"wgsl(
 
 //depends on snoise and its gradient
 fn $orv_id_gradient_hybridmultifractal(pos: vec2<f32>, octaves: f32, lacunarity: f32, h: f32, offset: f32, seed: f32) -> vec2<f32> {
-  var weight: f32 = $snoise(pos, seed) + offset;
-  var result: vec2<f32> = $orv_id_gradient_snoise_portable(pos, seed);
+  var octave: vec3<f32> = $orv_id_gradient_snoise_portable(pos, seed);
+  var weight: f32 = octave.z + offset;
+  var result: vec2<f32> = octave.xy;
   var weightGradient: vec2<f32> = result;
   var frequency: f32 = lacunarity;
   for(var i: f32 = 1.0; i<octaves && i<1024.0; i += 1.0) {
     weightGradient = select(vec2<f32>(0.0), weightGradient, weight < 1.0);
     weight = min(weight, 1.0);
     let exponent: f32 = pow(pow(lacunarity, i), -h);
-    let signal: f32 = ($snoise(pos*frequency, seed) + offset) * exponent;
-    let signalGradient: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed) * (frequency * exponent);
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    let signal: f32 = (octave.z + offset) * exponent;
+    let signalGradient: vec2<f32> = octave.xy * (frequency * exponent);
     result += weightGradient * signal + weight * signalGradient;
     weightGradient = weightGradient * signal + weight * signalGradient;
     weight *= signal;
@@ -666,8 +671,9 @@ fn $orv_id_gradient_billow2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    let octave: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(2.0*amplitude*frequency);
-    sum += select(octave, -octave, $snoise(pos*frequency, seed) < 0.0);
+    let noise: vec3<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    let octave: vec2<f32> = noise.xy*(2.0*amplitude*frequency);
+    sum += select(octave, -octave, noise.z < 0.0);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -684,8 +690,9 @@ fn $orv_id_gradient_turbulence2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, 
   var amplitude: f32 = 1.0;
   var frequency: f32 = 1.0;
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
-    let octave: vec2<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed)*(amplitude*frequency);
-    sum += select(octave, -octave, $snoise(pos*frequency, seed) < 0.0);
+    let noise: vec3<f32> = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    let octave: vec2<f32> = noise.xy*(amplitude*frequency);
+    sum += select(octave, -octave, noise.z < 0.0);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -769,8 +776,9 @@ fn $orv_id_gradient_erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, g
   var slopeJacobian: vec3<f32> = vec3<f32>(0.0);
   for(var i: f32 = 0.0; i<octaves && i<1024.0; i += 1.0){
     let p: vec2<f32> = pos*frequency;
-    let n: f32 = $snoise(p, seed);
-    let d: vec2<f32> = $orv_id_gradient_snoise_portable(p, seed);
+    let noise: vec3<f32> = $orv_id_gradient_snoise_portable(p, seed);
+    let n: f32 = noise.z;
+    let d: vec2<f32> = noise.xy;
     slope += d;
     slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
     let divisor: f32 = 1.0 + damping*dot(slope, slope);

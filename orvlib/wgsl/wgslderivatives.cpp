@@ -52,7 +52,7 @@ constexpr std::array<WgslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Scale2, {"", "var result@: vec2<f32> = scalar@ * v + scalar * v@;\n"}},
     {B::Demux2, {"", "var x@: f32 = m@.x;\nvar y@: f32 = m@.y;\n"}},
     {B::Mux2, {"", "var m@: vec2<f32> = vec2<f32>(x@, y@);\n"}},
-    {B::Noise2, {"var noiseGradient: vec2<f32> = orv_id_gradient_snoise_portable(pos, seed);\n",
+    {B::Noise2, {"var noiseGradient: vec2<f32> = orv_id_gradient_snoise_portable(pos, seed).xy;\n",
                  "var result@: f32 = dot(noiseGradient, pos@);\n"},
      kCallsLibrary, P::SimplexPortableGradient},
     {B::Fbm2, {"var noiseGradient: vec2<f32> = orv_id_gradient_fbm2d(pos, octaves, lacunarity, gain, seed);\n",

@@ -673,7 +673,7 @@ TEST(WgslGradient, TheNamesItAddsAreChecked)
     CompileOptions options = wgslOptions(Emission::Inline, "p_", true);
     const CompileResult prefixed = compile(documentWithPort("a"), options);
     ASSERT_TRUE(prefixed.shader);
-    EXPECT_NE(prefixed.shader->find(" = p_orv_id_gradient_snoise_portable(pos, seed);\n"), std::string::npos);
+    EXPECT_NE(prefixed.shader->find(" = p_orv_id_gradient_snoise_portable(pos, seed).xy;\n"), std::string::npos);
 }
 
 TEST(WgslCommandLine, TargetListedAndCompiled)
