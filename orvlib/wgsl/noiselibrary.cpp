@@ -430,7 +430,12 @@ fn $erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, streng
 // as in the GLSL library, so that every GPU computes the same offsets: the
 // sum of integers is exact and so is its product with C.x's upper bits (for
 // sums below 4096), which leaves nothing that a compiler could regroup or
-// fuse differently. The gradient parts weigh that noise, not snoise's.
+// fuse differently. The cell and the diagonal are snoise's, whose hashes a
+// compiler may then share with the height's noise at the same position (a
+// corner's offset is the same from either cell beside it, so it matters not
+// which a GPU picks where they meet). The gradient parts weigh that noise,
+// not snoise's; the second derivatives and the gradient of snoise3d take
+// their offsets the same way.
 constexpr std::string_view kSimplexPortableGradientTemplate = R"wgsl(
 
 //depends on mod289_2 and permute3
@@ -441,10 +446,11 @@ fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec3<f32>
                    -0.577350269189626,
                     0.024390243902439);
   let G = vec2<f32>(0.2113037109375, 2.11596489e-05);
-  var i: vec2<f32> = floor(v + (v.x + v.y) * C.y);
-  let k: f32 = i.x + i.y;
-  let x0: vec2<f32> = v - i + k * G.x + k * G.y;
+  var i: vec2<f32> = floor(v + dot(v, C.yy));
+  var x0: vec2<f32> = v - i + dot(i, C.xx);
   let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
+  let k: f32 = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   let x1: vec2<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   let x2: vec2<f32> = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   let x12: vec4<f32> = vec4<f32>(x1, x2);
@@ -566,13 +572,14 @@ fn $orv_id_gradient_snoise3d(v: vec3<f32>, seed: f32) -> vec3<f32>
   {
   let C = vec2<f32>(1.0/6.0, 1.0/3.0);
   let G = vec2<f32>(0.16668701171875, -2.0340085e-05);
-  var i: vec3<f32> = floor(v + (v.x + v.y + v.z) * C.y);
-  let k: f32 = i.x + i.y + i.z;
-  let x0: vec3<f32> = v - i + k * G.x + k * G.y;
+  var i: vec3<f32> = floor(v + dot(v, C.yyy));
+  var x0: vec3<f32> = v - i + dot(i, C.xxx);
   let g: vec3<f32> = vec3<f32>(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   let l: vec3<f32> = 1.0 - g;
   let i1: vec3<f32> = min(g.xyz, l.zxy);
   let i2: vec3<f32> = max(g.xyz, l.zxy);
+  let k: f32 = i.x + i.y + i.z;
+  x0 = v - i + k * G.x + k * G.y;
   let x1: vec3<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   let x2: vec3<f32> = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   let x3: vec3<f32> = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
@@ -731,10 +738,11 @@ fn $orv_id_hessian_snoise(v: vec2<f32>, seed: f32) -> vec3<f32>
                    -0.577350269189626,
                     0.024390243902439);
   let G = vec2<f32>(0.2113037109375, 2.11596489e-05);
-  var i: vec2<f32> = floor(v + (v.x + v.y) * C.y);
-  let k: f32 = i.x + i.y;
-  let x0: vec2<f32> = v - i + k * G.x + k * G.y;
+  var i: vec2<f32> = floor(v + dot(v, C.yy));
+  var x0: vec2<f32> = v - i + dot(i, C.xx);
   let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
+  let k: f32 = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   let x1: vec2<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   let x2: vec2<f32> = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   let x12: vec4<f32> = vec4<f32>(x1, x2);
