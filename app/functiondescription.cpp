@@ -82,7 +82,9 @@ void writeText(const FunctionDescription& function, Language language, std::ostr
     if (!isComputeShader(language) || function.gradientName.empty())
         writeSignature(function, function.name, nullptr, language, os);
     if (!function.gradientName.empty())
-        writeSignature(function, function.gradientName, "out vec2 gradient", language, os);
+        writeSignature(function, function.gradientName,
+                       language == Language::Wgsl ? "gradient: ptr<function, vec2<f32>>" : "out vec2 gradient",
+                       language, os);
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -133,7 +135,8 @@ void writeJson(const FunctionDescription& function, std::ostream& os, Language l
     if (isComputeShader(language))
         writeComputeInterfaceJson(os, !function.gradientName.empty());
     os << "  \"name\": " << jsonString(function.name) << ",\n";
-    // The gradient function takes the same parameters and `out vec2 gradient`.
+    // The gradient function takes the same parameters and `out vec2 gradient`
+    // (in WGSL `gradient: ptr<function, vec2<f32>>`).
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
     os << "  \"parameters\": [\n    ";

@@ -229,8 +229,9 @@ bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& dia
                               optional<std::vector<const Module*>>& walkOrder) const
 {
     const wgsl::ShaderNaming naming{options.functionName, options.prefix};
-    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
-            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+    if (const optional<wgsl::ShaderProblem> problem =
+            wgsl::findShaderProblem(*m_type, options.emit, options.signature == glsl::Signature::Full, naming,
+                                    options.gradient, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
@@ -270,10 +271,11 @@ bool hasGlslNames(const ShaderTarget& target)
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL back end writes the gradient function so far (the compute
-    // shaders call GLSL's): a shader without the function asked for would be
-    // a failure passed off as one.
-    if (options.gradient && !options.target.isGlsl() && !options.target.isComputeShader()) {
+    // Only the GLSL and WGSL back ends write the gradient function so far (the
+    // compute shaders call GLSL's): a shader without the function asked for
+    // would be a failure passed off as one.
+    if (options.gradient && !options.target.isGlsl() && !options.target.isComputeShader() &&
+        options.target.getLanguage() != Language::Wgsl) {
         diagnostics.error(composeText("Error: The gradient function is written for the GLSL targets only, not ",
                                       options.target.getName(), "\n"));
         return false;
@@ -372,6 +374,7 @@ wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::
     shader.prefix = options.prefix;
     shader.fullSignature = options.signature == glsl::Signature::Full;
     shader.walkOrder = std::move(walkOrder);
+    shader.gradient = options.gradient;
     shader.diagnostics = diagnostics;
     return shader;
 }
@@ -487,7 +490,7 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         if (hasWgslFunctionProblem(*m_type, options))
             return names;
         if (options.library == glsl::LibraryPlacement::Only) {
-            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames(options.gradient))
                 names.push_back(options.prefix + std::string(name));
             return names;
         }
@@ -713,7 +716,7 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
             diagnostics.error(
                 composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
         else
-            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+            result.shader = wgsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.target.isGlsl()) {
         if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
             diagnostics.error(
