@@ -42,6 +42,8 @@ FP_ARITHMETIC = re.compile(r"^v?(add|sub|mul|div|min|max|sqrt|round|rndscale|fn?
 SCALAR = re.compile(r"(ss|sd|si2ssl?q?|si2sdl?q?|ss2si|sd2si)$|^v?u?comis[sd]$|^v?mov[dq]$")
 REGISTER = re.compile(r"%(xmm|ymm|zmm|k)(\d+)")
 LANES = {"xmm": 4, "ymm": 8, "zmm": 16, "k": 1}
+# The block loops: the functions of a block runner's namespace, one per level.
+BLOCK_LOOPS = re.compile(r"\borv::cpu::(baseline|avx2|avx512)::")
 
 
 def run(command, environment=None):
@@ -64,20 +66,26 @@ def throughput(program, document, threads, level=None):
 
 
 class Disassembly:
-    """Each executed instruction of a program's file: its mnemonic and operands."""
+    """Each executed instruction of a program's file: its mnemonic, its
+    operands and the function it is in."""
 
     def __init__(self, program, addresses):
         self.instructions = {}
         if not addresses:
             return
-        text = run(["objdump", "-d", "--no-show-raw-insn", "--start-address=0x%x" % min(addresses),
+        text = run(["objdump", "-d", "-C", "--no-show-raw-insn", "--start-address=0x%x" % min(addresses),
                     "--stop-address=0x%x" % (max(addresses) + 1), program])
+        function = ""
         for line in text.splitlines():
             match = re.match(r"^\s*([0-9a-f]+):\s+(\S+)\s*(.*)$", line)
             if match:
                 address = int(match.group(1), 16)
                 if address in addresses:
-                    self.instructions[address] = (match.group(2), match.group(3))
+                    self.instructions[address] = (match.group(2), match.group(3), function)
+                continue
+            match = re.match(r"^[0-9a-f]+ <(.*)>:$", line)
+            if match:
+                function = match.group(1)
 
 
 def classify(mnemonic, operands):
@@ -95,8 +103,9 @@ def classify(mnemonic, operands):
 
 def count_operations(tools, program, document, level, scratch):
     """Per point, of one one-thread call on a TRACE_SIDE grid: (instruction
-    set, instructions, vector instructions, vector operations, floating-point
-    operations), each instruction of the program's own file."""
+    set, instructions, vector instructions, vector operations, those of the
+    block loops, floating-point operations), each instruction of the
+    program's own file."""
     trace = os.path.join(scratch, "trace.txt")
     printed = run([os.path.join(tools, "orv_count_instructions"), trace, program, "--trace", document,
                    str(TRACE_SIDE)], with_level(level))
@@ -107,14 +116,15 @@ def count_operations(tools, program, document, level, scratch):
             if fields[0] != "outside":
                 counts[int(fields[0], 16)] = int(fields[1])
     disassembly = Disassembly(program, set(counts))
-    totals = [0, 0, 0, 0]
+    totals = [0, 0, 0, 0, 0]
     for address, count in counts.items():
-        mnemonic, operands = disassembly.instructions.get(address, ("?", ""))
+        mnemonic, operands, function = disassembly.instructions.get(address, ("?", "", ""))
         vector, lanes, fp = classify(mnemonic, operands)
         totals[0] += count
         totals[1] += vector * count
         totals[2] += lanes * count
-        totals[3] += fp * count
+        totals[3] += lanes * count if BLOCK_LOOPS.search(function) else 0
+        totals[4] += fp * count
     points = TRACE_SIDE * TRACE_SIDE
     return (printed.strip(),) + tuple(total / points for total in totals)
 
@@ -144,7 +154,8 @@ def median_of(runs):
 def level_table(name, document, current, tools, peak, threads, scratch, previous, previous_name):
     print(f"{name}, {SIDE} x {SIDE}, each SIMD level:")
     print(f"  {'':<20}{'Mpoints/s, 1 thread':>20}{f'{threads} threads':>12}{'on cores':>9}"
-          f"{'instr.':>9}{'vector':>8}{'vec. ops':>9}{'FP ops':>8}{'of peak, 1 thread':>19}{f'{threads} threads':>12}")
+          f"{'instr.':>9}{'vector':>8}{'vec. ops':>9}{'in loops':>9}{'FP ops':>8}{'of peak, 1 thread':>19}"
+          f"{f'{threads} threads':>12}")
     rows = [(level, current, level) for level in LEVELS]
     if previous:
         rows.append((previous_name, previous, None))
@@ -153,20 +164,21 @@ def level_table(name, document, current, tools, peak, threads, scratch, previous
         if level and instruction_set != level:
             continue  # not in this build or not on this processor
         _, every, cores = throughput(program, document, threads, level)
-        _, instructions, vectors, lanes, fp = count_operations(tools, program, document, level, scratch)
+        _, instructions, vectors, lanes, loops, fp = count_operations(tools, program, document, level, scratch)
         if level is None:
             label = f"{previous_name}, {instruction_set}"
         levelPeak = peak.get(instruction_set)
         one_fraction = one * 1e6 * fp / (levelPeak.one * 1e9) if levelPeak else float("nan")
         every_fraction = every * 1e6 * fp / (levelPeak.per_core * cores * 1e9) if levelPeak else float("nan")
         print(f"  {label:<20}{one:20.1f}{every:12.1f}{cores:9.1f}{instructions:9.1f}{vectors:8.1f}{lanes:9.0f}"
-              f"{fp:8.0f}{100 * one_fraction:18.0f}%{100 * every_fraction:11.0f}%")
+              f"{loops:9.0f}{fp:8.0f}{100 * one_fraction:18.0f}%{100 * every_fraction:11.0f}%")
 
 
 def comparison(current, previous, previous_name, threads, rounds):
     print(f"Against {previous_name} on the same work, {SIDE} x {SIDE}, each build at its default SIMD level: "
-          f"medians of {rounds} rounds in which the two alternate, Mpoints/s (on cores)")
-    print(f"  {'':<30}{'current':>16}{'previous':>16}{'ratio':>8}{'goal':>7}")
+          f"medians of {rounds} rounds in which the two alternate, Mpoints/s (on cores); the ratio of the "
+          "points per second, and of those per core the runs had")
+    print(f"  {'':<30}{'current':>16}{'previous':>16}{'ratio':>8}{'goal':>7}{'':<10}{'per core':>9}")
     for name, document, goal_one, goal_all in WORKS:
         for count, goal in ((1, goal_one), (threads, goal_all)):
             speeds = {current: [], previous: []}
@@ -180,9 +192,11 @@ def comparison(current, previous, previous_name, threads, rounds):
                     cores[program].append(had)
             now, before = median_of(speeds[current]), median_of(speeds[previous])
             ratio = now / before
+            per_core = ratio * median_of(cores[previous]) / median_of(cores[current])
             label = f"{name}, {count} thread{'s' if count > 1 else ''}"
             columns = "".join(f"{median_of(speeds[p]):9.1f} ({median_of(cores[p]):4.1f})" for p in (current, previous))
-            print(f"  {label:<30}{columns}{ratio:7.2f}x{goal:6.1f}x  {'met' if ratio >= goal else 'NOT met'}")
+            verdict = "met" if ratio >= goal else "NOT met"
+            print(f"  {label:<30}{columns}{ratio:7.2f}x{goal:6.1f}x  {verdict:<8}{per_core:8.2f}x")
     print(f"  (the current build at {sets[current]}, {previous_name} at {sets[previous]})")
 
 
@@ -201,7 +215,8 @@ def main():
     peak = peaks(arguments.tools, threads)
     print(f"Per point: instructions executed (of the program's own file, which holds the evaluator), the vector "
           f"instructions among them, the vector operations (each vector instruction by its lanes, a scalar one as "
-          f"one) and of those the floating-point arithmetic, counted step by step over one call on a "
+          f"one), those in the block loops (the rest fill in the positions and copy the heights out) and the "
+          f"floating-point arithmetic among all, counted step by step over one call on a "
           f"{TRACE_SIDE} x {TRACE_SIDE} grid; the floating-point operations per second against the peak of separate "
           f"multiplies and adds at the level's width, on all threads against that of the cores the run had. "
           f"The peak, in G operations/s on 1 and {threads} threads (on cores):")
