@@ -164,7 +164,12 @@ def level_table(name, document, current, tools, peak, threads, scratch, previous
         if level and instruction_set != level:
             continue  # not in this build or not on this processor
         _, every, cores = throughput(program, document, threads, level)
-        _, instructions, vectors, lanes, loops, fp = count_operations(tools, program, document, level, scratch)
+        try:
+            _, instructions, vectors, lanes, loops, fp = count_operations(tools, program, document, level, scratch)
+        except (OSError, subprocess.CalledProcessError) as error:
+            # Where ptrace is refused (a container's seccomp) or objdump is missing.
+            print(f"  (no count of the operations of {label}: {error})")
+            instructions = vectors = lanes = loops = fp = float("nan")
         if level is None:
             label = f"{previous_name}, {instruction_set}"
         levelPeak = peak.get(instruction_set)
@@ -178,7 +183,7 @@ def comparison(current, previous, previous_name, threads, rounds):
     print(f"Against {previous_name} on the same work, {SIDE} x {SIDE}, each build at its default SIMD level: "
           f"medians of {rounds} rounds in which the two alternate, Mpoints/s (on cores); the ratio of the "
           "points per second, and of those per core the runs had")
-    print(f"  {'':<30}{'current':>16}{'previous':>16}{'ratio':>8}{'goal':>7}{'':<10}{'per core':>9}")
+    print(f"  {'':<30}{'current':>16}{'previous':>16}{'ratio':>9}{'goal':>7}{'':<10}{'per core':>9}")
     for name, document, goal_one, goal_all in WORKS:
         for count, goal in ((1, goal_one), (threads, goal_all)):
             speeds = {current: [], previous: []}
@@ -196,7 +201,7 @@ def comparison(current, previous, previous_name, threads, rounds):
             label = f"{name}, {count} thread{'s' if count > 1 else ''}"
             columns = "".join(f"{median_of(speeds[p]):9.1f} ({median_of(cores[p]):4.1f})" for p in (current, previous))
             verdict = "met" if ratio >= goal else "NOT met"
-            print(f"  {label:<30}{columns}{ratio:7.2f}x{goal:6.1f}x  {verdict:<8}{per_core:8.2f}x")
+            print(f"  {label:<30}{columns}{ratio:8.3f}x{goal:6.1f}x  {verdict:<8}{per_core:8.3f}x")
     print(f"  (the current build at {sets[current]}, {previous_name} at {sets[previous]})")
 
 
