@@ -9,7 +9,7 @@ with a previous build, run by scripts/benchmark-cpu:
   would tell (a 64 x 64 grid counts under 1 % fewer per point);
 - the fraction of the processor's peak of separate multiplies and adds
   (orv_vector_peak) that the evaluator's floating-point operations reach; on
-  all threads, of the peak per core times the cores the run had, since other
+  all threads, per second of processor time against the peak's, since other
   work on the machine takes cores from both runs alike;
 - the current build against the previous one on the same work, the two
   interleaved, with each ratio beside the goal set for it.
@@ -59,10 +59,11 @@ def with_level(level):
 
 
 def throughput(program, document, threads, level=None):
-    """(instruction set, Mpoints/s, cores) of one process: its fastest call
-    and the cores that call had."""
-    instruction_set, speed, cores = run([program, document, str(SIDE), str(threads)], with_level(level)).split()
-    return instruction_set, float(speed), float(cores)
+    """(instruction set, Mpoints/s, cores, Mpoints/s per core) of one process:
+    its fastest call, the cores its calls had and their points per second
+    per core (all of them together, over their processor time)."""
+    instruction_set, speed, cores, mean = run([program, document, str(SIDE), str(threads)], with_level(level)).split()
+    return instruction_set, float(speed), float(cores), float(mean) / float(cores)
 
 
 class Disassembly:
@@ -160,10 +161,10 @@ def level_table(name, document, current, tools, peak, threads, scratch, previous
     if previous:
         rows.append((previous_name, previous, None))
     for label, program, level in rows:
-        instruction_set, one, _ = throughput(program, document, 1, level)
+        instruction_set, one, _, _ = throughput(program, document, 1, level)
         if level and instruction_set != level:
             continue  # not in this build or not on this processor
-        _, every, cores = throughput(program, document, threads, level)
+        _, every, cores, per_core = throughput(program, document, threads, level)
         try:
             _, instructions, vectors, lanes, loops, fp = count_operations(tools, program, document, level, scratch)
         except (OSError, subprocess.CalledProcessError) as error:
@@ -172,9 +173,9 @@ def level_table(name, document, current, tools, peak, threads, scratch, previous
             instructions = vectors = lanes = loops = fp = float("nan")
         if level is None:
             label = f"{previous_name}, {instruction_set}"
-        levelPeak = peak.get(instruction_set)
-        one_fraction = one * 1e6 * fp / (levelPeak.one * 1e9) if levelPeak else float("nan")
-        every_fraction = every * 1e6 * fp / (levelPeak.per_core * cores * 1e9) if levelPeak else float("nan")
+        level_peak = peak.get(instruction_set)
+        one_fraction = one * 1e6 * fp / (level_peak.one * 1e9) if level_peak else float("nan")
+        every_fraction = per_core * 1e6 * fp / (level_peak.per_core * 1e9) if level_peak else float("nan")
         print(f"  {label:<20}{one:20.1f}{every:12.1f}{cores:9.1f}{instructions:9.1f}{vectors:8.1f}{lanes:9.0f}"
               f"{loops:9.0f}{fp:8.0f}{100 * one_fraction:18.0f}%{100 * every_fraction:11.0f}%")
 
@@ -182,22 +183,24 @@ def level_table(name, document, current, tools, peak, threads, scratch, previous
 def comparison(current, previous, previous_name, threads, rounds):
     print(f"Against {previous_name} on the same work, {SIDE} x {SIDE}, each build at its default SIMD level: "
           f"medians of {rounds} rounds in which the two alternate, Mpoints/s (on cores); the ratio of the "
-          "points per second, and of those per core the runs had")
+          "points per second, and of the points per second of processor time")
     print(f"  {'':<30}{'current':>16}{'previous':>16}{'ratio':>9}{'goal':>7}{'':<10}{'per core':>9}")
     for name, document, goal_one, goal_all in WORKS:
         for count, goal in ((1, goal_one), (threads, goal_all)):
             speeds = {current: [], previous: []}
             cores = {current: [], previous: []}
+            per_cores = {current: [], previous: []}
             sets = {}
             for round_index in range(rounds):
                 order = (current, previous) if round_index % 2 == 0 else (previous, current)
                 for program in order:
-                    sets[program], speed, had = throughput(program, document, count)
+                    sets[program], speed, had, per_core = throughput(program, document, count)
                     speeds[program].append(speed)
                     cores[program].append(had)
+                    per_cores[program].append(per_core)
             now, before = median_of(speeds[current]), median_of(speeds[previous])
             ratio = now / before
-            per_core = ratio * median_of(cores[previous]) / median_of(cores[current])
+            per_core = median_of(per_cores[current]) / median_of(per_cores[previous])
             label = f"{name}, {count} thread{'s' if count > 1 else ''}"
             columns = "".join(f"{median_of(speeds[p]):9.1f} ({median_of(cores[p]):4.1f})" for p in (current, previous))
             verdict = "met" if ratio >= goal else "NOT met"
@@ -223,7 +226,8 @@ def main():
           f"one), those in the block loops (the rest fill in the positions and copy the heights out) and the "
           f"floating-point arithmetic among all, counted step by step over one call on a "
           f"{TRACE_SIDE} x {TRACE_SIDE} grid; the floating-point operations per second against the peak of separate "
-          f"multiplies and adds at the level's width, on all threads against that of the cores the run had. "
+          f"multiplies and adds at the level's width, on all threads per second of processor time (per core the "
+          f"run had) against the peak's. "
           f"The peak, in G operations/s on 1 and {threads} threads (on cores):")
     print("  " + ", ".join(f"{level} {value.one:.0f} and {value.every:.0f} ({value.cores:.1f})"
                            for level, value in peak.items()))

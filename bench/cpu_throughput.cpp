@@ -7,10 +7,14 @@
 // the choice ignores.
 //
 //   orv_cpu_throughput DOCUMENT SIDE THREADS [CALLS]
-//     prints "INSTRUCTION_SET MPOINTS_PER_SECOND CORES": the fastest of CALLS
-//     (default 3) calls on a SIDE x SIDE grid, after one call unmeasured, and
-//     the cores that call had (its processor time over its wall time), which
-//     tells how much of the machine other work left it.
+//     prints "INSTRUCTION_SET MPOINTS_PER_SECOND CORES MEAN": the fastest of
+//     at least CALLS (default 3) calls on a SIDE x SIDE grid, after one call
+//     unmeasured, the cores that the calls had (their processor time over
+//     their wall time), which tells how much of the machine other work left
+//     them, and the points per second of all the calls together, which those
+//     cores gave. Calls follow until they have taken a quarter of a second, as the
+//     processor time of threads that are still running is only brought up to
+//     date at the scheduler's ticks, a few milliseconds apart.
 //   orv_cpu_throughput --trace DOCUMENT SIDE
 //     stops itself (SIGSTOP) just before and just after one one-thread call,
 //     for orv_count_instructions to count what the call executes.
@@ -104,8 +108,8 @@ int main(int argc, char** argv)
     const char* const* args = trace ? argv + 2 : argv + 1;
     const std::size_t side = parseCount(args[1], 16384);
     const std::size_t threads = trace ? 1 : parseCount(args[2], 1024);
-    const std::size_t calls = argc == 5 ? parseCount(argv[4], 1000) : 3;
-    if (side == 0 || threads == 0 || calls == 0)
+    const std::size_t leastCalls = argc == 5 ? parseCount(argv[4], 1000) : 3;
+    if (side == 0 || threads == 0 || leastCalls == 0)
         return usage(argv[0]);
     const std::unique_ptr<orv::cpu::Evaluator> evaluator = readEvaluator(args[0]);
     if (!evaluator)
@@ -122,18 +126,20 @@ int main(int argc, char** argv)
         std::printf("%s\n", evaluator->getInstructionSet().c_str());
         return 0;
     }
+    constexpr double kLeastSeconds = 0.25;
     double best = 0.0;
-    double cores = 0.0;
-    for (std::size_t call = 0; call < calls; ++call) {
-        const double processBefore = processSeconds();
+    double wallSeconds = 0.0;
+    const double processBefore = processSeconds();
+    std::size_t calls = 0;
+    for (; calls < leastCalls || (wallSeconds < kLeastSeconds && calls < 1000); ++calls) {
         const Clock::time_point start = Clock::now();
         evaluator->heightGrid(grid, out.data(), static_cast<unsigned>(threads));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (static_cast<double>(out.size()) / seconds > best) {
-            best = static_cast<double>(out.size()) / seconds;
-            cores = (processSeconds() - processBefore) / seconds;
-        }
+        wallSeconds += seconds;
+        best = std::max(best, static_cast<double>(out.size()) / seconds);
     }
-    std::printf("%s %.3f %.2f\n", evaluator->getInstructionSet().c_str(), best / 1e6, cores);
+    const double cores = (processSeconds() - processBefore) / wallSeconds;
+    const double mean = static_cast<double>(out.size()) * static_cast<double>(calls) / wallSeconds;
+    std::printf("%s %.3f %.2f %.3f\n", evaluator->getInstructionSet().c_str(), best / 1e6, cores, mean / 1e6);
     return 0;
 }
