@@ -216,7 +216,11 @@ def main():
     parser.add_argument("--scratch", required=True, help="a folder for the traces")
     parser.add_argument("--rounds", type=int, default=5)
     arguments = parser.parse_args()
+    for name in ("tools", "previous", "scratch"):
+        if getattr(arguments, name):
+            setattr(arguments, name, os.path.abspath(getattr(arguments, name)))
 
+    # The documents' paths are the source tree's.
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     current = os.path.join(arguments.tools, "orv_cpu_throughput")
     threads = len(os.sched_getaffinity(0))
