@@ -139,10 +139,14 @@ class Peak:
 
 
 def peaks(tools, threads):
-    """{level: Peak}."""
+    """{level: Peak}; none where this processor has no such program (it is
+    built for x86-64 only)."""
     found = collections.defaultdict(dict)
+    program = os.path.join(tools, "orv_vector_peak")
+    if not os.path.exists(program):
+        return {}
     for count in (1, threads):
-        for line in run([os.path.join(tools, "orv_vector_peak"), str(count)]).splitlines():
+        for line in run([program, str(count)]).splitlines():
             level, _, gops, cores = line.split()
             found[level][count] = (float(gops), float(cores))
     return {level: Peak(values[1][0], values[threads][0], values[threads][1]) for level, values in found.items()}
