@@ -645,8 +645,10 @@ void checkNamingOptions(const CLI::App& app, const Options& options)
         throw CLI::ValidationError("--describe", "writes to standard output, not to -o");
     if (options.describe && options.library == "only")
         throw CLI::ValidationError("--describe", "needs a DOCUMENT, which --library only takes none of");
-    if (options.gradient && !findShaderTarget(options.target)->isGlsl())
-        throw CLI::ValidationError("--gradient", "is written for the GLSL targets only, not --target " + options.target);
+    const ShaderTarget target = *findShaderTarget(options.target);
+    if (options.gradient && !target.isGlsl() && target.getLanguage() != Language::Hlsl)
+        throw CLI::ValidationError("--gradient",
+                                   "is written for the GLSL and HLSL targets only, not --target " + options.target);
     if (!options.prefix.empty() && !options.functionName.empty() &&
         !glsl::isUsableGlslName(options.functionName, options.prefix))
         throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},

@@ -74,8 +74,10 @@ void writeSignature(const FunctionDescription& function, const std::string& name
 void writeText(const FunctionDescription& function, Language language, std::ostream& os)
 {
     writeSignature(function, function.name, nullptr, language, os);
-    if (!function.gradientName.empty())
-        writeSignature(function, function.gradientName, "out vec2 gradient", language, os);
+    if (!function.gradientName.empty()) {
+        const std::string gradient = std::string("out ") + typeOf(language, 2) + " gradient";
+        writeSignature(function, function.gradientName, gradient.c_str(), language, os);
+    }
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -120,7 +122,8 @@ void writeJson(const FunctionDescription& function, std::ostream& os, Language l
     if (computeShader)
         writeComputeInterfaceJson(os);
     os << "  \"name\": " << jsonString(function.name) << ",\n";
-    // The gradient function takes the same parameters and `out vec2 gradient`.
+    // The gradient function takes the same parameters and `out vec2 gradient`
+    // (float2 in HLSL).
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
     os << "  \"parameters\": [\n    ";

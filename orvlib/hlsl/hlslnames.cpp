@@ -139,6 +139,34 @@ bool isUsableNamePrefix(std::string_view prefix)
     return std::all_of(names.begin(), names.end(), makesName) && makesName(kTypeFunctionPrefix);
 }
 
+bool isUnreservedHlslIdentifier(std::string_view name)
+{
+    return isHlslIdentifier(name) && !isReservedByHlsl(name);
+}
+
+bool isUsableHlslGradientName(std::string_view name, std::string_view prefix)
+{
+    if (!isUsableHlslName(name, prefix))
+        return false;
+    const std::vector<std::string_view>& called = listGradientCalledFunctions();
+    if (std::find(called.begin(), called.end(), name) != called.end())
+        return false;
+    if (!startsWith(name, prefix))
+        return true;
+    const std::vector<std::string_view> library = listAllNoiseLibraryNamesWithGradients();
+    return std::find(library.begin(), library.end(), name.substr(prefix.size())) == library.end();
+}
+
+bool isUsableGradientNamePrefix(std::string_view prefix)
+{
+    if (!isUsableNamePrefix(prefix))
+        return false;
+    const std::vector<std::string_view> names = listAllNoiseLibraryNamesWithGradients();
+    return std::all_of(names.begin(), names.end(), [prefix](std::string_view name) {
+        return isUnreservedHlslIdentifier(std::string(prefix).append(name));
+    });
+}
+
 std::string describeUnusablePrefix(std::string_view prefix)
 {
     return composeText("\"", PrintableName{prefix},

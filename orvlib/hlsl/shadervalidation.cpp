@@ -10,4 +10,11 @@ const LanguageNames& getHlslNames()
     return names;
 }
 
+const LanguageNames& getHlslGradientNames()
+{
+    static const LanguageNames names{"an HLSL name", &isUsableHlslGradientName, &isUsableGradientNamePrefix,
+                                     &describeUnusablePrefix, &isUnreservedHlslIdentifier};
+    return names;
+}
+
 } // namespace orv::hlsl
