@@ -23,10 +23,6 @@ bool isUsableHlslName(std::string_view name, std::string_view prefix);
 /// a digit first, and no "__" or keyword in any name it makes.
 bool isUsableNamePrefix(std::string_view prefix);
 
-/// Whether `name` is an HLSL identifier that HLSL does not reserve: what a
-/// name that the generator makes of a document's must be.
-bool isUnreservedHlslIdentifier(std::string_view name);
-
 /// isUsableHlslName for a shader with the gradient function: nor one of the
 /// functions that the derivative rules call (isnan, ...) or of the names of
 /// the library's gradient parts with `prefix` in front.
