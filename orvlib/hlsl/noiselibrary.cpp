@@ -379,6 +379,51 @@ float2 $orv_id_gradient_snoise(float2 v, float seed)
 
 )hlsl";
 
+// The gradient functions' gradient of snoise, the GLSL library's: the one
+// above (erodedfbm2d's height takes it) with each corner's offset computed
+// from the corner itself, in a form that leaves a compiler nothing to regroup
+// or fuse, so that every GPU computes the same offsets; .z the noise at those
+// offsets, which the fractals' gradients weigh.
+constexpr std::string_view kSimplexPortableGradientTemplate = R"hlsl(
+
+//depends on mod289 and permute
+float3 $orv_id_gradient_snoise_portable(float2 v, float seed)
+  {
+  const float4 C = float4(0.211324865405187,
+                      0.366025403784439,
+                     -0.577350269189626,
+                      0.024390243902439);
+  const float2 G = float2(0.2113037109375, 2.11596489e-05);
+  float2 i = floor(v + (v.x + v.y) * C.y);
+  float k = i.x + i.y;
+  float2 x0 = v - i + k * G.x + k * G.y;
+  float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
+  float2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  float2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  float4 x12 = float4(x1, x2);
+  i = $mod289(i);
+  float3 p = $permute($permute(i.y + float3(0.0, i1.y, 1.0))
+                   + i.x + float3(0.0, i1.x, 1.0));
+  p = $permute(p+(float3)seed);
+  float3 t = max(0.5 - float3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  float3 t2 = t*t;
+  float3 x = 2.0 * frac(p * C.www) - 1.0;
+  float3 h = abs(x) - 0.5;
+  float3 ox = floor(x + 0.5);
+  float3 a0 = x - ox;
+  float3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  float3 g;
+  g.x = a0.x * x0.x + h.x * x0.y;
+  g.yz = a0.yz * x12.xz + h.yz * x12.yw;
+  float3 w = norm * (-8.0 * t2 * t * g);
+  float3 s = norm * t2 * t2;
+  float2 gradient = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * float2(a0.x, h.x) + s.y * float2(a0.y, h.y) + s.z * float2(a0.z, h.z);
+  return float3(130.0 * gradient, 130.0 * (s.x * g.x + s.y * g.y + s.z * g.z));
+}
+
+)hlsl";
+
 // The gradients of the GLSL library, each as its GLSL text computes it, spelt
 // as the parts above: the lattice, the hashes and the gradients picked there
 // are constant, the branches (abs, clamp, min and the choice of the nearest
@@ -391,7 +436,7 @@ float2 $orv_id_gradient_fbm2d(float2 pos, float octaves, float lacunarity, float
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    sum += $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed).xy*(amplitude*frequency);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -406,8 +451,9 @@ constexpr std::string_view kRidgedMultifractalGradientTemplate = R"hlsl(
 
 //depends on snoise and its gradient
 float2 $orv_id_gradient_ridgedmultifractal(float2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
-  float noise = $snoise(pos, seed);
-  float2 noiseGradient = $orv_id_gradient_snoise(pos, seed);
+  float3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float noise = octave.z;
+  float2 noiseGradient = octave.xy;
   float ridge = offset - abs(noise);
   float2 ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
   float signal = ridge * ridge;
@@ -420,8 +466,9 @@ float2 $orv_id_gradient_ridgedmultifractal(float2 pos, float octaves, float lacu
     weight = signal*gain;
     weightGradient = (weight > 0.0 && weight < 1.0) ? signalGradient*gain : (float2)0.0;
     weight = clamp(weight, 0.0, 1.0);
-    noise = $snoise(pos*frequency, seed);
-    noiseGradient = $orv_id_gradient_snoise(pos*frequency, seed)*frequency;
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    noise = octave.z;
+    noiseGradient = octave.xy*frequency;
     ridge = offset - abs(noise);
     ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
     float squared = ridge * ridge;
@@ -443,16 +490,18 @@ constexpr std::string_view kHybridMultifractalGradientTemplate = R"hlsl(
 
 //depends on snoise and its gradient
 float2 $orv_id_gradient_hybridmultifractal(float2 pos, float octaves, float lacunarity, float h, float offset, float seed){
-  float weight = $snoise(pos, seed) + offset;
-  float2 result = $orv_id_gradient_snoise(pos, seed);
+  float3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float weight = octave.z + offset;
+  float2 result = octave.xy;
   float2 weightGradient = result;
   float frequency = lacunarity;
   for(float i=1.0; i<octaves && i<1024.0; ++i) {
     weightGradient = weight < 1.0 ? weightGradient : (float2)0.0;
     weight = min(weight, 1.0);
     float exponent = pow(pow(lacunarity, i), -h);
-    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
-    float2 signalGradient = $orv_id_gradient_snoise(pos*frequency, seed) * (frequency * exponent);
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    float signal = (octave.z + offset) * exponent;
+    float2 signalGradient = octave.xy * (frequency * exponent);
     result += weightGradient * signal + weight * signalGradient;
     weightGradient = weightGradient * signal + weight * signalGradient;
     weight *= signal;
@@ -470,15 +519,17 @@ constexpr std::string_view kSimplex3dGradientTemplate = R"hlsl(
 float3 $orv_id_gradient_snoise3d(float3 v, float seed)
   {
   const float2 C = float2(1.0/6.0, 1.0/3.0);
-  float3 i = floor(v + dot(v, C.yyy));
-  float3 x0 = v - i + dot(i, C.xxx);
+  const float2 G = float2(0.16668701171875, -2.0340085e-05);
+  float3 i = floor(v + (v.x + v.y + v.z) * C.y);
+  float k = i.x + i.y + i.z;
+  float3 x0 = v - i + k * G.x + k * G.y;
   float3 g = float3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   float3 l = 1.0 - g;
   float3 i1 = min(g.xyz, l.zxy);
   float3 i2 = max(g.xyz, l.zxy);
-  float3 x1 = x0 - i1 + C.xxx;
-  float3 x2 = x0 - i2 + C.yyy;
-  float3 x3 = x0 - 0.5;
+  float3 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  float3 x2 = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  float3 x3 = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
   i = $mod289(i);
   float4 p = $permute($permute($permute(
              i.z + float4(0.0, i1.z, i2.z, 1.0))
@@ -571,8 +622,9 @@ float2 $orv_id_gradient_billow2d(float2 pos, float octaves, float lacunarity, fl
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    float2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(2.0*amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    float3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    float2 octave = noise.xy*(2.0*amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -589,8 +641,9 @@ float2 $orv_id_gradient_turbulence2d(float2 pos, float octaves, float lacunarity
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    float2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    float3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    float2 octave = noise.xy*(amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -649,11 +702,14 @@ float3 $orv_id_hessian_snoise(float2 v, float seed)
                       0.366025403784439,
                      -0.577350269189626,
                       0.024390243902439);
-  float2 i = floor(v + dot(v, C.yy));
-  float2 x0 = v - i + dot(i, C.xx);
+  const float2 G = float2(0.2113037109375, 2.11596489e-05);
+  float2 i = floor(v + (v.x + v.y) * C.y);
+  float k = i.x + i.y;
+  float2 x0 = v - i + k * G.x + k * G.y;
   float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
-  float4 x12 = x0.xyxy + C.xxzz;
-  x12.xy -= i1;
+  float2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  float2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  float4 x12 = float4(x1, x2);
   i = $mod289(i);
   float3 p = $permute($permute(i.y + float3(0.0, i1.y, 1.0))
                    + i.x + float3(0.0, i1.x, 1.0));
@@ -691,8 +747,9 @@ float2 $orv_id_gradient_erodedfbm2d(float2 pos, float octaves, float lacunarity,
   float3 slopeJacobian = (float3)0.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
     float2 p = pos*frequency;
-    float n = $snoise(p, seed);
-    float2 d = $orv_id_gradient_snoise(p, seed);
+    float3 noise = $orv_id_gradient_snoise_portable(p, seed);
+    float n = noise.z;
+    float2 d = noise.xy;
     slope += d;
     slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
     float divisor = 1.0 + damping*dot(slope, slope);
@@ -726,6 +783,7 @@ constexpr PartEntry kParts[] = {
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
     {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
     {LibraryPart::SimplexGradient, kSimplexGradientTemplate, "orv_id_gradient_snoise"},
+    {LibraryPart::SimplexPortableGradient, kSimplexPortableGradientTemplate, "orv_id_gradient_snoise_portable"},
     {LibraryPart::Fbm2dGradient, kFbm2dGradientTemplate, "orv_id_gradient_fbm2d"},
     {LibraryPart::RidgedMultifractalGradient, kRidgedMultifractalGradientTemplate,
      "orv_id_gradient_ridgedmultifractal"},
@@ -781,6 +839,8 @@ void LibraryParts::add(LibraryPart part)
     case P::HybridMultifractalGradient:
     case P::Billow2dGradient:
     case P::Turbulence2dGradient:
+        add(P::SimplexPortableGradient);
+        break;
     case P::ErodedFbm2d:
         add(P::SimplexGradient);
         break;
@@ -793,6 +853,7 @@ void LibraryParts::add(LibraryPart part)
     case P::ErodedFbm2dGradient:
         add(P::ErodedFbm2d);
         add(P::SimplexHessian);
+        add(P::SimplexPortableGradient);
         break;
     default:
         break;

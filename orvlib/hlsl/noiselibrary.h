@@ -31,10 +31,12 @@ enum class LibraryPart : std::uint8_t {
     Warp2d,
     /// The gradient of snoise, which erodedfbm2d's height needs.
     SimplexGradient,
-    // The gradients of the other noise functions with respect to their
-    // position, written only into a shader with a gradient function that
-    // calls them.
-    /// Of fbm2d (needs SimplexGradient, as the next four do).
+    // The gradients of the noise functions with respect to their position,
+    // written only into a shader with a gradient function that calls them.
+    /// Of snoise, as the gradient functions take it: the same derivative
+    /// computed in a form that every GPU computes alike, and the noise.
+    SimplexPortableGradient,
+    /// Of fbm2d (needs SimplexPortableGradient, as the next four do).
     Fbm2dGradient,
     RidgedMultifractalGradient,
     HybridMultifractalGradient,
@@ -49,7 +51,8 @@ enum class LibraryPart : std::uint8_t {
     ErodedFbm2d,
     /// The second derivatives of snoise (xx, xy, yy).
     SimplexHessian,
-    /// Of erodedfbm2d (needs ErodedFbm2d and SimplexHessian).
+    /// Of erodedfbm2d (needs ErodedFbm2d, SimplexHessian and
+    /// SimplexPortableGradient).
     ErodedFbm2dGradient,
 };
 
