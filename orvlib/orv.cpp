@@ -251,6 +251,13 @@ CompileOptions glslOptionsOfComputeShader(const CompileOptions& options)
     return glsl;
 }
 
+#ifdef ORV_COMPUTE_SHADERS
+spirv::Outputs computeShaderOutputs(const CompileOptions& options)
+{
+    return options.gradient ? spirv::Outputs::HeightsAndGradients : spirv::Outputs::Heights;
+}
+#endif
+
 // Whether the target's names are GLSL's: its own or those of the GLSL text a
 // compute shader is built from.
 bool hasGlslNames(const ShaderTarget& target)
@@ -263,10 +270,11 @@ bool hasGlslNames(const ShaderTarget& target)
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL and HLSL back ends write the gradient function so far: a
-    // shader without the function asked for would be a failure passed off as
-    // one.
-    if (options.gradient && !options.target.isGlsl() && options.target.getLanguage() != Language::Hlsl) {
+    // Only the GLSL and HLSL back ends write the gradient function so far (the
+    // compute shaders call GLSL's): a shader without the function asked for
+    // would be a failure passed off as one.
+    if (options.gradient && !options.target.isGlsl() && !options.target.isComputeShader() &&
+        options.target.getLanguage() != Language::Hlsl) {
         diagnostics.error(composeText("Error: The gradient function is written for the GLSL and HLSL targets only, "
                                       "not ",
                                       options.target.getName(), "\n"));
@@ -304,7 +312,7 @@ bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnos
     const CompileOptions glslOptions = glslOptionsOfComputeShader(options);
     if (!canGenerateGlsl(glslOptions, diagnostics, walkOrder))
         return false;
-    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames();
+    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames(computeShaderOutputs(options));
     for (const std::string& name : listDefinedNames(glslOptions)) {
         if (std::find(entryPointNames.begin(), entryPointNames.end(), name) != entryPointNames.end()) {
             diagnostics.error(composeText("Error: The ", targetName, " target's compute entry point defines \"",
@@ -392,8 +400,11 @@ optional<std::string> generateComputeShader(const ModuleType& type, const std::s
         type, functionName, shaderOptionsFor(glslOptionsOfComputeShader(options), std::move(walkOrder), diagnostics));
     if (!function)
         return nullopt;
-    const optional<std::vector<std::uint32_t>> words =
-        spirv::compileComputeShader(spirv::composeComputeShader(*function, functionName), diagnostics);
+    // With the gradient, the entry point calls the gradient function alone,
+    // which computes the height too.
+    const std::string calledName = options.gradient ? getGradientFunctionName(functionName) : functionName;
+    const optional<std::vector<std::uint32_t>> words = spirv::compileComputeShader(
+        spirv::composeComputeShader(*function, calledName, computeShaderOutputs(options)), diagnostics);
     if (!words)
         return nullopt;
     if (options.target.getLanguage() == Language::Msl)

@@ -88,7 +88,9 @@ struct CompileOptions {
     /// function: `void NAME_gradient(<the height function's parameters>, out
     /// vec2 gradient)`, the same height and its exact derivatives along
     /// pos.x and pos.y. With LibraryPlacement::Only, the library's gradient
-    /// parts are written too, for such shaders without their library.
+    /// parts are written too, for such shaders without their library. The
+    /// spirv and msl compute shaders call it and write the gradients into a
+    /// second buffer, set 0 binding 1 (Metal's buffer 2).
     bool gradient = false;
 };
 
