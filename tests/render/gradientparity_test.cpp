@@ -1,13 +1,14 @@
 // The CPU's exact gradients against the shader's gradient function: for every
 // example, every valid test document and generated ones, the gradients of the
 // CPU evaluator and those the gradient function renders on the same 256 x 256
-// positions agree within 1e-4 of the gradient's range (over both components).
-// Not 1e-5 as the heights: the GPU's compiler rounds the noise's corner
-// offset otherwise (llvmpipe computes dot(i, C.xx) as (i.x + i.y) * C.x), by
-// a float step of the position's size, and a fractal's gradient weighs that
-// step in each octave by the octave's frequency: the examples of ten octaves
-// reach 3.4e-5 (see the README's CPU evaluation). Each document's figures are
-// printed, worst first.
+// positions agree within 1e-5 of the gradient's range, as the heights do. The
+// range pools both components: the largest finite component the GPU gives
+// less the smallest (for a constant gradient, its magnitude). The gradient
+// functions take snoise's corner offsets in a form that no compiler can
+// regroup or fuse, so the noise's derivatives agree on any GPU; what they
+// cannot change is the height code, whose values some derivative rules weigh
+// (see kSteepInAValue). Each document's figures are printed, worst first,
+// and the worst of those held to 1e-5.
 
 #include "rendertesting.h"
 
@@ -42,6 +43,34 @@ void orv_test_gradient_x(in vec2 pos, out float value)
 void orv_test_gradient_y(in vec2 pos, out float value)
 { float h; vec2 g; orv_test_terrain_gradient(pos, h, g); value = g.y; }
 )";
+
+// The documents whose gradients weigh a value of the height code by a rule
+// steep in that value. The GPU's compiler may regroup the height's text
+// (llvmpipe computes snoise's dot(v, C.yy) as (v.x + v.y) * C.y and dot(i,
+// C.xx) likewise), while the CPU's heights keep the order written, which
+// moves the heights by a rounding of the noise position's size (the heights'
+// parity, within 1e-5, allows for it); these rules multiply it by their
+// steepness. With the CPU's heights grouped as llvmpipe groups them they
+// reach 5e-6 (cracks) and 2.5e-6 (terraces): what is left above 1e-5 is that
+// difference of the heights. Held to 1e-4.
+struct SteepInAValue {
+    const char* document;
+    const char* rule;
+};
+
+constexpr SteepInAValue kSteepInAValue[] = {
+    {"terraces", "terrace's rise, whose slope changes by steps / width^2 with the value, and pow of an fbm's value"},
+    {"cracks", "cellular2 at the position that warp2 moves by fbm values, its distances through smoothstep"},
+};
+
+const SteepInAValue* findSteepInAValue(const std::string& document)
+{
+    for (const SteepInAValue& steep : kSteepInAValue) {
+        if (document == steep.document)
+            return &steep;
+    }
+    return nullptr;
+}
 
 struct Parity {
     std::string document;
@@ -166,11 +195,20 @@ protected:
         std::sort(figures.begin(), figures.end(),
                   [](const Parity& a, const Parity& b) { return a.relative() > b.relative(); });
         std::printf("%-40s %14s %14s %12s %10s\n", "document", "range", "max |diff|", "of range", "undefined");
+        const Parity* worstHeld = nullptr;
         for (const Parity& parity : figures) {
-            std::printf("%-40s %14.6g %14.6g %12.3g %10zu\n", parity.document.c_str(), parity.range, parity.worst,
-                        parity.relative(), parity.undefinedPoints);
-            EXPECT_LE(parity.worst, 1e-4 * parity.range + FLT_MIN) << parity.document << ": " << parity.text;
+            const SteepInAValue* steep = findSteepInAValue(parity.document);
+            std::printf("%-40s %14.6g %14.6g %12.3g %10zu%s\n", parity.document.c_str(), parity.range, parity.worst,
+                        parity.relative(), parity.undefinedPoints, steep ? "  (steep in a height value)" : "");
+            const double tolerance = steep ? 1e-4 : 1e-5;
+            EXPECT_LE(parity.worst, tolerance * parity.range + FLT_MIN)
+                << parity.document << (steep ? std::string(": ") + steep->rule : std::string()) << ": " << parity.text;
+            if (!steep && !worstHeld)
+                worstHeld = &parity;
         }
+        if (worstHeld)
+            std::printf("worst held to 1e-5: %s, %.3g of its range\n", worstHeld->document.c_str(),
+                        worstHeld->relative());
     }
 };
 
