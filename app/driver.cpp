@@ -330,7 +330,8 @@ void defineOptions(CLI::App& app, Options& options)
         ->check(checkNameIn([](const std::string& name) { return bool(glsl::findSignature(name)); }, "signature",
                             glsl::listSignatureNames()));
     app.add_flag("--gradient", options.gradient,
-                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient, "
+                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient "
+                 "(float2 in HLSL), "
                  "the height's exact derivatives along pos.x and pos.y (spirv and msl: the compute shader "
                  "writes them into a second buffer, see --describe)");
     app.add_option_function<std::string>(

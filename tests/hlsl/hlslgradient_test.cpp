@@ -38,9 +38,11 @@ std::string firstError(const CompileResult& result)
     return "";
 }
 
+// (Not eroded: its height part comes after the gradients' in the library,
+// as in GLSL's.)
 TEST(HlslGradient, KeepsTheShaderWithoutItBeforeIt)
 {
-    for (const char* example : {"craters", "hills", "warp", "terraces", "eroded"}) {
+    for (const char* example : {"craters", "hills", "warp", "terraces", "ridges"}) {
         for (const Emission emission : {Emission::Inline, Emission::Functions}) {
             SCOPED_TRACE(std::string(example) + (emission == Emission::Inline ? " inline" : " functions"));
             CompileOptions options = hlslOptions();

@@ -238,6 +238,11 @@ TEST(HlslCommandLine, TargetHlslWritesTheFunctionAndRefusesToRender)
     EXPECT_LT(heightFunction, gradientFunction);
     EXPECT_EQ(gradient.out.find("vec2"), std::string::npos);
     EXPECT_EQ(gradient.out.substr(0, gradientFunction).find("orv_id_dx_"), std::string::npos);
+    const orvtest::RunResult described = orvtest::runOrv({"--target", "hlsl", "--gradient", "--describe", document});
+    EXPECT_EQ(described.status, 0) << described.err;
+    EXPECT_NE(described.out.find("_gradient(in float2 pos_orv_id_0, out float height, out float2 gradient)\n"),
+              std::string::npos)
+        << described.out;
 }
 
 } // namespace
