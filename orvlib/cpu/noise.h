@@ -188,9 +188,9 @@ ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, flo
 
 namespace detail {
 
-// The upper 12 bits of snoise's C.x and the rest: the integer corner sums
-// that simplex2dDerivative multiplies by the upper part are below 4096 in
-// magnitude where positions are, which keeps the products exact.
+// The upper 12 bits of snoise's C.x and the rest: simplex2dDerivative's
+// products of an integer corner sum with the upper part are exact while the
+// sum stays below 4096 in magnitude (noise positions up to about 2000).
 constexpr float kSimplexSkewUpper = 0.2113037109375f;
 constexpr float kSimplexSkewLower = 2.11596489e-05f;
 

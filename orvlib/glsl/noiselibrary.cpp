@@ -412,10 +412,14 @@ vec2 $orv_id_gradient_snoise(vec2 v, float seed)
 // C.x's upper bits (for sums below 4096), which leaves nothing that a
 // compiler could regroup or fuse differently; the dot products and x0 +
 // C.x - i1 above it may, by a rounding of the position's size that the
-// gradient of an octave multiplies by its frequency. A corner's offset is
-// the same from either cell beside it and the corner one cell does not
-// share lies at the falloff's edge, so it matters not which of two cells
-// or diagonals a GPU picks where they meet.
+// gradient of an octave multiplies by its frequency. The cell and the
+// diagonal are snoise's, whose hashes a compiler may then share with the
+// height's noise at the same position: a corner's offset is the same from
+// either cell beside it and the corner one cell does not share lies at the
+// falloff's edge, so it matters not which of two cells or diagonals a GPU
+// picks where they meet. Beside the gradient, the noise at those offsets,
+// which the fractals' gradients weigh. The second derivatives and the
+// gradient of snoise3d below take their offsets the same way.
 constexpr std::string_view kSimplexPortableGradientTemplate = R"glsl(
 
 //depends on mod289 and permute
@@ -426,10 +430,11 @@ vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
                      -0.577350269189626,
                       0.024390243902439);
   const vec2 G = vec2(0.2113037109375, 2.11596489e-05);
-  vec2 i = floor(v + (v.x + v.y) * C.y);
-  float k = i.x + i.y;
-  vec2 x0 = v - i + k * G.x + k * G.y;
+  vec2 i = floor(v + dot(v, C.yy));
+  vec2 x0 = v - i + dot(i, C.xx);
   vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   vec2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   vec2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   vec4 x12 = vec4(x1, x2);
@@ -548,13 +553,14 @@ vec3 $orv_id_gradient_snoise3d(vec3 v, float seed)
   {
   const vec2 C = vec2(1.0/6.0, 1.0/3.0);
   const vec2 G = vec2(0.16668701171875, -2.0340085e-05);
-  vec3 i = floor(v + (v.x + v.y + v.z) * C.y);
-  float k = i.x + i.y + i.z;
-  vec3 x0 = v - i + k * G.x + k * G.y;
+  vec3 i = floor(v + dot(v, C.yyy));
+  vec3 x0 = v - i + dot(i, C.xxx);
   vec3 g = vec3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   vec3 l = 1.0 - g;
   vec3 i1 = min(g.xyz, l.zxy);
   vec3 i2 = max(g.xyz, l.zxy);
+  float k = i.x + i.y + i.z;
+  x0 = v - i + k * G.x + k * G.y;
   vec3 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   vec3 x2 = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   vec3 x3 = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
@@ -738,10 +744,11 @@ vec3 $orv_id_hessian_snoise(vec2 v, float seed)
                      -0.577350269189626,
                       0.024390243902439);
   const vec2 G = vec2(0.2113037109375, 2.11596489e-05);
-  vec2 i = floor(v + (v.x + v.y) * C.y);
-  float k = i.x + i.y;
-  vec2 x0 = v - i + k * G.x + k * G.y;
+  vec2 i = floor(v + dot(v, C.yy));
+  vec2 x0 = v - i + dot(i, C.xx);
   vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   vec2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   vec2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   vec4 x12 = vec4(x1, x2);
