@@ -380,10 +380,12 @@ float2 $orv_id_gradient_snoise(float2 v, float seed)
 )hlsl";
 
 // The gradient functions' gradient of snoise, the GLSL library's: the one
-// above (erodedfbm2d's height takes it) with each corner's offset computed
-// from the corner itself, in a form that leaves a compiler nothing to regroup
-// or fuse, so that every GPU computes the same offsets; .z the noise at those
-// offsets, which the fractals' gradients weigh.
+// above (erodedfbm2d's height takes it) in snoise's cell and diagonal, with
+// each corner's offset then computed from the corner itself, in a form that
+// leaves a compiler nothing to regroup or fuse, so that every GPU computes
+// the same offsets; .z the noise at those offsets, which the fractals'
+// gradients weigh. The second derivatives and the gradient of snoise3d below
+// take their offsets the same way.
 constexpr std::string_view kSimplexPortableGradientTemplate = R"hlsl(
 
 //depends on mod289 and permute
@@ -394,10 +396,11 @@ float3 $orv_id_gradient_snoise_portable(float2 v, float seed)
                      -0.577350269189626,
                       0.024390243902439);
   const float2 G = float2(0.2113037109375, 2.11596489e-05);
-  float2 i = floor(v + (v.x + v.y) * C.y);
-  float k = i.x + i.y;
-  float2 x0 = v - i + k * G.x + k * G.y;
+  float2 i = floor(v + dot(v, C.yy));
+  float2 x0 = v - i + dot(i, C.xx);
   float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   float2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   float2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   float4 x12 = float4(x1, x2);
@@ -520,13 +523,14 @@ float3 $orv_id_gradient_snoise3d(float3 v, float seed)
   {
   const float2 C = float2(1.0/6.0, 1.0/3.0);
   const float2 G = float2(0.16668701171875, -2.0340085e-05);
-  float3 i = floor(v + (v.x + v.y + v.z) * C.y);
-  float k = i.x + i.y + i.z;
-  float3 x0 = v - i + k * G.x + k * G.y;
+  float3 i = floor(v + dot(v, C.yyy));
+  float3 x0 = v - i + dot(i, C.xxx);
   float3 g = float3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   float3 l = 1.0 - g;
   float3 i1 = min(g.xyz, l.zxy);
   float3 i2 = max(g.xyz, l.zxy);
+  float k = i.x + i.y + i.z;
+  x0 = v - i + k * G.x + k * G.y;
   float3 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   float3 x2 = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   float3 x3 = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
@@ -703,10 +707,11 @@ float3 $orv_id_hessian_snoise(float2 v, float seed)
                      -0.577350269189626,
                       0.024390243902439);
   const float2 G = float2(0.2113037109375, 2.11596489e-05);
-  float2 i = floor(v + (v.x + v.y) * C.y);
-  float k = i.x + i.y;
-  float2 x0 = v - i + k * G.x + k * G.y;
+  float2 i = floor(v + dot(v, C.yy));
+  float2 x0 = v - i + dot(i, C.xx);
   float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
   float2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
   float2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
   float4 x12 = float4(x1, x2);

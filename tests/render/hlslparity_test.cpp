@@ -4,9 +4,10 @@
 // test and agrees with the CPU within 1e-5 of the heights' range; so do the
 // documents of the built-ins whose GLSL and HLSL names differ, over negative
 // positions too. The gradient functions of the same documents agree with the
-// CPU's gradient evaluator within 1e-4 of the gradient's range, as the GLSL
-// gradient functions do (tests/render/gradientparity_test.cpp says why not
-// 1e-5).
+// CPU's gradient evaluator within 1e-5 of the gradient's range, as the GLSL
+// gradient functions do, but for the two documents whose derivative rules are
+// steep in a value of the height code, within 1e-4
+// (tests/render/gradientparity_test.cpp says why).
 
 #include "rendertesting.h"
 
@@ -28,6 +29,13 @@
 namespace {
 
 using namespace orv;
+
+// The documents whose gradients weigh a height value by a rule steep in it,
+// which the GPU's compiler may compute regrouped.
+bool isSteepInAHeightValue(const std::string& document)
+{
+    return document == "terraces" || document == "cracks";
+}
 
 class HlslParity : public orvtest::RenderTest {
 protected:
@@ -139,7 +147,7 @@ protected:
         if (range == 0)
             range = std::fabs(static_cast<double>(high));
         std::printf("%-30s gradient range %12.6g  max |diff| %12.6g\n", label.c_str(), range, worst);
-        EXPECT_LE(worst, 1e-4 * range + FLT_MIN) << label;
+        EXPECT_LE(worst, (isSteepInAHeightValue(label) ? 1e-4 : 1e-5) * range + FLT_MIN) << label;
     }
 };
 
