@@ -229,8 +229,9 @@ bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& dia
                               optional<std::vector<const Module*>>& walkOrder) const
 {
     const wgsl::ShaderNaming naming{options.functionName, options.prefix};
-    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
-            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+    if (const optional<wgsl::ShaderProblem> problem =
+            wgsl::findShaderProblem(*m_type, options.emit, options.signature == glsl::Signature::Full, naming,
+                                    options.gradient, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
@@ -270,16 +271,6 @@ bool hasGlslNames(const ShaderTarget& target)
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL and HLSL back ends write the gradient function so far (the
-    // compute shaders call GLSL's): a shader without the function asked for
-    // would be a failure passed off as one.
-    if (options.gradient && !options.target.isGlsl() && !options.target.isComputeShader() &&
-        options.target.getLanguage() != Language::Hlsl) {
-        diagnostics.error(composeText("Error: The gradient function is written for the GLSL and HLSL targets only, "
-                                      "not ",
-                                      options.target.getName(), "\n"));
-        return false;
-    }
     switch (options.target.getLanguage()) {
     case Language::Glsl:
         return canGenerateGlsl(options, diagnostics, walkOrder);
@@ -375,6 +366,7 @@ wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::
     shader.prefix = options.prefix;
     shader.fullSignature = options.signature == glsl::Signature::Full;
     shader.walkOrder = std::move(walkOrder);
+    shader.gradient = options.gradient;
     shader.diagnostics = diagnostics;
     return shader;
 }
@@ -490,7 +482,7 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         if (hasWgslFunctionProblem(*m_type, options))
             return names;
         if (options.library == glsl::LibraryPlacement::Only) {
-            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames(options.gradient))
                 names.push_back(options.prefix + std::string(name));
             return names;
         }
@@ -623,9 +615,14 @@ std::unique_ptr<cpu::Evaluator> Terrain::createGradientEvaluator(DiagnosticSink&
     return makeEvaluator(EvaluatorKind::Gradient, diagnostics);
 }
 
+std::unique_ptr<cpu::Evaluator> Terrain::createFullGradientEvaluator(DiagnosticSink& diagnostics) const
+{
+    return makeEvaluator(EvaluatorKind::FullGradient, diagnostics);
+}
+
 std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const
 {
-    const bool full = kind == EvaluatorKind::Full;
+    const bool full = kind == EvaluatorKind::Full || kind == EvaluatorKind::FullGradient;
     const optional<std::string> pointer = getPointerOf(*m_type);
     const HeightEnds ends = getHeightEnds(*m_type);
     // Ends of other components are the evaluator's to refuse, in its words.
@@ -650,10 +647,21 @@ std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, Diagn
     if (pointer)
         placed.emplace(diagnostics, *pointer);
     DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
-    optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
-                                         : kind == EvaluatorKind::Gradient
-                                             ? cpu::Evaluator::createWithGradients(*position, *height, sink)
-                                             : cpu::Evaluator::create(*position, *height, sink);
+    optional<cpu::Evaluator> evaluator;
+    switch (kind) {
+    case EvaluatorKind::Height:
+        evaluator = cpu::Evaluator::create(*position, *height, sink);
+        break;
+    case EvaluatorKind::Full:
+        evaluator = cpu::Evaluator::create(inputs, outputs, sink);
+        break;
+    case EvaluatorKind::Gradient:
+        evaluator = cpu::Evaluator::createWithGradients(*position, *height, sink);
+        break;
+    case EvaluatorKind::FullGradient:
+        evaluator = cpu::Evaluator::createWithGradients(inputs, outputs, sink);
+        break;
+    }
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
@@ -701,7 +709,7 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
             diagnostics.error(
                 composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
         else
-            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+            result.shader = wgsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.target.isGlsl()) {
         const bool usable = options.gradient ? hlsl::isUsableGradientNamePrefix(options.prefix)
                                              : hlsl::isUsableNamePrefix(options.prefix);

@@ -213,6 +213,11 @@ public:
     /// gradient (cpu::Evaluator::heightGradientGrid and the like): the type is
     /// compiled twice, once as above.
     std::unique_ptr<cpu::Evaluator> createGradientEvaluator(DiagnosticSink& diagnostics) const;
+    /// The evaluator of createFullEvaluator that also computes the height's
+    /// exact gradient with the values of the inputs beyond the position (the
+    /// full signature's NAME_gradient on the CPU): the type is compiled four
+    /// times.
+    std::unique_ptr<cpu::Evaluator> createFullGradientEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;
@@ -229,7 +234,7 @@ private:
     /// Whether the checks of the target's back end pass; their message when not.
     bool canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                      optional<std::vector<const Module*>>& walkOrder) const;
-    enum class EvaluatorKind { Height, Full, Gradient };
+    enum class EvaluatorKind { Height, Full, Gradient, FullGradient };
     std::unique_ptr<cpu::Evaluator> makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const;
 
     std::unique_ptr<TypeManager> m_types;
