@@ -331,8 +331,8 @@ void defineOptions(CLI::App& app, Options& options)
                             glsl::listSignatureNames()));
     app.add_flag("--gradient", options.gradient,
                  "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient "
-                 "(in WGSL a pointer to a vec2<f32>), the height's exact derivatives along pos.x and pos.y (spirv "
-                 "and msl: the compute shader writes them into a second buffer, see --describe)");
+                 "(float2 in HLSL, in WGSL a pointer to a vec2<f32>), the height's exact derivatives along pos.x "
+                 "and pos.y (spirv and msl: the compute shader writes them into a second buffer, see --describe)");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
@@ -646,9 +646,6 @@ void checkNamingOptions(const CLI::App& app, const Options& options)
         throw CLI::ValidationError("--describe", "writes to standard output, not to -o");
     if (options.describe && options.library == "only")
         throw CLI::ValidationError("--describe", "needs a DOCUMENT, which --library only takes none of");
-    const ShaderTarget target = *findShaderTarget(options.target);
-    if (options.gradient && !target.isGlsl() && !target.isComputeShader() && target.getLanguage() != Language::Wgsl)
-        throw CLI::ValidationError("--gradient", "is written for the GLSL targets only, not --target " + options.target);
     if (!options.prefix.empty() && !options.functionName.empty() &&
         !glsl::isUsableGlslName(options.functionName, options.prefix))
         throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},

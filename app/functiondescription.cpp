@@ -81,10 +81,12 @@ void writeText(const FunctionDescription& function, Language language, std::ostr
     // A compute shader with the gradient calls the gradient function alone.
     if (!isComputeShader(language) || function.gradientName.empty())
         writeSignature(function, function.name, nullptr, language, os);
-    if (!function.gradientName.empty())
-        writeSignature(function, function.gradientName,
-                       language == Language::Wgsl ? "gradient: ptr<function, vec2<f32>>" : "out vec2 gradient",
-                       language, os);
+    if (!function.gradientName.empty()) {
+        const std::string gradient = language == Language::Wgsl
+                                         ? std::string("gradient: ptr<function, vec2<f32>>")
+                                         : std::string("out ") + typeOf(language, 2) + " gradient";
+        writeSignature(function, function.gradientName, gradient.c_str(), language, os);
+    }
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -136,7 +138,7 @@ void writeJson(const FunctionDescription& function, std::ostream& os, Language l
         writeComputeInterfaceJson(os, !function.gradientName.empty());
     os << "  \"name\": " << jsonString(function.name) << ",\n";
     // The gradient function takes the same parameters and `out vec2 gradient`
-    // (in WGSL `gradient: ptr<function, vec2<f32>>`).
+    // (float2 in HLSL, in WGSL `gradient: ptr<function, vec2<f32>>`).
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
     os << "  \"parameters\": [\n    ";

@@ -216,7 +216,7 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const hlsl::ShaderNaming naming{options.functionName, options.prefix};
+    const hlsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
     if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
             *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
@@ -271,15 +271,6 @@ bool hasGlslNames(const ShaderTarget& target)
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL and WGSL back ends write the gradient function so far (the
-    // compute shaders call GLSL's): a shader without the function asked for
-    // would be a failure passed off as one.
-    if (options.gradient && !options.target.isGlsl() && !options.target.isComputeShader() &&
-        options.target.getLanguage() != Language::Wgsl) {
-        diagnostics.error(composeText("Error: The gradient function is written for the GLSL targets only, not ",
-                                      options.target.getName(), "\n"));
-        return false;
-    }
     switch (options.target.getLanguage()) {
     case Language::Glsl:
         return canGenerateGlsl(options, diagnostics, walkOrder);
@@ -361,6 +352,7 @@ hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::
     shader.prefix = options.prefix;
     shader.fullSignature = options.signature == glsl::Signature::Full;
     shader.walkOrder = std::move(walkOrder);
+    shader.gradient = options.gradient;
     shader.diagnostics = diagnostics;
     return shader;
 }
@@ -502,7 +494,8 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
         if (options.library == glsl::LibraryPlacement::Only) {
-            for (const std::string_view name : hlsl::listAllNoiseLibraryNames())
+            for (const std::string_view name : options.gradient ? hlsl::listAllNoiseLibraryNamesWithGradients()
+                                                                : hlsl::listAllNoiseLibraryNames())
                 names.push_back(options.prefix + std::string(name));
             return names;
         }
@@ -718,11 +711,13 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
         else
             result.shader = wgsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.target.isGlsl()) {
-        if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
+        const bool usable = options.gradient ? hlsl::isUsableGradientNamePrefix(options.prefix)
+                                             : hlsl::isUsableNamePrefix(options.prefix);
+        if (!options.prefix.empty() && !usable)
             diagnostics.error(
                 composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));
         else
-            result.shader = hlsl::generateNoiseLibrary(options.prefix);
+            result.shader = hlsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.prefix.empty() && !glsl::isUsableNamePrefix(options.prefix)) {
         diagnostics.error(composeText("Error: The prefix ", glsl::describeUnusablePrefix(options.prefix), "\n"));
     } else {
