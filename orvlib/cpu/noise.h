@@ -209,12 +209,18 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     const float x12z = x0x + Cz;
     const float x12w = x0y + Cz;
 
-    // Permutations
+    // Permutations. The shader's `+ 0.0` terms are left out: adding +0.0
+    // changes -0.0 alone, which neither mod289 nor a sum of its results gives
+    // (x - y is -0.0 only for x = -0.0, y = +0.0; mod289(-0.0) is -0.0 - -0.0).
     ix = mod289(ix);
     iy = mod289(iy);
-    float px = permute(permute(iy + 0.0f) + ix + 0.0f);
-    float py = permute(permute(iy + i1y) + ix + i1x);
-    float pz = permute(permute(iy + 1.0f) + ix + 1.0f);
+    const float rowHash = permute(iy);
+    const float nextRowHash = permute(iy + 1.0f);
+    // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
+    const float middleRowHash = xFirst ? rowHash : nextRowHash;
+    float px = permute(rowHash + ix);
+    float py = permute(middleRowHash + ix + i1x);
+    float pz = permute(nextRowHash + ix + 1.0f);
     px = permute(px + seed);
     py = permute(py + seed);
     pz = permute(pz + seed);
