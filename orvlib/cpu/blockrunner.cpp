@@ -77,14 +77,79 @@ private:
     const float* m_values;
 };
 
+// The loops over the points take their arrays as restrict parameters, and
+// stay functions of their own: the vectoriser trusts no restrict local, nor a
+// restrict parameter once the function is inlined.
+#define ORV_LOOP_FUNCTION __attribute__((noinline))
+
+// The simplex cells of a block's points, one array per part.
+struct SimplexCells {
+    float x0x[kBlockSize];
+    float x0y[kBlockSize];
+    float i1x[kBlockSize];
+    float hashX[kBlockSize];
+    float hashY[kBlockSize];
+    float hashZ[kBlockSize];
+};
+
+template <bool scaled>
+ORV_LOOP_FUNCTION void findSimplexCells(const float* __restrict px, const float* __restrict py, float frequency,
+                                        SimplexCells* __restrict cells, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell =
+            scaled ? detail::simplex2dCell(px[j] * frequency, py[j] * frequency) : detail::simplex2dCell(px[j], py[j]);
+        cells->x0x[j] = cell.x0x;
+        cells->x0y[j] = cell.x0y;
+        cells->i1x[j] = cell.i1x;
+        cells->hashX[j] = cell.hashX;
+        cells->hashY[j] = cell.hashY;
+        cells->hashZ[j] = cell.hashZ;
+    }
+}
+
+ORV_LOOP_FUNCTION void seedSimplexCells(const float* __restrict pseed, SimplexCells* __restrict cells,
+                                        std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
+                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
+        const detail::SimplexCell seeded = detail::seedSimplexCell(cell, pseed[j]);
+        cells->hashX[j] = seeded.hashX;
+        cells->hashY[j] = seeded.hashY;
+        cells->hashZ[j] = seeded.hashZ;
+    }
+}
+
+ORV_LOOP_FUNCTION void sumSimplexCorners(const SimplexCells* __restrict cells, float* __restrict noise,
+                                         std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
+                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
+        noise[j] = detail::simplex2dFromCell(cell, nullptr);
+    }
+}
+
+// snoise at (px, py) times `frequency` (scaled) or at (px, py) for every
+// point of a block, in three loops of one stage of the noise each. One loop
+// of the whole noise is one long chain of dependent operations per point, three
+// permutations deep, and the core overlaps too few of them to keep its units
+// busy; the short loops' iterations it overlaps well.
+template <bool scaled>
+void simplexNoiseBlock(const float* px, const float* py, float frequency, const float* pseed, float* noise,
+                       std::size_t count)
+{
+    SimplexCells cells;
+    findSimplexCells<scaled>(px, py, frequency, &cells, count);
+    seedSimplexCells(pseed, &cells, count);
+    sumSimplexCorners(&cells, noise, count);
+}
+
 void runNoise(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    const float* px = x.get();
-    const float* py = y.get();
-    const float* pseed = seed.get();
-    for (std::size_t j = 0; j < count; ++j)
-        out[j] = snoise(px[j], py[j], pseed[j]);
+    simplexNoiseBlock<false>(x.get(), y.get(), 1.0f, seed.get(), out, count);
 }
 
 // The fractals vectorise over the points when the arguments that drive their
@@ -117,9 +182,11 @@ void sumOctaves(const float* px, const float* py, const float* pseed, float octa
         out[j] = 0.0f;
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    float noise[kBlockSize];
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
         for (std::size_t j = 0; j < count; ++j)
-            out[j] += shapeOctave<shape>(snoise(px[j] * frequency, py[j] * frequency, pseed[j])) * amplitude;
+            out[j] += shapeOctave<shape>(noise[j]) * amplitude;
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -213,8 +280,10 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
     // Whether a point is still in its loop: a point's loop ends for good the
     // first time its weight is 0.001 or less.
     std::int32_t running[kBlockSize];
+    float noise[kBlockSize];
+    simplexNoiseBlock<false>(px, py, 1.0f, pseed, noise, count);
     for (std::size_t j = 0; j < count; ++j) {
-        float s = snoise(px[j], py[j], pseed[j]);
+        float s = noise[j];
         s = std::fabs(s);
         s = poffset[j] - s;
         s *= s;
@@ -233,9 +302,10 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
         for (std::size_t j = 0; j < count; ++j) {
             float w = glsl::clamp(signal[j] * pgain[j], 0.0f, 1.0f);
-            float s = snoise(px[j] * frequency, py[j] * frequency, pseed[j]);
+            float s = noise[j];
             s = std::fabs(s);
             s = poffset[j] - s;
             s *= s;
@@ -266,17 +336,20 @@ void runHybridMultifractal(const Arguments& arguments, float* __restrict out, st
     const float h = arguments.data[4][0];
 
     float weight[kBlockSize];
+    float noise[kBlockSize];
+    simplexNoiseBlock<false>(px, py, 1.0f, pseed, noise, count);
     for (std::size_t j = 0; j < count; ++j) {
-        const float r = snoise(px[j], py[j], pseed[j]) + poffset[j];
+        const float r = noise[j] + poffset[j];
         out[j] = r;
         weight[j] = r;
     }
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
         for (std::size_t j = 0; j < count; ++j) {
             const float w = glsl::min(weight[j], 1.0f);
-            const float s = (snoise(px[j] * frequency, py[j] * frequency, pseed[j]) + poffset[j]) * exponent;
+            const float s = (noise[j] + poffset[j]) * exponent;
             out[j] += w * s;
             weight[j] = w * s;
         }
@@ -304,10 +377,6 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
-// The loops over the points take their arrays as restrict parameters, and
-// stay functions of their own: the vectoriser trusts no restrict local, nor a
-// restrict parameter once the function is inlined.
-#define ORV_LOOP_FUNCTION __attribute__((noinline))
 ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
                                          const float* __restrict pseed, float* __restrict value, float* __restrict dx,
                                          float* __restrict dy, std::size_t count)

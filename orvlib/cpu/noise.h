@@ -180,17 +180,23 @@ ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, flo
 
 namespace detail {
 
-// snoise, and with `derivative` its derivative with respect to v into
-// derivative[0] and [1]: the corners and their gradients are constant, the
-// offsets from them move with v.
-ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
+// snoise in three stages, which the block runner runs as loops of their own:
+// the position's simplex cell, the seed added to its corners' hashes, and the
+// sum of the corners' terms. A cell holds the offset from the first corner,
+// whether the middle corner is a step along x (1) or along y (0), and the
+// three corners' hashes, permuted with the seed once seedSimplexCell ran.
+struct SimplexCell {
+    float x0x, x0y;
+    float i1x;
+    float hashX, hashY, hashZ;
+};
+
+constexpr float kSimplexCx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
+
+ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
 {
-    using detail::mod289;
-    using detail::permute;
-    constexpr float Cx = 0.211324865405187f;  // (3.0-sqrt(3.0))/6.0
-    constexpr float Cy = 0.366025403784439f;  // 0.5*(sqrt(3.0)-1.0)
-    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
-    constexpr float Cw = 0.024390243902439f;  // 1.0 / 41.0
+    constexpr float Cx = kSimplexCx;
+    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
 
     // First corner
     const float vDotC = vx * Cy + vy * Cy;
@@ -203,11 +209,6 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     // Other corners
     const bool xFirst = x0x > x0y;
     const float i1x = xFirst ? 1.0f : 0.0f;
-    const float i1y = xFirst ? 0.0f : 1.0f;
-    const float x12x = (x0x + Cx) - i1x;
-    const float x12y = (x0y + Cx) - i1y;
-    const float x12z = x0x + Cz;
-    const float x12w = x0y + Cz;
 
     // Permutations. The shader's `+ 0.0` terms are left out: adding +0.0
     // changes -0.0 alone, which neither mod289 nor a sum of its results gives
@@ -218,12 +219,37 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     const float nextRowHash = permute(iy + 1.0f);
     // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
     const float middleRowHash = xFirst ? rowHash : nextRowHash;
-    float px = permute(rowHash + ix);
-    float py = permute(middleRowHash + ix + i1x);
-    float pz = permute(nextRowHash + ix + 1.0f);
-    px = permute(px + seed);
-    py = permute(py + seed);
-    pz = permute(pz + seed);
+    return {x0x, x0y, i1x, permute(rowHash + ix), permute(middleRowHash + ix + i1x), permute(nextRowHash + ix + 1.0f)};
+}
+
+ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
+{
+    cell.hashX = permute(cell.hashX + seed);
+    cell.hashY = permute(cell.hashY + seed);
+    cell.hashZ = permute(cell.hashZ + seed);
+    return cell;
+}
+
+// snoise from its seeded cell, and with `derivative` its derivative with
+// respect to v into derivative[0] and [1]: the corners and their gradients
+// are constant, the offsets from them move with v.
+ORV_CPU_INLINE float simplex2dFromCell(const SimplexCell& cell, float* derivative, float* hessian = nullptr)
+{
+    constexpr float Cx = kSimplexCx;
+    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
+    constexpr float Cw = 0.024390243902439f;  // 1.0 / 41.0
+
+    const float x0x = cell.x0x;
+    const float x0y = cell.x0y;
+    const float i1x = cell.i1x;
+    const float i1y = 1.0f - i1x; // exact: i1x is 0 or 1
+    const float x12x = (x0x + Cx) - i1x;
+    const float x12y = (x0y + Cx) - i1y;
+    const float x12z = x0x + Cz;
+    const float x12w = x0y + Cz;
+    const float px = cell.hashX;
+    const float py = cell.hashY;
+    const float pz = cell.hashZ;
 
     const float fx = glsl::max(0.5f - (x0x * x0x + x0y * x0y), 0.0f);
     const float fy = glsl::max(0.5f - (x12x * x12x + x12y * x12y), 0.0f);
@@ -293,6 +319,11 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
         hessian[2] = 130.0f * (curveYY + bendYY);
     }
     return 130.0f * (mx * gx + my * gy + mz * gz);
+}
+
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
+{
+    return simplex2dFromCell(seedSimplexCell(simplex2dCell(vx, vy), seed), derivative, hessian);
 }
 
 } // namespace detail
