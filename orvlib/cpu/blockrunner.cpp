@@ -146,44 +146,6 @@ void simplexNoiseBlock(const float* px, const float* py, float frequency, const 
     sumSimplexCorners(&cells, noise, count);
 }
 
-ORV_LOOP_FUNCTION void sumSimplexCornerGradients(const SimplexCells* __restrict cells, float* __restrict noise,
-                                                 float* __restrict dx, float* __restrict dy, std::size_t count)
-{
-    for (std::size_t j = 0; j < count; ++j) {
-        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
-                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
-        float d[2];
-        noise[j] = detail::simplex2dFromCell(cell, d);
-        dx[j] = d[0];
-        dy[j] = d[1];
-    }
-}
-
-// snoise and its derivative with respect to the position (px, py) times
-// `frequency` (scaled) or (px, py), as simplexNoiseBlock computes the noise.
-template <bool scaled>
-void simplexGradientBlock(const float* px, const float* py, float frequency, const float* pseed, float* noise,
-                          float* dx, float* dy, std::size_t count)
-{
-    SimplexCells cells;
-    findSimplexCells<scaled>(px, py, frequency, &cells, count);
-    seedSimplexCells(pseed, &cells, count);
-    sumSimplexCornerGradients(&cells, noise, dx, dy, count);
-}
-
-// A block's snoise and its derivative, for the fractals' loops.
-struct NoiseGradients {
-    float value[kBlockSize];
-    float dx[kBlockSize];
-    float dy[kBlockSize];
-
-    template <bool scaled>
-    void compute(const float* px, const float* py, float frequency, const float* pseed, std::size_t count)
-    {
-        simplexGradientBlock<scaled>(px, py, frequency, pseed, value, dx, dy, count);
-    }
-};
-
 void runNoise(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
@@ -415,6 +377,18 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
+ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
+                                         const float* __restrict pseed, float* __restrict value, float* __restrict dx,
+                                         float* __restrict dy, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(px[j], py[j], pseed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
 ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py,
                                           const float* __restrict pz, const float* __restrict pseed,
                                           float* __restrict value, float* __restrict dx, float* __restrict dy,
@@ -447,13 +421,14 @@ ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const fl
 
 // One octave of a fractal sum with its derivatives, added to the sums.
 template <OctaveShape shape>
-ORV_LOOP_FUNCTION void octaveGradientLoop(const NoiseGradients* __restrict noise, float frequency, float amplitude,
+ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                          const float* __restrict pseed, float frequency, float amplitude,
                                           float* __restrict sum, float* __restrict sumX, float* __restrict sumY,
                                           std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const float d[2] = {noise->dx[j], noise->dy[j]};
-        const float n = noise->value[j];
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
         sum[j] += shapeOctave<shape>(n) * amplitude;
         sumX[j] += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
         sumY[j] += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
@@ -463,7 +438,10 @@ ORV_LOOP_FUNCTION void octaveGradientLoop(const NoiseGradients* __restrict noise
 void runNoiseGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    simplexGradientBlock<false>(x.get(), y.get(), 1.0f, seed.get(), o.outs[0], o.outs[1], o.outs[2], count);
+    const float* px = x.get();
+    const float* py = y.get();
+    const float* pseed = seed.get();
+    noiseGradientLoop(px, py, pseed, o.outs[0], o.outs[1], o.outs[2], count);
 }
 
 void runNoise3Gradient(const Arguments& arguments, const Outputs& o, std::size_t count)
@@ -490,14 +468,16 @@ void runCellularGradient(const Arguments& arguments, const Outputs& o, std::size
 
 // One octave of erodedfbm2d over the points: the slope so far, this octave's
 // noise gradient added, damps what the octave adds.
-ORV_LOOP_FUNCTION void erodedOctaveLoop(const NoiseGradients* __restrict noise, const float* __restrict pdamping,
-                                        float amplitude, float* __restrict sum, float* __restrict slopeX,
-                                        float* __restrict slopeY, std::size_t count)
+ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float* __restrict py,
+                                        const float* __restrict pseed, const float* __restrict pdamping,
+                                        float frequency, float amplitude, float* __restrict sum,
+                                        float* __restrict slopeX, float* __restrict slopeY, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const float n = noise->value[j];
-        slopeX[j] += noise->dx[j];
-        slopeY[j] += noise->dy[j];
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        slopeX[j] += d[0];
+        slopeY[j] += d[1];
         sum[j] = addOctave(sum[j], erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]));
     }
 }
@@ -523,10 +503,8 @@ void runEroded(const Arguments& arguments, float* __restrict out, std::size_t co
     const float gain = arguments.data[4][0];
     float amplitude = 1.0f;
     float frequency = 1.0f;
-    NoiseGradients noise;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        noise.compute<true>(x.get(), y.get(), frequency, seed.get(), count);
-        erodedOctaveLoop(&noise, damping, amplitude, out, slopeX, slopeY, count);
+        erodedOctaveLoop(x.get(), y.get(), seed.get(), damping, frequency, amplitude, out, slopeX, slopeY, count);
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -614,26 +592,24 @@ void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::si
         std::fill(o.outs[r], o.outs[r] + count, 0.0f);
     float amplitude = 1.0f;
     float frequency = 1.0f;
-    NoiseGradients noise;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        noise.compute<true>(px, py, frequency, pseed, count);
-        octaveGradientLoop<shape>(&noise, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
+        octaveGradientLoop<shape>(px, py, pseed, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
         amplitude *= gain;
         frequency *= lacunarity;
     }
 }
 
 // The first octave of ridgedmultifractal with its derivatives: the result and the signal.
-ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const NoiseGradients* __restrict noise,
-                                                     const float* __restrict poffset,
+ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
                                                      float* __restrict out, float* __restrict outX,
                                                      float* __restrict outY, float* __restrict signal,
                                                      float* __restrict signalX, float* __restrict signalY,
                                                      std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const float d[2] = {noise->dx[j], noise->dy[j]};
-        const float n = noise->value[j];
+        float d[2];
+        const float n = snoiseGradient(px[j], py[j], pseed[j], d);
         const float ridge = poffset[j] - std::fabs(n);
         const float s = ridge * ridge;
         const float sX = 2.0f * ridge * -absDerivative(n, d[0]);
@@ -648,16 +624,16 @@ ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const NoiseGradients* __res
 }
 
 // The first octave of hybridmultifractal with its derivatives: the result and the weight.
-ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const NoiseGradients* __restrict noise,
-                                                     const float* __restrict poffset,
+ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                     const float* __restrict pseed, const float* __restrict poffset,
                                                      float* __restrict out, float* __restrict outX,
                                                      float* __restrict outY, float* __restrict weight,
                                                      float* __restrict weightX, float* __restrict weightY,
                                                      std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const float d[2] = {noise->dx[j], noise->dy[j]};
-        const float r = noise->value[j] + poffset[j];
+        float d[2];
+        const float r = snoiseGradient(px[j], py[j], pseed[j], d) + poffset[j];
         out[j] = r;
         weight[j] = r;
         outX[j] = d[0];
@@ -669,7 +645,8 @@ ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const NoiseGradients* __res
 
 // One octave after the first of ridgedmultifractal with its derivatives, for
 // the points still in their loops.
-ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const NoiseGradients* __restrict noise, const float* __restrict poffset,
+ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
                                                 const float* __restrict pgain, float frequency, float exponent,
                                                 const std::int32_t* __restrict running, float* __restrict out,
                                                 float* __restrict outX, float* __restrict outY,
@@ -681,8 +658,8 @@ ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const NoiseGradients* __restrict
         float w = glsl::clamp(scaled, 0.0f, 1.0f);
         const float wX = unitClampDerivative(scaled, signalX[j] * pgain[j]);
         const float wY = unitClampDerivative(scaled, signalY[j] * pgain[j]);
-        const float d[2] = {noise->dx[j], noise->dy[j]};
-        const float n = noise->value[j];
+        float d[2];
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
         const float ridge = poffset[j] - std::fabs(n);
         const float squared = ridge * ridge;
         const float squaredX = 2.0f * ridge * -absDerivative(n, d[0] * frequency);
@@ -706,7 +683,8 @@ ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const NoiseGradients* __restrict
 }
 
 // One octave after the first of hybridmultifractal with its derivatives.
-ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const NoiseGradients* __restrict noise, const float* __restrict poffset,
+ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
+                                                const float* __restrict pseed, const float* __restrict poffset,
                                                 float frequency, float exponent, float* __restrict out,
                                                 float* __restrict outX, float* __restrict outY,
                                                 float* __restrict weight, float* __restrict weightX,
@@ -717,8 +695,8 @@ ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const NoiseGradients* __restrict
         const float w = glsl::min(weight[j], 1.0f);
         const float wX = below ? weightX[j] : 0.0f;
         const float wY = below ? weightY[j] : 0.0f;
-        const float d[2] = {noise->dx[j], noise->dy[j]};
-        const float s = (noise->value[j] + poffset[j]) * exponent;
+        float d[2];
+        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
         const float sX = d[0] * (frequency * exponent);
         const float sY = d[1] * (frequency * exponent);
         out[j] += w * s;
@@ -753,9 +731,7 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float signalY[kBlockSize];
     float weight[kBlockSize];
     std::int32_t running[kBlockSize];
-    NoiseGradients noise;
-    noise.compute<false>(px, py, 1.0f, pseed, count);
-    ridgedFirstOctaveGradientLoop(&noise, poffset, out, outX, outY, signal, signalX, signalY, count);
+    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, signal, signalX, signalY, count);
     for (std::size_t j = 0; j < count; ++j) {
         weight[j] = 1.0f;
         running[j] = 1;
@@ -770,8 +746,7 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        noise.compute<true>(px, py, frequency, pseed, count);
-        ridgedOctaveGradientLoop(&noise, poffset, pgain, frequency, exponent, running, out, outX, outY, signal,
+        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, out, outX, outY, signal,
                                  signalX, signalY, weight, count);
         frequency *= lacunarity;
     }
@@ -797,14 +772,11 @@ void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float weight[kBlockSize];
     float weightX[kBlockSize];
     float weightY[kBlockSize];
-    NoiseGradients noise;
-    noise.compute<false>(px, py, 1.0f, pseed, count);
-    hybridFirstOctaveGradientLoop(&noise, poffset, out, outX, outY, weight, weightX, weightY, count);
+    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, weight, weightX, weightY, count);
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        noise.compute<true>(px, py, frequency, pseed, count);
-        hybridOctaveGradientLoop(&noise, poffset, frequency, exponent, out, outX, outY, weight, weightX,
+        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, weight, weightX,
                                  weightY, count);
         frequency *= lacunarity;
     }
