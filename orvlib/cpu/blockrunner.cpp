@@ -127,7 +127,7 @@ ORV_LOOP_FUNCTION void sumSimplexCorners(const SimplexCells* __restrict cells, f
     for (std::size_t j = 0; j < count; ++j) {
         const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
                                        cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
-        noise[j] = detail::simplex2dFromCell(cell, nullptr);
+        noise[j] = detail::simplex2dCellValue(cell);
     }
 }
 

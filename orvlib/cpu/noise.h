@@ -180,23 +180,17 @@ ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, flo
 
 namespace detail {
 
-// snoise in three stages, which the block runner runs as loops of their own:
-// the position's simplex cell, the seed added to its corners' hashes, and the
-// sum of the corners' terms. A cell holds the offset from the first corner,
-// whether the middle corner is a step along x (1) or along y (0), and the
-// three corners' hashes, permuted with the seed once seedSimplexCell ran.
-struct SimplexCell {
-    float x0x, x0y;
-    float i1x;
-    float hashX, hashY, hashZ;
-};
-
-constexpr float kSimplexCx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
-
-ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
+// snoise, and with `derivative` its derivative with respect to v into
+// derivative[0] and [1]: the corners and their gradients are constant, the
+// offsets from them move with v.
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
 {
-    constexpr float Cx = kSimplexCx;
-    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
+    using detail::mod289;
+    using detail::permute;
+    constexpr float Cx = 0.211324865405187f;  // (3.0-sqrt(3.0))/6.0
+    constexpr float Cy = 0.366025403784439f;  // 0.5*(sqrt(3.0)-1.0)
+    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
+    constexpr float Cw = 0.024390243902439f;  // 1.0 / 41.0
 
     // First corner
     const float vDotC = vx * Cy + vy * Cy;
@@ -209,6 +203,11 @@ ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
     // Other corners
     const bool xFirst = x0x > x0y;
     const float i1x = xFirst ? 1.0f : 0.0f;
+    const float i1y = xFirst ? 0.0f : 1.0f;
+    const float x12x = (x0x + Cx) - i1x;
+    const float x12y = (x0y + Cx) - i1y;
+    const float x12z = x0x + Cz;
+    const float x12w = x0y + Cz;
 
     // Permutations. The shader's `+ 0.0` terms are left out: adding +0.0
     // changes -0.0 alone, which neither mod289 nor a sum of its results gives
@@ -219,37 +218,12 @@ ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
     const float nextRowHash = permute(iy + 1.0f);
     // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
     const float middleRowHash = xFirst ? rowHash : nextRowHash;
-    return {x0x, x0y, i1x, permute(rowHash + ix), permute(middleRowHash + ix + i1x), permute(nextRowHash + ix + 1.0f)};
-}
-
-ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
-{
-    cell.hashX = permute(cell.hashX + seed);
-    cell.hashY = permute(cell.hashY + seed);
-    cell.hashZ = permute(cell.hashZ + seed);
-    return cell;
-}
-
-// snoise from its seeded cell, and with `derivative` its derivative with
-// respect to v into derivative[0] and [1]: the corners and their gradients
-// are constant, the offsets from them move with v.
-ORV_CPU_INLINE float simplex2dFromCell(const SimplexCell& cell, float* derivative, float* hessian = nullptr)
-{
-    constexpr float Cx = kSimplexCx;
-    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
-    constexpr float Cw = 0.024390243902439f;  // 1.0 / 41.0
-
-    const float x0x = cell.x0x;
-    const float x0y = cell.x0y;
-    const float i1x = cell.i1x;
-    const float i1y = 1.0f - i1x; // exact: i1x is 0 or 1
-    const float x12x = (x0x + Cx) - i1x;
-    const float x12y = (x0y + Cx) - i1y;
-    const float x12z = x0x + Cz;
-    const float x12w = x0y + Cz;
-    const float px = cell.hashX;
-    const float py = cell.hashY;
-    const float pz = cell.hashZ;
+    float px = permute(rowHash + ix);
+    float py = permute(middleRowHash + ix + i1x);
+    float pz = permute(nextRowHash + ix + 1.0f);
+    px = permute(px + seed);
+    py = permute(py + seed);
+    pz = permute(pz + seed);
 
     const float fx = glsl::max(0.5f - (x0x * x0x + x0y * x0y), 0.0f);
     const float fy = glsl::max(0.5f - (x12x * x12x + x12y * x12y), 0.0f);
@@ -321,9 +295,73 @@ ORV_CPU_INLINE float simplex2dFromCell(const SimplexCell& cell, float* derivativ
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
 
-ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
+// simplex2d's value in three stages, with simplex2d's operations in its
+// order, for the block loops, which run each stage as a loop of its own over
+// a block's points: the position's simplex cell, the seed added to the
+// cell's hashes, and the sum of the corners' terms. A cell holds the offset
+// from the first corner, whether the middle corner is a step along x (1) or
+// along y (0), and the three corners' hashes, permuted with the seed once
+// seedSimplexCell ran.
+struct SimplexCell {
+    float x0x, x0y;
+    float i1x;
+    float hashX, hashY, hashZ;
+};
+
+ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
 {
-    return simplex2dFromCell(seedSimplexCell(simplex2dCell(vx, vy), seed), derivative, hessian);
+    constexpr float Cx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
+    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
+    const float vDotC = vx * Cy + vy * Cy;
+    float ix = glsl::floor(vx + vDotC);
+    float iy = glsl::floor(vy + vDotC);
+    const float iDotC = ix * Cx + iy * Cx;
+    const float x0x = vx - ix + iDotC;
+    const float x0y = vy - iy + iDotC;
+    const bool xFirst = x0x > x0y;
+    const float i1x = xFirst ? 1.0f : 0.0f;
+    // The hashes as simplex2d takes them, without its `+ 0.0` terms.
+    ix = mod289(ix);
+    iy = mod289(iy);
+    const float rowHash = permute(iy);
+    const float nextRowHash = permute(iy + 1.0f);
+    const float middleRowHash = xFirst ? rowHash : nextRowHash;
+    return {x0x, x0y, i1x, permute(rowHash + ix), permute(middleRowHash + ix + i1x), permute(nextRowHash + ix + 1.0f)};
+}
+
+ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
+{
+    cell.hashX = permute(cell.hashX + seed);
+    cell.hashY = permute(cell.hashY + seed);
+    cell.hashZ = permute(cell.hashZ + seed);
+    return cell;
+}
+
+ORV_CPU_INLINE float simplex2dCellValue(const SimplexCell& cell)
+{
+    constexpr float Cx = 0.211324865405187f;
+    constexpr float Cz = -0.577350269189626f;
+    constexpr float Cw = 0.024390243902439f;
+    const float x0x = cell.x0x;
+    const float x0y = cell.x0y;
+    const float x12x = (x0x + Cx) - cell.i1x;
+    const float x12y = (x0y + Cx) - (1.0f - cell.i1x); // i1y, exactly: i1x is 0 or 1
+    const float x12z = x0x + Cz;
+    const float x12w = x0y + Cz;
+    const float hashes[3] = {cell.hashX, cell.hashY, cell.hashZ};
+    const float offsetX[3] = {x0x, x12x, x12z};
+    const float offsetY[3] = {x0y, x12y, x12w};
+    float terms[3];
+    for (int k = 0; k < 3; ++k) {
+        const float falloff = glsl::max(0.5f - (offsetX[k] * offsetX[k] + offsetY[k] * offsetY[k]), 0.0f);
+        const float squared = falloff * falloff;
+        const float x = 2.0f * glsl::fract(hashes[k] * Cw) - 1.0f;
+        const float h = std::fabs(x) - 0.5f;
+        const float a0 = x - glsl::floor(x + 0.5f);
+        const float norm = 1.79284291400159f - 0.85373472095314f * (a0 * a0 + h * h);
+        terms[k] = ((squared * squared) * norm) * (a0 * offsetX[k] + h * offsetY[k]);
+    }
+    return 130.0f * (terms[0] + terms[1] + terms[2]);
 }
 
 } // namespace detail
