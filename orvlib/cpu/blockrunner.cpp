@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace orv::cpu::ORV_CPU_ISA {
@@ -92,13 +95,13 @@ struct SimplexCells {
     float hashZ[kBlockSize];
 };
 
-template <bool scaled>
+template <bool scaled, bool integers>
 ORV_LOOP_FUNCTION void findSimplexCells(const float* __restrict px, const float* __restrict py, float frequency,
                                         SimplexCells* __restrict cells, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const detail::SimplexCell cell =
-            scaled ? detail::simplex2dCell(px[j] * frequency, py[j] * frequency) : detail::simplex2dCell(px[j], py[j]);
+        const detail::SimplexCell cell = scaled ? detail::simplex2dCell<integers>(px[j] * frequency, py[j] * frequency)
+                                                : detail::simplex2dCell<integers>(px[j], py[j]);
         cells->x0x[j] = cell.x0x;
         cells->x0y[j] = cell.x0y;
         cells->i1x[j] = cell.i1x;
@@ -108,13 +111,14 @@ ORV_LOOP_FUNCTION void findSimplexCells(const float* __restrict px, const float*
     }
 }
 
+template <bool integers>
 ORV_LOOP_FUNCTION void seedSimplexCells(const float* __restrict pseed, SimplexCells* __restrict cells,
                                         std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
                                        cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
-        const detail::SimplexCell seeded = detail::seedSimplexCell(cell, pseed[j]);
+        const detail::SimplexCell seeded = detail::seedSimplexCell<integers>(cell, pseed[j]);
         cells->hashX[j] = seeded.hashX;
         cells->hashY[j] = seeded.hashY;
         cells->hashZ[j] = seeded.hashZ;
@@ -131,25 +135,90 @@ ORV_LOOP_FUNCTION void sumSimplexCorners(const SimplexCells* __restrict cells, f
     }
 }
 
-// snoise at (px, py) times `frequency` (scaled) or at (px, py) for every
-// point of a block, in three loops of one stage of the noise each. One loop
-// of the whole noise is one long chain of dependent operations per point, three
-// permutations deep, and the core overlaps too few of them to keep its units
-// busy; the short loops' iterations it overlaps well.
-template <bool scaled>
-void simplexNoiseBlock(const float* px, const float* py, float frequency, const float* pseed, float* noise,
-                       std::size_t count)
+// The largest magnitude among the coordinates, NaN where one is NaN: the
+// bits of magnitudes order as their values do, a NaN's above infinity's.
+ORV_LOOP_FUNCTION float findLargestMagnitude(const float* __restrict px, const float* __restrict py,
+                                             std::size_t count)
 {
-    SimplexCells cells;
-    findSimplexCells<scaled>(px, py, frequency, &cells, count);
-    seedSimplexCells(pseed, &cells, count);
-    sumSimplexCorners(&cells, noise, count);
+    std::uint32_t largest = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, &px[j], sizeof x);
+        std::memcpy(&y, &py[j], sizeof y);
+        largest = std::max(largest, std::max(x & 0x7fffffffu, y & 0x7fffffffu));
+    }
+    float magnitude;
+    std::memcpy(&magnitude, &largest, sizeof magnitude);
+    return magnitude;
 }
+
+// Whether every seed is an integer no larger than kIntegerHashSeedLimit.
+ORV_LOOP_FUNCTION bool areSmallIntegers(const float* __restrict seeds, std::size_t count)
+{
+    std::int32_t other = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const float seed = seeds[j];
+        other |= static_cast<std::int32_t>((glsl::floor(seed) != seed) |
+                                           !(std::fabs(seed) <= detail::kIntegerHashSeedLimit));
+    }
+    return other == 0;
+}
+
+// snoise over the points of a block, in three loops of one stage of the
+// noise each: one loop of the whole noise is one long chain of dependent
+// operations per point, three permutations deep, and the core overlaps too
+// few of them to keep its units busy; the short loops' iterations it
+// overlaps well. The hashes take the fused integer arithmetic where the
+// block's coordinates (at the frequency) and seeds allow it.
+class SimplexBlock {
+public:
+    SimplexBlock(const float* px, const float* py, const float* pseed, std::size_t count)
+        : m_px(px), m_py(py), m_pseed(pseed), m_count(count)
+    {
+        if (!detail::kFusedIntegerHashes)
+            return;
+        m_largestCoordinate = findLargestMagnitude(px, py, count);
+        m_integerSeeds = areSmallIntegers(pseed, count);
+    }
+
+    /// snoise at (px, py) * frequency into noise[0 ... count - 1].
+    void computeScaled(float frequency, float* noise) const
+    {
+        compute<true>(m_largestCoordinate * std::fabs(frequency), frequency, noise);
+    }
+    /// snoise at (px, py).
+    void compute(float* noise) const { compute<false>(m_largestCoordinate, 1.0f, noise); }
+
+private:
+    template <bool scaled>
+    void compute(float largestCoordinate, float frequency, float* noise) const
+    {
+        SimplexCells cells;
+        if (largestCoordinate <= detail::kIntegerHashCoordinateLimit)
+            findSimplexCells<scaled, true>(m_px, m_py, frequency, &cells, m_count);
+        else
+            findSimplexCells<scaled, false>(m_px, m_py, frequency, &cells, m_count);
+        if (m_integerSeeds)
+            seedSimplexCells<true>(m_pseed, &cells, m_count);
+        else
+            seedSimplexCells<false>(m_pseed, &cells, m_count);
+        sumSimplexCorners(&cells, noise, m_count);
+    }
+
+    const float* m_px;
+    const float* m_py;
+    const float* m_pseed;
+    std::size_t m_count;
+    // Infinity without fused hashes.
+    float m_largestCoordinate = std::numeric_limits<float>::infinity();
+    bool m_integerSeeds = false;
+};
 
 void runNoise(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    simplexNoiseBlock<false>(x.get(), y.get(), 1.0f, seed.get(), out, count);
+    SimplexBlock(x.get(), y.get(), seed.get(), count).compute(out);
 }
 
 // The fractals vectorise over the points when the arguments that drive their
@@ -183,8 +252,9 @@ void sumOctaves(const float* px, const float* py, const float* pseed, float octa
     float amplitude = 1.0f;
     float frequency = 1.0f;
     float noise[kBlockSize];
+    const SimplexBlock simplex(px, py, pseed, count);
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j)
             out[j] += shapeOctave<shape>(noise[j]) * amplitude;
         amplitude *= gain;
@@ -281,7 +351,8 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
     // first time its weight is 0.001 or less.
     std::int32_t running[kBlockSize];
     float noise[kBlockSize];
-    simplexNoiseBlock<false>(px, py, 1.0f, pseed, noise, count);
+    const SimplexBlock simplex(px, py, pseed, count);
+    simplex.compute(noise);
     for (std::size_t j = 0; j < count; ++j) {
         float s = noise[j];
         s = std::fabs(s);
@@ -302,7 +373,7 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j) {
             float w = glsl::clamp(signal[j] * pgain[j], 0.0f, 1.0f);
             float s = noise[j];
@@ -337,7 +408,8 @@ void runHybridMultifractal(const Arguments& arguments, float* __restrict out, st
 
     float weight[kBlockSize];
     float noise[kBlockSize];
-    simplexNoiseBlock<false>(px, py, 1.0f, pseed, noise, count);
+    const SimplexBlock simplex(px, py, pseed, count);
+    simplex.compute(noise);
     for (std::size_t j = 0; j < count; ++j) {
         const float r = noise[j] + poffset[j];
         out[j] = r;
@@ -346,7 +418,7 @@ void runHybridMultifractal(const Arguments& arguments, float* __restrict out, st
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        simplexNoiseBlock<true>(px, py, frequency, pseed, noise, count);
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j) {
             const float w = glsl::min(weight[j], 1.0f);
             const float s = (noise[j] + poffset[j]) * exponent;

@@ -21,6 +21,35 @@ ORV_CPU_INLINE float mod289(float x) { return x - glsl::floor(x * (1.0f / 289.0f
 
 ORV_CPU_INLINE float permute(float x) { return mod289(((x * 34.0f) + 1.0f) * x); }
 
+// mod289 of an integer below 2^23 in magnitude and permute of one below 703,
+// as snoise's hashes are for coordinates below 2^22 and integer seeds up to
+// 400: each product and sum is then exact, so a fused multiply-add gives the
+// same bits (the tests try every such integer) with one instruction for two.
+#ifdef __FMA__
+constexpr bool kFusedIntegerHashes = true;
+ORV_CPU_INLINE float mod289OfInteger(float x) { return __builtin_fmaf(-glsl::floor(x * (1.0f / 289.0f)), 289.0f, x); }
+ORV_CPU_INLINE float permuteOfInteger(float x) { return mod289OfInteger(__builtin_fmaf(x, 34.0f, 1.0f) * x); }
+#else
+constexpr bool kFusedIntegerHashes = false;
+ORV_CPU_INLINE float mod289OfInteger(float x) { return mod289(x); }
+ORV_CPU_INLINE float permuteOfInteger(float x) { return permute(x); }
+#endif
+/// The limits of the coordinates and seeds for mod289OfInteger and permuteOfInteger.
+constexpr float kIntegerHashCoordinateLimit = 4194304.0f; // 2^22
+constexpr float kIntegerHashSeedLimit = 400.0f;
+
+// mod289 and permute, with `integers` of integers within those limits.
+template <bool integers>
+ORV_CPU_INLINE float mod289Of(float x)
+{
+    return integers ? mod289OfInteger(x) : mod289(x);
+}
+template <bool integers>
+ORV_CPU_INLINE float permuteOf(float x)
+{
+    return integers ? permuteOfInteger(x) : permute(x);
+}
+
 // The hash of the corner at offset (cx, cy, cz) from the cell (ix, iy, iz)
 // of snoise3d, the seed added once the corner's hash is known.
 ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float cy, float cz, float seed)
@@ -308,6 +337,9 @@ struct SimplexCell {
     float hashX, hashY, hashZ;
 };
 
+// With `integers`, the coordinates are below kIntegerHashCoordinateLimit in
+// magnitude.
+template <bool integers = false>
 ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
 {
     constexpr float Cx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
@@ -320,20 +352,30 @@ ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
     const float x0y = vy - iy + iDotC;
     const bool xFirst = x0x > x0y;
     const float i1x = xFirst ? 1.0f : 0.0f;
-    // The hashes as simplex2d takes them, without its `+ 0.0` terms.
-    ix = mod289(ix);
-    iy = mod289(iy);
-    const float rowHash = permute(iy);
-    const float nextRowHash = permute(iy + 1.0f);
+    // The hashes as simplex2d takes them, without its `+ 0.0` terms. With
+    // `integers`, mod289 gives integers from -1 to 289 and permute from 0 to
+    // 288, which keeps every next permutation's argument below 703.
+    ix = mod289Of<integers>(ix);
+    iy = mod289Of<integers>(iy);
+    const float rowHash = permuteOf<integers>(iy);
+    const float nextRowHash = permuteOf<integers>(iy + 1.0f);
     const float middleRowHash = xFirst ? rowHash : nextRowHash;
-    return {x0x, x0y, i1x, permute(rowHash + ix), permute(middleRowHash + ix + i1x), permute(nextRowHash + ix + 1.0f)};
+    return {x0x,
+            x0y,
+            i1x,
+            permuteOf<integers>(rowHash + ix),
+            permuteOf<integers>(middleRowHash + ix + i1x),
+            permuteOf<integers>(nextRowHash + ix + 1.0f)};
 }
 
+// With `integers`, the seed is an integer no larger than
+// kIntegerHashSeedLimit in magnitude.
+template <bool integers = false>
 ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
 {
-    cell.hashX = permute(cell.hashX + seed);
-    cell.hashY = permute(cell.hashY + seed);
-    cell.hashZ = permute(cell.hashZ + seed);
+    cell.hashX = permuteOf<integers>(cell.hashX + seed);
+    cell.hashY = permuteOf<integers>(cell.hashY + seed);
+    cell.hashZ = permuteOf<integers>(cell.hashZ + seed);
     return cell;
 }
 

@@ -122,6 +122,26 @@ TEST(Snoise, StaysWithinItsRangeAndDependsOnTheSeed)
     EXPECT_GT(differ, 1900);
 }
 
+TEST(Snoise, FusedIntegerHashesGiveTheUnfusedBits)
+{
+    // mod289 and permute of every integer within the limits of
+    // mod289OfInteger and permuteOfInteger, fused as the builds with FMA fuse
+    // them: the same bits, and results within the limits of the next hash.
+    const auto fusedMod289 = [](float x) { return std::fma(-glsl::floor(x * (1.0f / 289.0f)), 289.0f, x); };
+    for (std::int32_t i = -(1 << 23); i <= (1 << 23); ++i) {
+        const float x = static_cast<float>(i);
+        const float reduced = detail::mod289(x);
+        ASSERT_EQ(bits(fusedMod289(x)), bits(reduced)) << i;
+        ASSERT_TRUE(reduced >= -1.0f && reduced <= 289.0f) << i;
+    }
+    for (std::int32_t i = -702; i <= 702; ++i) {
+        const float x = static_cast<float>(i);
+        const float hashed = detail::permute(x);
+        ASSERT_EQ(bits(fusedMod289(std::fma(x, 34.0f, 1.0f) * x)), bits(hashed)) << i;
+        ASSERT_TRUE(hashed >= 0.0f && hashed <= 288.0f) << i;
+    }
+}
+
 TEST(Snoise, StagesOfTheBlockLoopsGiveItsBits)
 {
     // Where the stages could part from the one function: zeros of either
