@@ -25,14 +25,18 @@ ORV_CPU_INLINE float permute(float x) { return mod289(((x * 34.0f) + 1.0f) * x);
 // as snoise's hashes are for coordinates below 2^22 and integer seeds up to
 // 400: each product and sum is then exact, so a fused multiply-add gives the
 // same bits (the tests try every such integer) with one instruction for two.
+// twiceLess1(x) is 2 x - 1 for a fraction x (0 to 1, or NaN): 2 x is exact,
+// so fused or not, the subtraction's is the one rounding.
 #ifdef __FMA__
 constexpr bool kFusedIntegerHashes = true;
 ORV_CPU_INLINE float mod289OfInteger(float x) { return __builtin_fmaf(-glsl::floor(x * (1.0f / 289.0f)), 289.0f, x); }
 ORV_CPU_INLINE float permuteOfInteger(float x) { return mod289OfInteger(__builtin_fmaf(x, 34.0f, 1.0f) * x); }
+ORV_CPU_INLINE float twiceLess1(float x) { return __builtin_fmaf(x, 2.0f, -1.0f); }
 #else
 constexpr bool kFusedIntegerHashes = false;
 ORV_CPU_INLINE float mod289OfInteger(float x) { return mod289(x); }
 ORV_CPU_INLINE float permuteOfInteger(float x) { return permute(x); }
+ORV_CPU_INLINE float twiceLess1(float x) { return 2.0f * x - 1.0f; }
 #endif
 /// The limits of the coordinates and seeds for mod289OfInteger and permuteOfInteger.
 constexpr float kIntegerHashCoordinateLimit = 4194304.0f; // 2^22
@@ -397,7 +401,7 @@ ORV_CPU_INLINE float simplex2dCellValue(const SimplexCell& cell)
     for (int k = 0; k < 3; ++k) {
         const float falloff = glsl::max(0.5f - (offsetX[k] * offsetX[k] + offsetY[k] * offsetY[k]), 0.0f);
         const float squared = falloff * falloff;
-        const float x = 2.0f * glsl::fract(hashes[k] * Cw) - 1.0f;
+        const float x = twiceLess1(glsl::fract(hashes[k] * Cw));
         const float h = std::fabs(x) - 0.5f;
         const float a0 = x - glsl::floor(x + 0.5f);
         const float norm = 1.79284291400159f - 0.85373472095314f * (a0 * a0 + h * h);
