@@ -195,11 +195,14 @@ private:
     void compute(float largestCoordinate, float frequency, float* noise) const
     {
         SimplexCells cells;
-        if (largestCoordinate <= detail::kIntegerHashCoordinateLimit)
+        // The seeded hashes are integers within permuteOfInteger's limit only
+        // when the cells' are, whatever the seeds.
+        const bool integerCells = largestCoordinate <= detail::kIntegerHashCoordinateLimit;
+        if (integerCells)
             findSimplexCells<scaled, true>(m_px, m_py, frequency, &cells, m_count);
         else
             findSimplexCells<scaled, false>(m_px, m_py, frequency, &cells, m_count);
-        if (m_integerSeeds)
+        if (integerCells && m_integerSeeds)
             seedSimplexCells<true>(m_pseed, &cells, m_count);
         else
             seedSimplexCells<false>(m_pseed, &cells, m_count);

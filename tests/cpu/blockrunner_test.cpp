@@ -162,13 +162,19 @@ TEST(BlockRunner, NoisesGiveThePointFunctionsBitsOnEitherSideOfTheFusedHashesLim
     struct Block {
         float largest; // the coordinates run from -largest to largest
         float seed;
-        float stray;   // one point's x, or 0
+        float strayX, strayY; // one point elsewhere, where either is not 0
     };
-    const Block blocks[] = {{3.0f, 0.0f, 0.0f},        {3.0f, 400.0f, 0.0f},    {3.0f, -400.0f, 0.0f},
-                            {3.0f, 401.0f, 0.0f},      {3.0f, 100000.0f, 0.0f}, {3.0f, 0.1f, 0.0f},
-                            {3.0f, -0.0f, 0.0f},       {3.0f, 0.0f, nan},       {3.0f, 0.0f, 1e8f},
-                            {4194304.0f, 0.0f, 0.0f},  {4194305.0f, 7.0f, 0.0f}, {131072.0f, 3.0f, 0.0f},
-                            {1e8f, 0.0f, 0.0f},        {1e30f, 0.0f, 0.0f}};
+    // A stray point beyond the coordinates' limit makes the whole block's
+    // hashes unfused; the one at -8.8e11 has hashes that fused ones would
+    // compute otherwise.
+    const Block blocks[] = {{3.0f, 0.0f, 0.0f, 0.0f},       {3.0f, 400.0f, 0.0f, 0.0f},
+                            {3.0f, -400.0f, 0.0f, 0.0f},    {3.0f, 401.0f, 0.0f, 0.0f},
+                            {3.0f, 100000.0f, 0.0f, 0.0f},  {3.0f, 0.1f, 0.0f, 0.0f},
+                            {3.0f, -0.0f, 0.0f, 0.0f},      {3.0f, 0.0f, nan, 0.0f},
+                            {3.0f, 0.0f, 1e8f, 0.0f},       {3.0f, 0.0f, -8.82295505e11f, 3.00000018e11f},
+                            {4194304.0f, 0.0f, 0.0f, 0.0f}, {4194305.0f, 7.0f, 0.0f, 0.0f},
+                            {131072.0f, 3.0f, 0.0f, 0.0f},  {1e8f, 0.0f, 0.0f, 0.0f},
+                            {1e12f, 3.0f, 0.0f, 0.0f},      {1e30f, 0.0f, 0.0f, 0.0f}};
     cpu::ProgramBuilder noiseBuilder(3);
     const cpu::Program noise = noiseBuilder.finish(noiseBuilder.addOperation(
         OpCode::Noise, {noiseBuilder.getInput(0), noiseBuilder.getInput(1), noiseBuilder.getInput(2)}));
@@ -184,8 +190,10 @@ TEST(BlockRunner, NoisesGiveThePointFunctionsBitsOnEitherSideOfTheFusedHashesLim
             arguments[1][j] = block.largest * (1.0f - 2.0f * t * t);
             arguments[2][j] = block.seed;
         }
-        if (block.stray != 0.0f || block.stray != block.stray)
-            arguments[0][cpu::kBlockSize / 2] = block.stray;
+        if (block.strayX != 0.0f || block.strayY != 0.0f) {
+            arguments[0][cpu::kBlockSize / 2] = block.strayX;
+            arguments[1][cpu::kBlockSize / 2] = block.strayY;
+        }
         for (const cpu::BlockRunnerVariant& variant : cpu::getBlockRunners()) {
             for (const cpu::Program* program : {&noise, &fbm}) {
                 std::vector<float> scratch(program->getSlotCount() * cpu::kBlockSize);
