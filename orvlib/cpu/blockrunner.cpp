@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace orv::cpu::ORV_CPU_ISA {
@@ -77,14 +80,148 @@ private:
     const float* m_values;
 };
 
+// The loops over the points take their arrays as restrict parameters, and
+// stay functions of their own: the vectoriser trusts no restrict local, nor a
+// restrict parameter once the function is inlined.
+#define ORV_LOOP_FUNCTION __attribute__((noinline))
+
+// The simplex cells of a block's points, one array per part.
+struct SimplexCells {
+    float x0x[kBlockSize];
+    float x0y[kBlockSize];
+    float i1x[kBlockSize];
+    float hashX[kBlockSize];
+    float hashY[kBlockSize];
+    float hashZ[kBlockSize];
+};
+
+template <bool scaled, bool integers>
+ORV_LOOP_FUNCTION void findSimplexCells(const float* __restrict px, const float* __restrict py, float frequency,
+                                        SimplexCells* __restrict cells, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell = scaled ? detail::simplex2dCell<integers>(px[j] * frequency, py[j] * frequency)
+                                                : detail::simplex2dCell<integers>(px[j], py[j]);
+        cells->x0x[j] = cell.x0x;
+        cells->x0y[j] = cell.x0y;
+        cells->i1x[j] = cell.i1x;
+        cells->hashX[j] = cell.hashX;
+        cells->hashY[j] = cell.hashY;
+        cells->hashZ[j] = cell.hashZ;
+    }
+}
+
+template <bool integers>
+ORV_LOOP_FUNCTION void seedSimplexCells(const float* __restrict pseed, SimplexCells* __restrict cells,
+                                        std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
+                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
+        const detail::SimplexCell seeded = detail::seedSimplexCell<integers>(cell, pseed[j]);
+        cells->hashX[j] = seeded.hashX;
+        cells->hashY[j] = seeded.hashY;
+        cells->hashZ[j] = seeded.hashZ;
+    }
+}
+
+ORV_LOOP_FUNCTION void sumSimplexCorners(const SimplexCells* __restrict cells, float* __restrict noise,
+                                         std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
+                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
+        noise[j] = detail::simplex2dCellValue(cell);
+    }
+}
+
+// The largest magnitude among the coordinates, NaN where one is NaN: the
+// bits of magnitudes order as their values do, a NaN's above infinity's.
+ORV_LOOP_FUNCTION float findLargestMagnitude(const float* __restrict px, const float* __restrict py,
+                                             std::size_t count)
+{
+    std::uint32_t largest = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, &px[j], sizeof x);
+        std::memcpy(&y, &py[j], sizeof y);
+        largest = std::max(largest, std::max(x & 0x7fffffffu, y & 0x7fffffffu));
+    }
+    float magnitude;
+    std::memcpy(&magnitude, &largest, sizeof magnitude);
+    return magnitude;
+}
+
+// Whether every seed is an integer no larger than kIntegerHashSeedLimit.
+ORV_LOOP_FUNCTION bool areSmallIntegers(const float* __restrict seeds, std::size_t count)
+{
+    std::int32_t other = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const float seed = seeds[j];
+        other |= static_cast<std::int32_t>((glsl::floor(seed) != seed) |
+                                           !(std::fabs(seed) <= detail::kIntegerHashSeedLimit));
+    }
+    return other == 0;
+}
+
+// snoise over the points of a block, in three loops of one stage of the
+// noise each: one loop of the whole noise is one long chain of dependent
+// operations per point, three permutations deep, and the core overlaps too
+// few of them to keep its units busy; the short loops' iterations it
+// overlaps well. The hashes take the fused integer arithmetic where the
+// block's coordinates (at the frequency) and seeds allow it.
+class SimplexBlock {
+public:
+    SimplexBlock(const float* px, const float* py, const float* pseed, std::size_t count)
+        : m_px(px), m_py(py), m_pseed(pseed), m_count(count)
+    {
+        if (!detail::kFusedIntegerHashes)
+            return;
+        m_largestCoordinate = findLargestMagnitude(px, py, count);
+        m_integerSeeds = areSmallIntegers(pseed, count);
+    }
+
+    /// snoise at (px, py) * frequency into noise[0 ... count - 1].
+    void computeScaled(float frequency, float* noise) const
+    {
+        compute<true>(m_largestCoordinate * std::fabs(frequency), frequency, noise);
+    }
+    /// snoise at (px, py).
+    void compute(float* noise) const { compute<false>(m_largestCoordinate, 1.0f, noise); }
+
+private:
+    template <bool scaled>
+    void compute(float largestCoordinate, float frequency, float* noise) const
+    {
+        SimplexCells cells;
+        // The seeded hashes are integers within permuteOfInteger's limit only
+        // when the cells' are, whatever the seeds.
+        const bool integerCells = largestCoordinate <= detail::kIntegerHashCoordinateLimit;
+        if (integerCells)
+            findSimplexCells<scaled, true>(m_px, m_py, frequency, &cells, m_count);
+        else
+            findSimplexCells<scaled, false>(m_px, m_py, frequency, &cells, m_count);
+        if (integerCells && m_integerSeeds)
+            seedSimplexCells<true>(m_pseed, &cells, m_count);
+        else
+            seedSimplexCells<false>(m_pseed, &cells, m_count);
+        sumSimplexCorners(&cells, noise, m_count);
+    }
+
+    const float* m_px;
+    const float* m_py;
+    const float* m_pseed;
+    std::size_t m_count;
+    // Infinity without fused hashes.
+    float m_largestCoordinate = std::numeric_limits<float>::infinity();
+    bool m_integerSeeds = false;
+};
+
 void runNoise(const Arguments& arguments, float* __restrict out, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    const float* px = x.get();
-    const float* py = y.get();
-    const float* pseed = seed.get();
-    for (std::size_t j = 0; j < count; ++j)
-        out[j] = snoise(px[j], py[j], pseed[j]);
+    SimplexBlock(x.get(), y.get(), seed.get(), count).compute(out);
 }
 
 // The fractals vectorise over the points when the arguments that drive their
@@ -117,9 +254,12 @@ void sumOctaves(const float* px, const float* py, const float* pseed, float octa
         out[j] = 0.0f;
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    float noise[kBlockSize];
+    const SimplexBlock simplex(px, py, pseed, count);
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j)
-            out[j] += shapeOctave<shape>(snoise(px[j] * frequency, py[j] * frequency, pseed[j])) * amplitude;
+            out[j] += shapeOctave<shape>(noise[j]) * amplitude;
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -213,8 +353,11 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
     // Whether a point is still in its loop: a point's loop ends for good the
     // first time its weight is 0.001 or less.
     std::int32_t running[kBlockSize];
+    float noise[kBlockSize];
+    const SimplexBlock simplex(px, py, pseed, count);
+    simplex.compute(noise);
     for (std::size_t j = 0; j < count; ++j) {
-        float s = snoise(px[j], py[j], pseed[j]);
+        float s = noise[j];
         s = std::fabs(s);
         s = poffset[j] - s;
         s *= s;
@@ -233,9 +376,10 @@ void runRidgedMultifractal(const Arguments& arguments, float* __restrict out, st
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j) {
             float w = glsl::clamp(signal[j] * pgain[j], 0.0f, 1.0f);
-            float s = snoise(px[j] * frequency, py[j] * frequency, pseed[j]);
+            float s = noise[j];
             s = std::fabs(s);
             s = poffset[j] - s;
             s *= s;
@@ -266,17 +410,21 @@ void runHybridMultifractal(const Arguments& arguments, float* __restrict out, st
     const float h = arguments.data[4][0];
 
     float weight[kBlockSize];
+    float noise[kBlockSize];
+    const SimplexBlock simplex(px, py, pseed, count);
+    simplex.compute(noise);
     for (std::size_t j = 0; j < count; ++j) {
-        const float r = snoise(px[j], py[j], pseed[j]) + poffset[j];
+        const float r = noise[j] + poffset[j];
         out[j] = r;
         weight[j] = r;
     }
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
+        simplex.computeScaled(frequency, noise);
         for (std::size_t j = 0; j < count; ++j) {
             const float w = glsl::min(weight[j], 1.0f);
-            const float s = (snoise(px[j] * frequency, py[j] * frequency, pseed[j]) + poffset[j]) * exponent;
+            const float s = (noise[j] + poffset[j]) * exponent;
             out[j] += w * s;
             weight[j] = w * s;
         }
@@ -304,10 +452,6 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
-// The loops over the points take their arrays as restrict parameters, and
-// stay functions of their own: the vectoriser trusts no restrict local, nor a
-// restrict parameter once the function is inlined.
-#define ORV_LOOP_FUNCTION __attribute__((noinline))
 ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
                                          const float* __restrict pseed, float* __restrict value, float* __restrict dx,
                                          float* __restrict dy, std::size_t count)

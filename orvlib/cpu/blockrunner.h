@@ -20,7 +20,7 @@ constexpr std::size_t kBlockSize = 256;
 using BlockRunner = void (*)(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
 
 /// A block runner built for one instruction set. Every runner computes the
-/// same bits: none fuses a multiply and an add.
+/// same bits: none fuses a multiply and an add but where the sum is exact.
 struct BlockRunnerVariant {
     std::string instructionSet;
     BlockRunner runner;

@@ -26,11 +26,11 @@ const std::vector<BlockRunnerVariant>& getBlockRunners()
         std::vector<BlockRunnerVariant> found;
 #ifdef ORV_CPU_AVX512
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("fma"))
             found.push_back({"avx512", &avx512::runBlock});
 #endif
 #ifdef ORV_CPU_AVX2
-        if (__builtin_cpu_supports("avx2"))
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
             found.push_back({"avx2", &avx2::runBlock});
 #endif
         found.push_back({"baseline", &baseline::runBlock});

@@ -21,6 +21,39 @@ ORV_CPU_INLINE float mod289(float x) { return x - glsl::floor(x * (1.0f / 289.0f
 
 ORV_CPU_INLINE float permute(float x) { return mod289(((x * 34.0f) + 1.0f) * x); }
 
+// mod289 of an integer below 2^23 in magnitude and permute of one below 703,
+// as snoise's hashes are for coordinates below 2^22 and integer seeds up to
+// 400: each product and sum is then exact, so a fused multiply-add gives the
+// same bits (the tests try every such integer) with one instruction for two.
+// twiceLess1(x) is 2 x - 1 for a fraction x (0 to 1, or NaN): 2 x is exact,
+// so fused or not, the subtraction's is the one rounding.
+#ifdef __FMA__
+constexpr bool kFusedIntegerHashes = true;
+ORV_CPU_INLINE float mod289OfInteger(float x) { return __builtin_fmaf(-glsl::floor(x * (1.0f / 289.0f)), 289.0f, x); }
+ORV_CPU_INLINE float permuteOfInteger(float x) { return mod289OfInteger(__builtin_fmaf(x, 34.0f, 1.0f) * x); }
+ORV_CPU_INLINE float twiceLess1(float x) { return __builtin_fmaf(x, 2.0f, -1.0f); }
+#else
+constexpr bool kFusedIntegerHashes = false;
+ORV_CPU_INLINE float mod289OfInteger(float x) { return mod289(x); }
+ORV_CPU_INLINE float permuteOfInteger(float x) { return permute(x); }
+ORV_CPU_INLINE float twiceLess1(float x) { return 2.0f * x - 1.0f; }
+#endif
+/// The limits of the coordinates and seeds for mod289OfInteger and permuteOfInteger.
+constexpr float kIntegerHashCoordinateLimit = 4194304.0f; // 2^22
+constexpr float kIntegerHashSeedLimit = 400.0f;
+
+// mod289 and permute, with `integers` of integers within those limits.
+template <bool integers>
+ORV_CPU_INLINE float mod289Of(float x)
+{
+    return integers ? mod289OfInteger(x) : mod289(x);
+}
+template <bool integers>
+ORV_CPU_INLINE float permuteOf(float x)
+{
+    return integers ? permuteOfInteger(x) : permute(x);
+}
+
 // The hash of the corner at offset (cx, cy, cz) from the cell (ix, iy, iz)
 // of snoise3d, the seed added once the corner's hash is known.
 ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float cy, float cz, float seed)
@@ -305,12 +338,18 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, flo
     const float x12w = x0y + Cz;
     SimplexCorners corners{ix, iy, i1x, i1y, {}, {}, {}};
 
-    // Permutations
+    // Permutations. The shader's `+ 0.0` terms are left out: adding +0.0
+    // changes -0.0 alone, which neither mod289 nor a sum of its results gives
+    // (x - y is -0.0 only for x = -0.0, y = +0.0; mod289(-0.0) is -0.0 - -0.0).
     ix = mod289(ix);
     iy = mod289(iy);
-    float px = permute(permute(iy + 0.0f) + ix + 0.0f);
-    float py = permute(permute(iy + i1y) + ix + i1x);
-    float pz = permute(permute(iy + 1.0f) + ix + 1.0f);
+    const float rowHash = permute(iy);
+    const float nextRowHash = permute(iy + 1.0f);
+    // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
+    const float middleRowHash = xFirst ? rowHash : nextRowHash;
+    float px = permute(rowHash + ix);
+    float py = permute(middleRowHash + ix + i1x);
+    float pz = permute(nextRowHash + ix + 1.0f);
     px = permute(px + seed);
     py = permute(py + seed);
     pz = permute(pz + seed);
@@ -368,6 +407,88 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, flo
         simplex2dDerivative(vx, vy, corners, derivative, hessian, portable);
     }
     return 130.0f * (mx * gx + my * gy + mz * gz);
+}
+
+// simplex2d's value in three stages, with simplex2d's operations in its
+// order, for the block loops, which run each stage as a loop of its own over
+// a block's points: the position's simplex cell, the seed added to the
+// cell's hashes, and the sum of the corners' terms. A cell holds the offset
+// from the first corner, whether the middle corner is a step along x (1) or
+// along y (0), and the three corners' hashes, permuted with the seed once
+// seedSimplexCell ran.
+struct SimplexCell {
+    float x0x, x0y;
+    float i1x;
+    float hashX, hashY, hashZ;
+};
+
+// With `integers`, the coordinates are below kIntegerHashCoordinateLimit in
+// magnitude.
+template <bool integers = false>
+ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
+{
+    constexpr float Cx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
+    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
+    const float vDotC = vx * Cy + vy * Cy;
+    float ix = glsl::floor(vx + vDotC);
+    float iy = glsl::floor(vy + vDotC);
+    const float iDotC = ix * Cx + iy * Cx;
+    const float x0x = vx - ix + iDotC;
+    const float x0y = vy - iy + iDotC;
+    const bool xFirst = x0x > x0y;
+    const float i1x = xFirst ? 1.0f : 0.0f;
+    // The hashes as simplex2d takes them, without its `+ 0.0` terms. With
+    // `integers`, mod289 gives integers from -1 to 289 and permute from 0 to
+    // 288, which keeps every next permutation's argument below 703.
+    ix = mod289Of<integers>(ix);
+    iy = mod289Of<integers>(iy);
+    const float rowHash = permuteOf<integers>(iy);
+    const float nextRowHash = permuteOf<integers>(iy + 1.0f);
+    const float middleRowHash = xFirst ? rowHash : nextRowHash;
+    return {x0x,
+            x0y,
+            i1x,
+            permuteOf<integers>(rowHash + ix),
+            permuteOf<integers>(middleRowHash + ix + i1x),
+            permuteOf<integers>(nextRowHash + ix + 1.0f)};
+}
+
+// With `integers`, the seed is an integer no larger than
+// kIntegerHashSeedLimit in magnitude.
+template <bool integers = false>
+ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
+{
+    cell.hashX = permuteOf<integers>(cell.hashX + seed);
+    cell.hashY = permuteOf<integers>(cell.hashY + seed);
+    cell.hashZ = permuteOf<integers>(cell.hashZ + seed);
+    return cell;
+}
+
+ORV_CPU_INLINE float simplex2dCellValue(const SimplexCell& cell)
+{
+    constexpr float Cx = 0.211324865405187f;
+    constexpr float Cz = -0.577350269189626f;
+    constexpr float Cw = 0.024390243902439f;
+    const float x0x = cell.x0x;
+    const float x0y = cell.x0y;
+    const float x12x = (x0x + Cx) - cell.i1x;
+    const float x12y = (x0y + Cx) - (1.0f - cell.i1x); // i1y, exactly: i1x is 0 or 1
+    const float x12z = x0x + Cz;
+    const float x12w = x0y + Cz;
+    const float hashes[3] = {cell.hashX, cell.hashY, cell.hashZ};
+    const float offsetX[3] = {x0x, x12x, x12z};
+    const float offsetY[3] = {x0y, x12y, x12w};
+    float terms[3];
+    for (int k = 0; k < 3; ++k) {
+        const float falloff = glsl::max(0.5f - (offsetX[k] * offsetX[k] + offsetY[k] * offsetY[k]), 0.0f);
+        const float squared = falloff * falloff;
+        const float x = twiceLess1(glsl::fract(hashes[k] * Cw));
+        const float h = std::fabs(x) - 0.5f;
+        const float a0 = x - glsl::floor(x + 0.5f);
+        const float norm = 1.79284291400159f - 0.85373472095314f * (a0 * a0 + h * h);
+        terms[k] = ((squared * squared) * norm) * (a0 * offsetX[k] + h * offsetY[k]);
+    }
+    return 130.0f * (terms[0] + terms[1] + terms[2]);
 }
 
 } // namespace detail

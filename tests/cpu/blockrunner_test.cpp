@@ -2,6 +2,7 @@
 #include "support/documentcases.h"
 
 #include "cpu/blockrunner.h"
+#include "cpu/noise.h"
 #include "cpu/operation.h"
 #include "cpu/program.h"
 #include "cpu/programbuilder.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -143,6 +145,70 @@ TEST(BlockRunner, PointwiseOperationsGiveTheFoldedBitsOnSpecialArguments)
                             << variant.instructionSet << ": " << computed << " for " << expected << " of "
                             << folded[0] << ", " << folded[1] << ", " << folded[2];
                     }
+                }
+            }
+        }
+    }
+}
+
+// The noises of the block loops take fused arithmetic for their hashes where
+// the block's coordinates at each octave's frequency and its seeds keep those
+// integers exact, and the unfused one elsewhere: the bits of the point
+// functions, for blocks on either side of those limits and far beyond them.
+TEST(BlockRunner, NoisesGiveThePointFunctionsBitsOnEitherSideOfTheFusedHashesLimits)
+{
+    using cpu::OpCode;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Block {
+        float largest; // the coordinates run from -largest to largest
+        float seed;
+        float strayX, strayY; // one point elsewhere, where either is not 0
+    };
+    // A stray point beyond the coordinates' limit makes the whole block's
+    // hashes unfused; the one at -8.8e11 has hashes that fused ones would
+    // compute otherwise.
+    const Block blocks[] = {{3.0f, 0.0f, 0.0f, 0.0f},       {3.0f, 400.0f, 0.0f, 0.0f},
+                            {3.0f, -400.0f, 0.0f, 0.0f},    {3.0f, 401.0f, 0.0f, 0.0f},
+                            {3.0f, 100000.0f, 0.0f, 0.0f},  {3.0f, 0.1f, 0.0f, 0.0f},
+                            {3.0f, -0.0f, 0.0f, 0.0f},      {3.0f, 0.0f, nan, 0.0f},
+                            {3.0f, 0.0f, 1e8f, 0.0f},       {3.0f, 0.0f, -8.82295505e11f, 3.00000018e11f},
+                            {4194304.0f, 0.0f, 0.0f, 0.0f}, {4194305.0f, 7.0f, 0.0f, 0.0f},
+                            {131072.0f, 3.0f, 0.0f, 0.0f},  {1e8f, 0.0f, 0.0f, 0.0f},
+                            {1e12f, 3.0f, 0.0f, 0.0f},      {1e30f, 0.0f, 0.0f, 0.0f}};
+    cpu::ProgramBuilder noiseBuilder(3);
+    const cpu::Program noise = noiseBuilder.finish(noiseBuilder.addOperation(
+        OpCode::Noise, {noiseBuilder.getInput(0), noiseBuilder.getInput(1), noiseBuilder.getInput(2)}));
+    cpu::ProgramBuilder fbmBuilder(3);
+    const cpu::Program fbm = fbmBuilder.finish(fbmBuilder.addOperation(
+        OpCode::Fbm, {fbmBuilder.getInput(0), fbmBuilder.getInput(1), fbmBuilder.addConstant(6.0f),
+                      fbmBuilder.addConstant(2.0f), fbmBuilder.addConstant(0.5f), fbmBuilder.getInput(2)}));
+    for (const Block& block : blocks) {
+        float arguments[3][cpu::kBlockSize];
+        for (std::size_t j = 0; j < cpu::kBlockSize; ++j) {
+            const float t = static_cast<float>(j) / static_cast<float>(cpu::kBlockSize - 1);
+            arguments[0][j] = block.largest * (2.0f * t - 1.0f);
+            arguments[1][j] = block.largest * (1.0f - 2.0f * t * t);
+            arguments[2][j] = block.seed;
+        }
+        if (block.strayX != 0.0f || block.strayY != 0.0f) {
+            arguments[0][cpu::kBlockSize / 2] = block.strayX;
+            arguments[1][cpu::kBlockSize / 2] = block.strayY;
+        }
+        for (const cpu::BlockRunnerVariant& variant : cpu::getBlockRunners()) {
+            for (const cpu::Program* program : {&noise, &fbm}) {
+                std::vector<float> scratch(program->getSlotCount() * cpu::kBlockSize);
+                for (std::size_t input = 0; input < 3; ++input)
+                    std::copy(arguments[input], arguments[input] + cpu::kBlockSize,
+                              scratch.begin() + program->getInputSlots()[input] * cpu::kBlockSize);
+                variant.runner(*program, scratch.data(), cpu::kBlockSize, cpu::kBlockSize);
+                for (std::size_t j = 0; j < cpu::kBlockSize; ++j) {
+                    const float x = arguments[0][j], y = arguments[1][j], seed = arguments[2][j];
+                    const float expected = program == &noise ? cpu::snoise(x, y, seed)
+                                                             : cpu::fbm2d(x, y, 6.0f, 2.0f, 0.5f, seed);
+                    const float computed = scratch[program->getHeight().index * cpu::kBlockSize + j];
+                    ASSERT_TRUE(sameBitsOrBothNan(computed, expected))
+                        << variant.instructionSet << (program == &noise ? " noise" : " fbm") << " at " << x << ", "
+                        << y << " seed " << seed;
                 }
             }
         }

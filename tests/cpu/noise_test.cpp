@@ -122,6 +122,47 @@ TEST(Snoise, StaysWithinItsRangeAndDependsOnTheSeed)
     EXPECT_GT(differ, 1900);
 }
 
+TEST(Snoise, FusedIntegerHashesGiveTheUnfusedBits)
+{
+    // mod289 and permute of every integer within the limits of
+    // mod289OfInteger and permuteOfInteger, fused as the builds with FMA fuse
+    // them: the same bits, and results within the limits of the next hash.
+    const auto fusedMod289 = [](float x) { return std::fma(-glsl::floor(x * (1.0f / 289.0f)), 289.0f, x); };
+    for (std::int32_t i = -(1 << 23); i <= (1 << 23); ++i) {
+        const float x = static_cast<float>(i);
+        const float reduced = detail::mod289(x);
+        ASSERT_EQ(bits(fusedMod289(x)), bits(reduced)) << i;
+        ASSERT_TRUE(reduced >= -1.0f && reduced <= 289.0f) << i;
+    }
+    for (std::int32_t i = -702; i <= 702; ++i) {
+        const float x = static_cast<float>(i);
+        const float hashed = detail::permute(x);
+        ASSERT_EQ(bits(fusedMod289(std::fma(x, 34.0f, 1.0f) * x)), bits(hashed)) << i;
+        ASSERT_TRUE(hashed >= 0.0f && hashed <= 288.0f) << i;
+    }
+}
+
+TEST(Snoise, StagesOfTheBlockLoopsGiveItsBits)
+{
+    // Where the stages could part from the one function: zeros of either
+    // sign, lattice points and the cell's diagonal, floats too large for the
+    // hashes to stay exact, infinities, NaN and subnormal numbers.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float positions[] = {0.0f,  -0.0f,  1.0f,    -1.0f, 0.5f,  -2.3660254f, 288.0f, 289.0f, -289.0f,
+                               1e-40f, 3.7f, -41.25f, 1e6f,  3e7f,  -1e30f,      inf,    -inf,   nan};
+    const float seeds[] = {0.0f, -0.0f, 1.0f, 3.5f, -7.25f, 1e20f, nan};
+    for (const float x : positions) {
+        for (const float y : positions) {
+            for (const float seed : seeds) {
+                const float staged =
+                    detail::simplex2dCellValue(detail::seedSimplexCell(detail::simplex2dCell(x, y), seed));
+                ASSERT_EQ(bits(staged), bits(snoise(x, y, seed))) << x << ", " << y << ", seed " << seed;
+            }
+        }
+    }
+}
+
 struct Point {
     float x;
     float y;
