@@ -1,0 +1,485 @@
+// Built once per instruction set beside blockrunner.cpp, with ORV_CPU_ISA
+// naming the namespace of that build: see orvlib/cpu/CMakeLists.txt.
+//
+// One point at a time. A block spreads its points over the lanes of a vector;
+// a single point has none to spread, so the noise calls of its fractals'
+// octaves (and of the neighbouring noises that do not read one another) take
+// the lanes instead: each lane computes the noise at its own octave's
+// position, as the block loops compute it for one point, and each operation
+// then adds its octaves up in its loop's order. The heights are the block
+// loops' bit for bit: the same functions on the same floats, in the same
+// order.
+
+#include "cpu/blockrunner.h"
+#include "cpu/noise.h"
+#include "cpu/pointprogram.h"
+#include "cpu/pointwise.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace orv::cpu::ORV_CPU_ISA {
+
+namespace {
+
+// The lanes of one vector of this instruction set: each loop below runs
+// whole vectors.
+#if defined(__AVX512F__)
+constexpr std::uint32_t kLaneWidth = 16;
+#elif defined(__AVX__)
+constexpr std::uint32_t kLaneWidth = 8;
+#else
+constexpr std::uint32_t kLaneWidth = 4;
+#endif
+static_assert(kMaxGroupLanes % kLaneWidth == 0, "a group fills whole vectors");
+
+struct LaneInputs {
+    alignas(64) float x[kMaxGroupLanes];
+    alignas(64) float y[kMaxGroupLanes];
+    alignas(64) float seed[kMaxGroupLanes];
+};
+
+// What the lanes compute: the noise, its derivative (Gradient and Hessian)
+// and its second derivatives (Hessian).
+struct LaneResults {
+    alignas(64) float value[kMaxGroupLanes];
+    alignas(64) float dx[kMaxGroupLanes];
+    alignas(64) float dy[kMaxGroupLanes];
+    alignas(64) float xx[kMaxGroupLanes];
+    alignas(64) float xy[kMaxGroupLanes];
+    alignas(64) float yy[kMaxGroupLanes];
+};
+
+// The lane loops stay functions of their own with restrict parameters, as
+// the block loops do, so that they vectorise; each runs `vectors` whole
+// vectors.
+#define ORV_LANE_FUNCTION __attribute__((noinline))
+ORV_LANE_FUNCTION void valueLanes(const float* __restrict x, const float* __restrict y,
+                                  const float* __restrict seed, float* __restrict value, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j)
+        value[j] = snoise(x[j], y[j], seed[j]);
+}
+
+ORV_LANE_FUNCTION void gradientLanes(const float* __restrict x, const float* __restrict y,
+                                     const float* __restrict seed, float* __restrict value, float* __restrict dx,
+                                     float* __restrict dy, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(x[j], y[j], seed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
+ORV_LANE_FUNCTION void hessianLanes(const float* __restrict x, const float* __restrict y,
+                                    const float* __restrict seed, float* __restrict value, float* __restrict dx,
+                                    float* __restrict dy, float* __restrict xx, float* __restrict xy,
+                                    float* __restrict yy, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        float h[3];
+        value[j] = snoiseHessian(x[j], y[j], seed[j], d, h);
+        dx[j] = d[0];
+        dy[j] = d[1];
+        xx[j] = h[0];
+        xy[j] = h[1];
+        yy[j] = h[2];
+    }
+}
+
+ORV_CPU_INLINE float read(const Operand& operand, const float* constants, const float* slots)
+{
+    return operand.isConstant ? constants[operand.index] : slots[operand.index];
+}
+
+// One lane operation's view of its group: its arguments and its octaves.
+struct Octaves {
+    const float* a;
+    std::uint32_t count;
+    std::uint32_t lane;
+    const float* frequency;
+    const float* amplitude;
+    const float* exponent;
+};
+
+// Puts the positions and seeds of `o`'s octaves into its lanes: the fbm
+// loops' x * frequency, the multifractals' first octave at x itself, warp2d's
+// y component at an offset with the next seed.
+void fillLanes(OpCode code, const float* a, const LaneOperation& o, const float* frequency, LaneInputs& in)
+{
+    float x = a[0];
+    float y = a[1];
+    float seed = a[getArity(code) - 1];
+    if (code == OpCode::WarpY) {
+        x = x + kWarpOffsetX;
+        y = y + kWarpOffsetY;
+        seed = seed + 1.0f;
+    }
+    const bool firstAtPosition = code == OpCode::Noise || code == OpCode::NoiseGradient ||
+                                 code == OpCode::RidgedMultifractal || code == OpCode::HybridMultifractal ||
+                                 code == OpCode::RidgedMultifractalGradient ||
+                                 code == OpCode::HybridMultifractalGradient;
+    for (std::uint32_t k = 0; k < o.octaves; ++k) {
+        const bool atPosition = firstAtPosition && k == 0;
+        in.x[o.firstLane + k] = atPosition ? x : x * frequency[k];
+        in.y[o.firstLane + k] = atPosition ? y : y * frequency[k];
+        in.seed[o.firstLane + k] = seed;
+    }
+}
+
+template <OctaveShape shape>
+float sumOctaves(const Octaves& o, const LaneResults& r)
+{
+    float sum = 0.0f;
+    for (std::uint32_t k = 0; k < o.count; ++k)
+        sum += shapeOctave<shape>(r.value[o.lane + k]) * o.amplitude[k];
+    return sum;
+}
+
+float ridged(const Octaves& o, const LaneResults& r)
+{
+    const float offset = o.a[5];
+    const float gain = o.a[6];
+    float s = std::fabs(r.value[o.lane]);
+    s = offset - s;
+    s *= s;
+    float signal = s;
+    float out = s;
+    float weight = 1.0f;
+    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
+        float w = glsl::clamp(signal * gain, 0.0f, 1.0f);
+        s = std::fabs(r.value[o.lane + k]);
+        s = offset - s;
+        s *= s;
+        s *= w;
+        out = out + s * o.exponent[k];
+        w *= s;
+        signal = s;
+        weight = w;
+    }
+    return out;
+}
+
+float hybrid(const Octaves& o, const LaneResults& r)
+{
+    const float offset = o.a[5];
+    const float first = r.value[o.lane] + offset;
+    float out = first;
+    float weight = first;
+    for (std::uint32_t k = 1; k < o.count; ++k) {
+        const float w = glsl::min(weight, 1.0f);
+        const float s = (r.value[o.lane + k] + offset) * o.exponent[k];
+        out += w * s;
+        weight = w * s;
+    }
+    return out;
+}
+
+float eroded(const Octaves& o, const LaneResults& r)
+{
+    const float damping = erosionDamping(o.a[5]);
+    float sum = 0.0f;
+    float slopeX = 0.0f;
+    float slopeY = 0.0f;
+    for (std::uint32_t k = 0; k < o.count; ++k) {
+        const std::uint32_t j = o.lane + k;
+        slopeX += r.dx[j];
+        slopeY += r.dy[j];
+        sum = addOctave(sum, erodedOctave(r.value[j], o.amplitude[k], damping, slopeX, slopeY));
+    }
+    return sum;
+}
+
+template <OctaveShape shape>
+void sumOctaveGradients(const Octaves& o, const LaneResults& r, float* results)
+{
+    float sum = 0.0f;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    for (std::uint32_t k = 0; k < o.count; ++k) {
+        const std::uint32_t j = o.lane + k;
+        const float n = r.value[j];
+        sum += shapeOctave<shape>(n) * o.amplitude[k];
+        sumX += shapeOctaveDerivative<shape>(n, r.dx[j], o.amplitude[k], o.frequency[k]);
+        sumY += shapeOctaveDerivative<shape>(n, r.dy[j], o.amplitude[k], o.frequency[k]);
+    }
+    results[0] = sum;
+    results[1] = sumX;
+    results[2] = sumY;
+}
+
+void ridgedGradient(const Octaves& o, const LaneResults& r, float* results)
+{
+    const float offset = o.a[5];
+    const float gain = o.a[6];
+    const float n0 = r.value[o.lane];
+    const float ridge0 = offset - std::fabs(n0);
+    float signal = ridge0 * ridge0;
+    float signalX = 2.0f * ridge0 * -absDerivative(n0, r.dx[o.lane]);
+    float signalY = 2.0f * ridge0 * -absDerivative(n0, r.dy[o.lane]);
+    float out = signal;
+    float outX = signalX;
+    float outY = signalY;
+    float weight = 1.0f;
+    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
+        const std::uint32_t j = o.lane + k;
+        const float frequency = o.frequency[k];
+        const float exponent = o.exponent[k];
+        const float scaled = signal * gain;
+        float w = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float wX = unitClampDerivative(scaled, signalX * gain);
+        const float wY = unitClampDerivative(scaled, signalY * gain);
+        const float n = r.value[j];
+        const float ridge = offset - std::fabs(n);
+        const float squared = ridge * ridge;
+        const float squaredX = 2.0f * ridge * -absDerivative(n, r.dx[j] * frequency);
+        const float squaredY = 2.0f * ridge * -absDerivative(n, r.dy[j] * frequency);
+        const float s = squared * w;
+        const float sX = squaredX * w + squared * wX;
+        const float sY = squaredY * w + squared * wY;
+        out = out + s * exponent;
+        outX = outX + sX * exponent;
+        outY = outY + sY * exponent;
+        w *= s;
+        signal = s;
+        signalX = sX;
+        signalY = sY;
+        weight = w;
+    }
+    results[0] = out;
+    results[1] = outX;
+    results[2] = outY;
+}
+
+void hybridGradient(const Octaves& o, const LaneResults& r, float* results)
+{
+    const float offset = o.a[5];
+    float out = r.value[o.lane] + offset;
+    float weight = out;
+    float outX = r.dx[o.lane];
+    float weightX = outX;
+    float outY = r.dy[o.lane];
+    float weightY = outY;
+    for (std::uint32_t k = 1; k < o.count; ++k) {
+        const std::uint32_t j = o.lane + k;
+        const float frequency = o.frequency[k];
+        const float exponent = o.exponent[k];
+        const bool below = weight < 1.0f;
+        const float w = glsl::min(weight, 1.0f);
+        const float wX = below ? weightX : 0.0f;
+        const float wY = below ? weightY : 0.0f;
+        const float s = (r.value[j] + offset) * exponent;
+        const float sX = r.dx[j] * (frequency * exponent);
+        const float sY = r.dy[j] * (frequency * exponent);
+        out += w * s;
+        outX += wX * s + w * sX;
+        outY += wY * s + w * sY;
+        weight = w * s;
+        weightX = wX * s + w * sX;
+        weightY = wY * s + w * sY;
+    }
+    results[0] = out;
+    results[1] = outX;
+    results[2] = outY;
+}
+
+void erodedGradient(const Octaves& o, const LaneResults& r, float* results)
+{
+    const float damping = erosionDamping(o.a[5]);
+    float value = 0.0f;
+    float gradient[2] = {0.0f, 0.0f};
+    float slopeX = 0.0f;
+    float slopeY = 0.0f;
+    float jacobian[3] = {0.0f, 0.0f, 0.0f};
+    for (std::uint32_t k = 0; k < o.count; ++k) {
+        const std::uint32_t j = o.lane + k;
+        const float frequency = o.frequency[k];
+        const float d[2] = {r.dx[j], r.dy[j]};
+        slopeX = slopeX + d[0];
+        slopeY = slopeY + d[1];
+        jacobian[0] = jacobian[0] + r.xx[j] * frequency;
+        jacobian[1] = jacobian[1] + r.xy[j] * frequency;
+        jacobian[2] = jacobian[2] + r.yy[j] * frequency;
+        value = addOctave(value, erodedOctave(r.value[j], o.amplitude[k], damping, slopeX, slopeY));
+        addErodedOctaveDerivative(r.value[j], d, frequency, o.amplitude[k], damping, slopeX, slopeY, jacobian,
+                                  gradient);
+    }
+    results[0] = value;
+    results[1] = gradient[0];
+    results[2] = gradient[1];
+}
+
+// What operation `code` gives from its octaves' lanes, into results[0 ...].
+void combine(OpCode code, const Octaves& o, const LaneResults& r, float* results)
+{
+    switch (code) {
+    case OpCode::Noise:
+        results[0] = r.value[o.lane];
+        return;
+    case OpCode::NoiseGradient:
+        results[0] = r.value[o.lane];
+        results[1] = r.dx[o.lane];
+        results[2] = r.dy[o.lane];
+        return;
+    case OpCode::Fbm:
+        results[0] = sumOctaves<OctaveShape::Plain>(o, r);
+        return;
+    case OpCode::Billow:
+        results[0] = sumOctaves<OctaveShape::Billow>(o, r);
+        return;
+    case OpCode::Turbulence:
+        results[0] = sumOctaves<OctaveShape::Turbulence>(o, r);
+        return;
+    case OpCode::WarpX:
+        results[0] = o.a[0] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, r);
+        return;
+    case OpCode::WarpY:
+        results[0] = o.a[1] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, r);
+        return;
+    case OpCode::RidgedMultifractal:
+        results[0] = ridged(o, r);
+        return;
+    case OpCode::HybridMultifractal:
+        results[0] = hybrid(o, r);
+        return;
+    case OpCode::Eroded:
+        results[0] = eroded(o, r);
+        return;
+    case OpCode::FbmGradient:
+        return sumOctaveGradients<OctaveShape::Plain>(o, r, results);
+    case OpCode::BillowGradient:
+        return sumOctaveGradients<OctaveShape::Billow>(o, r, results);
+    case OpCode::TurbulenceGradient:
+        return sumOctaveGradients<OctaveShape::Turbulence>(o, r, results);
+    case OpCode::RidgedMultifractalGradient:
+        return ridgedGradient(o, r, results);
+    case OpCode::HybridMultifractalGradient:
+        return hybridGradient(o, r, results);
+    case OpCode::ErodedGradient:
+        return erodedGradient(o, r, results);
+    default:
+        // findLaneKind groups no other code.
+        return;
+    }
+}
+
+void runGroup(const PointProgram& point, const LaneGroup& group, float* slots)
+{
+    const float* constants = point.getConstants().data();
+    // Every argument is read before any result is written: a result may take
+    // the slot of an argument of a later operation of the group.
+    float arguments[kMaxGroupLanes][kMaxArguments];
+    LaneInputs in;
+    const std::size_t operationCount = group.operations.size();
+    for (std::size_t g = 0; g < operationCount; ++g) {
+        const LaneOperation& lanes = group.operations[g];
+        const Operation& operation = point.getOperations()[lanes.operation];
+        for (std::size_t a = 0; a < operation.argumentCount; ++a)
+            arguments[g][a] = read(operation.arguments[a], constants, slots);
+        fillLanes(operation.code, arguments[g], lanes, point.getFrequencies() + lanes.firstOctave, in);
+    }
+    // The lanes past the group's are computed too, on zeros.
+    const std::uint32_t vectors = (group.lanes + kLaneWidth - 1) / kLaneWidth;
+    for (std::uint32_t j = group.lanes; j < vectors * kLaneWidth; ++j)
+        in.x[j] = in.y[j] = in.seed[j] = 0.0f;
+    LaneResults r;
+    switch (group.kind) {
+    case LaneKind::Value:
+        valueLanes(in.x, in.y, in.seed, r.value, vectors * kLaneWidth);
+        break;
+    case LaneKind::Gradient:
+        gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, vectors * kLaneWidth);
+        break;
+    case LaneKind::Hessian:
+        hessianLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, vectors * kLaneWidth);
+        break;
+    }
+    for (std::size_t g = 0; g < operationCount; ++g) {
+        const LaneOperation& lanes = group.operations[g];
+        const Operation& operation = point.getOperations()[lanes.operation];
+        const Octaves octaves{arguments[g],
+                              lanes.octaves,
+                              lanes.firstLane,
+                              point.getFrequencies() + lanes.firstOctave,
+                              point.getAmplitudes() + lanes.firstOctave,
+                              point.getExponents() + lanes.firstOctave};
+        float results[kMaxResults] = {};
+        combine(operation.code, octaves, r, results);
+        for (std::size_t k = 0; k < operation.resultCount; ++k)
+            slots[operation.getResult(k)] = results[k];
+    }
+}
+
+template <OpCode code, std::size_t... index>
+ORV_CPU_INLINE float applyPointwise(const float* values, std::index_sequence<index...>)
+{
+    return Pointwise<code>::apply(values[index]...);
+}
+
+template <OpCode code, std::size_t arity>
+ORV_CPU_INLINE float applyPointwise(const float* values)
+{
+    return applyPointwise<code>(values, std::make_index_sequence<arity>());
+}
+
+void runScalar(const float* constants, const Operation& operation, float* slots)
+{
+    float values[kMaxArguments];
+    for (std::size_t a = 0; a < operation.argumentCount; ++a)
+        values[a] = read(operation.arguments[a], constants, slots);
+    // The arithmetic that joins the noises inline, the rest through the
+    // functions that fold constants: the same functions either way.
+    switch (operation.code) {
+    case OpCode::Add:
+        slots[operation.result] = applyPointwise<OpCode::Add, 2>(values);
+        return;
+    case OpCode::Sub:
+        slots[operation.result] = applyPointwise<OpCode::Sub, 2>(values);
+        return;
+    case OpCode::Mul:
+        slots[operation.result] = applyPointwise<OpCode::Mul, 2>(values);
+        return;
+    case OpCode::Div:
+        slots[operation.result] = applyPointwise<OpCode::Div, 2>(values);
+        return;
+    case OpCode::Min:
+        slots[operation.result] = applyPointwise<OpCode::Min, 2>(values);
+        return;
+    case OpCode::Max:
+        slots[operation.result] = applyPointwise<OpCode::Max, 2>(values);
+        return;
+    case OpCode::Abs:
+        slots[operation.result] = applyPointwise<OpCode::Abs, 1>(values);
+        return;
+    case OpCode::Clamp:
+        slots[operation.result] = applyPointwise<OpCode::Clamp, 3>(values);
+        return;
+    case OpCode::Mix:
+        slots[operation.result] = applyPointwise<OpCode::Mix, 3>(values);
+        return;
+    default: {
+        float results[kMaxResults];
+        evaluateOperation(operation.code, values, results);
+        for (std::size_t k = 0; k < operation.resultCount; ++k)
+            slots[operation.getResult(k)] = results[k];
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void runPoint(const PointProgram& point, float* slots)
+{
+    for (const PointStep& step : point.getSteps()) {
+        if (step.isGroup)
+            runGroup(point, point.getGroups()[step.group], slots);
+        else
+            runScalar(point.getConstants().data(), point.getOperations()[step.operation], slots);
+    }
+}
+
+} // namespace orv::cpu::ORV_CPU_ISA
