@@ -190,7 +190,7 @@ namespace {
 template <typename Read>
 void runOnePoint(const PointProgram& point, PointRunner runner, float x, float y, const Read& read)
 {
-    constexpr std::size_t kLocalSlots = 1024;
+    constexpr std::size_t kLocalSlots = 256;
     float local[kLocalSlots];
     std::vector<float> allocated;
     float* slots = local;

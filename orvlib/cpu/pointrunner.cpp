@@ -108,25 +108,35 @@ struct Octaves {
 // Puts the positions and seeds of `o`'s octaves into its lanes: the fbm
 // loops' x * frequency, the multifractals' first octave at x itself, warp2d's
 // y component at an offset with the next seed.
-void fillLanes(OpCode code, const float* a, const LaneOperation& o, const float* frequency, LaneInputs& in)
+void fillLanes(const Operation& operation, const float* a, const LaneOperation& o, const float* frequency,
+               LaneInputs& in)
 {
+    const OpCode code = operation.code;
     float x = a[0];
     float y = a[1];
-    float seed = a[getArity(code) - 1];
+    float seed = a[operation.argumentCount - 1];
     if (code == OpCode::WarpY) {
         x = x + kWarpOffsetX;
         y = y + kWarpOffsetY;
         seed = seed + 1.0f;
     }
+    float* __restrict lanesX = in.x + o.firstLane;
+    float* __restrict lanesY = in.y + o.firstLane;
+    float* __restrict lanesSeed = in.seed + o.firstLane;
+    for (std::uint32_t k = 0; k < o.octaves; ++k) {
+        lanesX[k] = x * frequency[k];
+        lanesY[k] = y * frequency[k];
+        lanesSeed[k] = seed;
+    }
+    // The noises and the multifractals' first octaves take the position
+    // itself, not its product with 1.
     const bool firstAtPosition = code == OpCode::Noise || code == OpCode::NoiseGradient ||
                                  code == OpCode::RidgedMultifractal || code == OpCode::HybridMultifractal ||
                                  code == OpCode::RidgedMultifractalGradient ||
                                  code == OpCode::HybridMultifractalGradient;
-    for (std::uint32_t k = 0; k < o.octaves; ++k) {
-        const bool atPosition = firstAtPosition && k == 0;
-        in.x[o.firstLane + k] = atPosition ? x : x * frequency[k];
-        in.y[o.firstLane + k] = atPosition ? y : y * frequency[k];
-        in.seed[o.firstLane + k] = seed;
+    if (firstAtPosition && o.octaves > 0) {
+        lanesX[0] = x;
+        lanesY[0] = y;
     }
 }
 
@@ -149,16 +159,22 @@ float ridged(const Octaves& o, const LaneResults& r)
     float signal = s;
     float out = s;
     float weight = 1.0f;
-    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
+    // As the block loops run it: every octave computed, kept while the
+    // point is in its loop, which ends for good the first time its weight is
+    // 0.001 or less; no branch for the processor to guess.
+    bool running = true;
+    for (std::uint32_t k = 1; k < o.count; ++k) {
+        running = running & (weight > 0.001f);
         float w = glsl::clamp(signal * gain, 0.0f, 1.0f);
         s = std::fabs(r.value[o.lane + k]);
         s = offset - s;
         s *= s;
         s *= w;
-        out = out + s * o.exponent[k];
+        const float sum = out + s * o.exponent[k];
         w *= s;
-        signal = s;
-        weight = w;
+        out = running ? sum : out;
+        signal = running ? s : signal;
+        weight = running ? w : weight;
     }
     return out;
 }
@@ -379,12 +395,15 @@ void runGroup(const PointProgram& point, const LaneGroup& group, float* slots)
         const Operation& operation = point.getOperations()[lanes.operation];
         for (std::size_t a = 0; a < operation.argumentCount; ++a)
             arguments[g][a] = read(operation.arguments[a], constants, slots);
-        fillLanes(operation.code, arguments[g], lanes, point.getFrequencies() + lanes.firstOctave, in);
+        fillLanes(operation, arguments[g], lanes, point.getFrequencies() + lanes.firstOctave, in);
     }
     // The lanes past the group's are computed too, on zeros.
     const std::uint32_t vectors = (group.lanes + kLaneWidth - 1) / kLaneWidth;
-    for (std::uint32_t j = group.lanes; j < vectors * kLaneWidth; ++j)
-        in.x[j] = in.y[j] = in.seed[j] = 0.0f;
+    for (std::uint32_t j = group.lanes; j < vectors * kLaneWidth; ++j) {
+        in.x[j] = 0.0f;
+        in.y[j] = 0.0f;
+        in.seed[j] = 0.0f;
+    }
     LaneResults r;
     switch (group.kind) {
     case LaneKind::Value:
