@@ -123,7 +123,7 @@ void PointProgram::groupLanes()
             m_steps.push_back({false, index, 0});
         } else {
             if (open && (open->kind != kind || !independent || open->lanes + octaves > kMaxGroupLanes ||
-                         open->operations.size() == kMaxGroupLanes))
+                         open->operations.size() == kMaxGroupOperations))
                 open = nullptr;
             if (!open) {
                 m_steps.push_back({true, 0, static_cast<std::uint32_t>(m_groups.size())});

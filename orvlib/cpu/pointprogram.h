@@ -46,8 +46,9 @@ struct PointStep {
 };
 
 /// The most lanes of a group: a fractal of more octaves runs through its
-/// scalar function.
+/// scalar function. And the most operations of a group.
 constexpr std::uint32_t kMaxGroupLanes = 64;
+constexpr std::uint32_t kMaxGroupOperations = 16;
 
 /// A program prepared for one point at a time: the fractals' per-octave
 /// constants (frequency, amplitude, the multifractals' exponent), which the

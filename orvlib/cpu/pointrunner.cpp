@@ -387,7 +387,7 @@ void runGroup(const PointProgram& point, const LaneGroup& group, float* slots)
     const float* constants = point.getConstants().data();
     // Every argument is read before any result is written: a result may take
     // the slot of an argument of a later operation of the group.
-    float arguments[kMaxGroupLanes][kMaxArguments];
+    float arguments[kMaxGroupOperations][kMaxArguments];
     LaneInputs in;
     const std::size_t operationCount = group.operations.size();
     for (std::size_t g = 0; g < operationCount; ++g) {
