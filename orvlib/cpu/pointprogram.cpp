@@ -46,6 +46,13 @@ bool isMultifractal(OpCode code)
            code == OpCode::RidgedMultifractalGradient || code == OpCode::HybridMultifractalGradient;
 }
 
+// Whether an operation's first octave takes the position itself, not its
+// product with 1.
+bool takesFirstOctaveUnscaled(OpCode code)
+{
+    return code == OpCode::Noise || code == OpCode::NoiseGradient || isMultifractal(code);
+}
+
 // The octaves that an operation's loop runs: as its loop counts them, the
 // multifractals' first octave before the loop.
 std::uint32_t countOctaves(OpCode code, float octaves)
@@ -127,8 +134,9 @@ void PointProgram::groupLanes()
                 open = nullptr;
             if (!open) {
                 m_steps.push_back({true, 0, static_cast<std::uint32_t>(m_groups.size())});
-                m_groups.push_back({kind, 0, {}});
+                m_groups.emplace_back();
                 open = &m_groups.back();
+                open->kind = kind;
                 std::fill(written.begin(), written.end(), false);
             }
         }
@@ -168,6 +176,35 @@ void PointProgram::groupLanes()
             frequency *= lacunarity;
             amplitude *= gainOrH;
         }
+    }
+    for (LaneGroup& group : m_groups)
+        shareGroupPositions(group);
+}
+
+void PointProgram::shareGroupPositions(LaneGroup& group) const
+{
+    const Operation& first = m_operations[group.operations.front().operation];
+    for (const LaneOperation& lanes : group.operations) {
+        const Operation& operation = m_operations[lanes.operation];
+        if (!(operation.arguments[0] == first.arguments[0]) || !(operation.arguments[1] == first.arguments[1]) ||
+            !operation.arguments[operation.argumentCount - 1].isConstant || operation.code == OpCode::WarpY)
+            return;
+    }
+    group.sharesPosition = true;
+    group.x = first.arguments[0];
+    group.y = first.arguments[1];
+    group.laneFrequencies.assign(kMaxGroupLanes, 0.0f);
+    group.laneUnscaled.assign(kMaxGroupLanes, 0.0f);
+    group.laneSeeds.assign(kMaxGroupLanes, 0.0f);
+    for (const LaneOperation& lanes : group.operations) {
+        const Operation& operation = m_operations[lanes.operation];
+        const float seed = getConstants()[operation.arguments[operation.argumentCount - 1].index];
+        for (std::uint32_t k = 0; k < lanes.octaves; ++k) {
+            group.laneFrequencies[lanes.firstLane + k] = m_frequencies[lanes.firstOctave + k];
+            group.laneSeeds[lanes.firstLane + k] = seed;
+        }
+        if (lanes.octaves > 0 && takesFirstOctaveUnscaled(operation.code))
+            group.laneUnscaled[lanes.firstLane] = 1.0f;
     }
 }
 

@@ -35,6 +35,20 @@ struct LaneGroup {
     LaneKind kind = LaneKind::Value;
     std::uint32_t lanes = 0;
     std::vector<LaneOperation> operations;
+    /// Whether every operation takes the same position operands (x, y) and a
+    /// constant seed, as the fractals of one position do: the lane loop then
+    /// computes each lane's position from the point's itself, by these
+    /// tables of kMaxGroupLanes lanes (0 past the group's): the lane's
+    /// frequency, whether it takes the position unscaled (1) or times its
+    /// frequency (0), and its seed. Otherwise the lanes' positions and seeds
+    /// are put in memory one by one, and the vector loads that read them wait
+    /// until those stores are done.
+    bool sharesPosition = false;
+    Operand x;
+    Operand y;
+    std::vector<float> laneFrequencies;
+    std::vector<float> laneUnscaled;
+    std::vector<float> laneSeeds;
 };
 
 /// A step of a point's run: one operation of the program through its scalar
@@ -78,6 +92,7 @@ public:
 private:
     void renameSlots();
     void groupLanes();
+    void shareGroupPositions(LaneGroup& group) const;
 
     std::shared_ptr<const Program> m_program;
     std::vector<Operation> m_operations;

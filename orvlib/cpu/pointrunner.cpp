@@ -90,6 +90,56 @@ ORV_LANE_FUNCTION void hessianLanes(const float* __restrict x, const float* __re
     }
 }
 
+// The same where the group's operations share the point's position: each
+// lane's position is the point's, unscaled or times the lane's frequency, as
+// fillLanes puts it, computed in the loop.
+ORV_CPU_INLINE float lanePosition(float position, float unscaled, float frequency)
+{
+    return unscaled != 0.0f ? position : position * frequency;
+}
+
+ORV_LANE_FUNCTION void sharedValueLanes(float x, float y, const float* __restrict frequency,
+                                        const float* __restrict unscaled, const float* __restrict seed,
+                                        float* __restrict value, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j)
+        value[j] = snoise(lanePosition(x, unscaled[j], frequency[j]), lanePosition(y, unscaled[j], frequency[j]),
+                          seed[j]);
+}
+
+ORV_LANE_FUNCTION void sharedGradientLanes(float x, float y, const float* __restrict frequency,
+                                           const float* __restrict unscaled, const float* __restrict seed,
+                                           float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                           std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
+ORV_LANE_FUNCTION void sharedHessianLanes(float x, float y, const float* __restrict frequency,
+                                          const float* __restrict unscaled, const float* __restrict seed,
+                                          float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                          float* __restrict xx, float* __restrict xy, float* __restrict yy,
+                                          std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        float h[3];
+        value[j] = snoiseHessian(lanePosition(x, unscaled[j], frequency[j]),
+                                 lanePosition(y, unscaled[j], frequency[j]), seed[j], d, h);
+        dx[j] = d[0];
+        dy[j] = d[1];
+        xx[j] = h[0];
+        xy[j] = h[1];
+        yy[j] = h[2];
+    }
+}
+
 ORV_CPU_INLINE float read(const Operand& operand, const float* constants, const float* slots)
 {
     return operand.isConstant ? constants[operand.index] : slots[operand.index];
@@ -382,40 +432,64 @@ void combine(OpCode code, const Octaves& o, const LaneResults& r, float* results
     }
 }
 
-void runGroup(const PointProgram& point, const LaneGroup& group, float* slots)
+// Computes the lanes of `group` into `r`, `arguments` holding each
+// operation's.
+void computeLanes(const PointProgram& point, const LaneGroup& group, const float (*arguments)[kMaxArguments],
+                  const float* slots, LaneResults& r)
 {
-    const float* constants = point.getConstants().data();
-    // Every argument is read before any result is written: a result may take
-    // the slot of an argument of a later operation of the group.
-    float arguments[kMaxGroupOperations][kMaxArguments];
+    const std::uint32_t count = (group.lanes + kLaneWidth - 1) / kLaneWidth * kLaneWidth;
+    if (group.sharesPosition) {
+        const float* constants = point.getConstants().data();
+        const float x = read(group.x, constants, slots);
+        const float y = read(group.y, constants, slots);
+        const float* frequency = group.laneFrequencies.data();
+        const float* unscaled = group.laneUnscaled.data();
+        const float* seed = group.laneSeeds.data();
+        switch (group.kind) {
+        case LaneKind::Value:
+            return sharedValueLanes(x, y, frequency, unscaled, seed, r.value, count);
+        case LaneKind::Gradient:
+            return sharedGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, count);
+        case LaneKind::Hessian:
+            return sharedHessianLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, count);
+        }
+        return;
+    }
     LaneInputs in;
-    const std::size_t operationCount = group.operations.size();
-    for (std::size_t g = 0; g < operationCount; ++g) {
+    for (std::size_t g = 0; g < group.operations.size(); ++g) {
         const LaneOperation& lanes = group.operations[g];
-        const Operation& operation = point.getOperations()[lanes.operation];
-        for (std::size_t a = 0; a < operation.argumentCount; ++a)
-            arguments[g][a] = read(operation.arguments[a], constants, slots);
-        fillLanes(operation, arguments[g], lanes, point.getFrequencies() + lanes.firstOctave, in);
+        fillLanes(point.getOperations()[lanes.operation], arguments[g], lanes,
+                  point.getFrequencies() + lanes.firstOctave, in);
     }
     // The lanes past the group's are computed too, on zeros.
-    const std::uint32_t vectors = (group.lanes + kLaneWidth - 1) / kLaneWidth;
-    for (std::uint32_t j = group.lanes; j < vectors * kLaneWidth; ++j) {
+    for (std::uint32_t j = group.lanes; j < count; ++j) {
         in.x[j] = 0.0f;
         in.y[j] = 0.0f;
         in.seed[j] = 0.0f;
     }
-    LaneResults r;
     switch (group.kind) {
     case LaneKind::Value:
-        valueLanes(in.x, in.y, in.seed, r.value, vectors * kLaneWidth);
-        break;
+        return valueLanes(in.x, in.y, in.seed, r.value, count);
     case LaneKind::Gradient:
-        gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, vectors * kLaneWidth);
-        break;
+        return gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, count);
     case LaneKind::Hessian:
-        hessianLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, vectors * kLaneWidth);
-        break;
+        return hessianLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, count);
     }
+}
+
+void runGroup(const PointProgram& point, const LaneGroup& group, float* slots)
+{
+    const float* constants = point.getConstants().data();
+    // Every argument is read before any result is written.
+    float arguments[kMaxGroupOperations][kMaxArguments];
+    const std::size_t operationCount = group.operations.size();
+    for (std::size_t g = 0; g < operationCount; ++g) {
+        const Operation& operation = point.getOperations()[group.operations[g].operation];
+        for (std::size_t a = 0; a < operation.argumentCount; ++a)
+            arguments[g][a] = read(operation.arguments[a], constants, slots);
+    }
+    LaneResults r;
+    computeLanes(point, group, arguments, slots, r);
     for (std::size_t g = 0; g < operationCount; ++g) {
         const LaneOperation& lanes = group.operations[g];
         const Operation& operation = point.getOperations()[lanes.operation];

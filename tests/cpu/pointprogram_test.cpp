@@ -138,7 +138,9 @@ struct GroupingCase {
     const char* name;
     // Builds the program; the height is what it returns.
     cpu::Operand (*build)(cpu::ProgramBuilder&);
-    // The steps: 'g' a lane group, 's' an operation on its own.
+    // The steps: 'G' a lane group whose noises share the point's position,
+    // 'g' one whose lanes take positions of their own, 's' an operation on
+    // its own.
     const char* steps;
     // The lanes of each group, in order.
     std::vector<std::uint32_t> lanes;
@@ -165,7 +167,7 @@ const GroupingCase kGroupingCases[] = {
              cpu::OpCode::Mul, {ridged(b, b.getPositionX(), b.getPositionY(), 10.0f), b.addConstant(0.25f)});
          return b.addOperation(cpu::OpCode::Add, {fbm(b, b.getPositionX(), b.getPositionY(), 6.0f, 0.0f), scaled});
      },
-     "gss", {16}},
+     "Gss", {16}},
     // The second fbm reads the first through the product: a group of its own.
     {"an fbm at a position that another gives",
      [](cpu::ProgramBuilder& b) {
@@ -173,14 +175,28 @@ const GroupingCase kGroupingCases[] = {
              cpu::OpCode::Mul, {fbm(b, b.getPositionX(), b.getPositionY(), 3.0f, 0.0f), b.addConstant(4.0f)});
          return fbm(b, moved, b.getPositionY(), 2.5f, 1.0f);
      },
-     "gsg", {3, 3}},
+     "GsG", {3, 3}},
     // 40 + 30 lanes are more than a group holds.
     {"two fbms too many octaves for one vector set",
      [](cpu::ProgramBuilder& b) {
          return b.addOperation(cpu::OpCode::Sub, {fbm(b, b.getPositionX(), b.getPositionY(), 40.0f, 0.0f),
                                                   fbm(b, b.getPositionY(), b.getPositionX(), 30.0f, 2.0f)});
      },
-     "ggs", {40, 30}},
+     "GGs", {40, 30}},
+    // Fractals at the position and at its mirror image, and warp2d's y
+    // component, sampled at an offset with the next seed: one group whose
+    // lanes are filled one by one.
+    {"fbms at two positions and a warp",
+     [](cpu::ProgramBuilder& b) {
+         const cpu::Operand straight = fbm(b, b.getPositionX(), b.getPositionY(), 3.0f, 0.0f);
+         const cpu::Operand mirrored = fbm(b, b.getPositionY(), b.getPositionX(), 4.0f, 1.0f);
+         const cpu::Operand warped = b.addOperation(
+             cpu::OpCode::WarpY, {b.getPositionX(), b.getPositionY(), b.addConstant(5.0f), b.addConstant(2.0f),
+                                  b.addConstant(0.5f), b.addConstant(0.3f), b.addConstant(2.0f)});
+         return b.addOperation(cpu::OpCode::Add,
+                               {b.addOperation(cpu::OpCode::Add, {straight, mirrored}), warped});
+     },
+     "gss", {12}},
     // More octaves than a group's lanes, and an octave count that the
     // position gives: both run through the scalar functions.
     {"a fractal of many octaves and one of octaves per point",
@@ -200,7 +216,7 @@ const GroupingCase kGroupingCases[] = {
              b.addOperation(cpu::OpCode::Noise, {b.getPositionX(), b.getPositionY(), b.addConstant(0.5f)});
          return b.addOperation(cpu::OpCode::Add, {none, noise});
      },
-     "gs", {1}},
+     "Gs", {1}},
 };
 
 TEST(PointProgram, GroupsIndependentLanesAndKeepsTheBlockLoopsBits)
@@ -214,7 +230,7 @@ TEST(PointProgram, GroupsIndependentLanesAndKeepsTheBlockLoopsBits)
         std::string steps;
         std::vector<std::uint32_t> lanes;
         for (const cpu::PointStep& step : point.getSteps()) {
-            steps += step.isGroup ? 'g' : 's';
+            steps += !step.isGroup ? 's' : point.getGroups()[step.group].sharesPosition ? 'G' : 'g';
             if (step.isGroup)
                 lanes.push_back(point.getGroups()[step.group].lanes);
         }
