@@ -140,6 +140,37 @@ ORV_LANE_FUNCTION void sharedHessianLanes(float x, float y, const float* __restr
     }
 }
 
+#if defined(__AVX512F__)
+// A group of a few lanes, such as one fractal of up to 8 octaves, computed in
+// 256-bit vectors: a 512-bit operation takes some processors (AMD's) twice as
+// long, and the other half of the lanes would go unused.
+#define ORV_NARROW_LANES 1
+constexpr std::uint32_t kNarrowLaneWidth = 8;
+
+__attribute__((noinline, target("prefer-vector-width=256"))) void
+narrowValueLanes(float x, float y, const float* __restrict frequency, const float* __restrict unscaled,
+                 const float* __restrict seed, float* __restrict value, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j)
+        value[j] = snoise(lanePosition(x, unscaled[j], frequency[j]), lanePosition(y, unscaled[j], frequency[j]),
+                          seed[j]);
+}
+
+__attribute__((noinline, target("prefer-vector-width=256"))) void
+narrowGradientLanes(float x, float y, const float* __restrict frequency, const float* __restrict unscaled,
+                    const float* __restrict seed, float* __restrict value, float* __restrict dx,
+                    float* __restrict dy, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+#endif
+
 ORV_CPU_INLINE float read(const Operand& operand, const float* constants, const float* slots)
 {
     return operand.isConstant ? constants[operand.index] : slots[operand.index];
@@ -445,6 +476,12 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         const float* frequency = group.laneFrequencies.data();
         const float* unscaled = group.laneUnscaled.data();
         const float* seed = group.laneSeeds.data();
+#ifdef ORV_NARROW_LANES
+        if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Value)
+            return narrowValueLanes(x, y, frequency, unscaled, seed, r.value, kNarrowLaneWidth);
+        if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Gradient)
+            return narrowGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, kNarrowLaneWidth);
+#endif
         switch (group.kind) {
         case LaneKind::Value:
             return sharedValueLanes(x, y, frequency, unscaled, seed, r.value, count);
