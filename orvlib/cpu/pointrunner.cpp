@@ -140,10 +140,11 @@ ORV_LANE_FUNCTION void sharedHessianLanes(float x, float y, const float* __restr
     }
 }
 
-#if defined(__AVX512F__)
+#if defined(__AVX512F__) && !defined(__clang__)
 // A group of a few lanes, such as one fractal of up to 8 octaves, computed in
 // 256-bit vectors: a 512-bit operation takes some processors (AMD's) twice as
-// long, and the other half of the lanes would go unused.
+// long, and the other half of the lanes would go unused. (GCC's attribute;
+// clang keeps to the build's width.)
 #define ORV_NARROW_LANES 1
 constexpr std::uint32_t kNarrowLaneWidth = 8;
 
