@@ -330,8 +330,9 @@ void defineOptions(CLI::App& app, Options& options)
         ->check(checkNameIn([](const std::string& name) { return bool(glsl::findSignature(name)); }, "signature",
                             glsl::listSignatureNames()));
     app.add_flag("--gradient", options.gradient,
-                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient, "
-                 "the height's exact derivatives along pos.x and pos.y");
+                 "Also write NAME_gradient, after the height function: the same parameters and out vec2 gradient "
+                 "(float2 in HLSL, in WGSL a pointer to a vec2<f32>), the height's exact derivatives along pos.x "
+                 "and pos.y (spirv and msl: the compute shader writes them into a second buffer, see --describe)");
     app.add_option_function<std::string>(
            "--max-document-size",
            [&options](const std::string& text) {
@@ -645,8 +646,6 @@ void checkNamingOptions(const CLI::App& app, const Options& options)
         throw CLI::ValidationError("--describe", "writes to standard output, not to -o");
     if (options.describe && options.library == "only")
         throw CLI::ValidationError("--describe", "needs a DOCUMENT, which --library only takes none of");
-    if (options.gradient && !findShaderTarget(options.target)->isGlsl())
-        throw CLI::ValidationError("--gradient", "is written for the GLSL targets only, not --target " + options.target);
     if (!options.prefix.empty() && !options.functionName.empty() &&
         !glsl::isUsableGlslName(options.functionName, options.prefix))
         throw CLI::ValidationError("--name", composeText("\"", PrintableName{options.functionName},

@@ -71,11 +71,22 @@ void writeSignature(const FunctionDescription& function, const std::string& name
     os << ")\n";
 }
 
+bool isComputeShader(Language language)
+{
+    return language == Language::Spirv || language == Language::Msl;
+}
+
 void writeText(const FunctionDescription& function, Language language, std::ostream& os)
 {
-    writeSignature(function, function.name, nullptr, language, os);
-    if (!function.gradientName.empty())
-        writeSignature(function, function.gradientName, "out vec2 gradient", language, os);
+    // A compute shader with the gradient calls the gradient function alone.
+    if (!isComputeShader(language) || function.gradientName.empty())
+        writeSignature(function, function.name, nullptr, language, os);
+    if (!function.gradientName.empty()) {
+        const std::string gradient = language == Language::Wgsl
+                                         ? std::string("gradient: ptr<function, vec2<f32>>")
+                                         : std::string("out ") + typeOf(language, 2) + " gradient";
+        writeSignature(function, function.gradientName, gradient.c_str(), language, os);
+    }
     for (const PortDescription& input : function.inputs)
         os << "  " << input.name << " defaults to " << spellNumbers(input.defaultValue, ", ") << "\n";
     os << "defines:";
@@ -97,30 +108,37 @@ void writeParameters(const std::vector<PortDescription>& ports, const char* dire
     }
 }
 
-void writeComputeInterfaceJson(std::ostream& os)
+void writeComputeInterfaceJson(std::ostream& os, bool gradients)
 {
     namespace interface = spirv::interface;
     os << "  \"computeShader\": {\n    \"entryPoint\": \"main\",\n    \"localSize\": [" << interface::kLocalSizeX
        << ", " << interface::kLocalSizeY << ", 1],\n    \"heights\": {\"set\": " << interface::kHeightSet
        << ", \"binding\": " << interface::kHeightBinding
-       << ", \"type\": \"float[]\", \"order\": \"row * columns + column, rows from the lowest y\"},\n"
-       << "    \"pushConstants\": {\"size\": " << interface::kPushConstantSize << ", \"members\": [\n"
+       << ", \"type\": \"float[]\", \"order\": \"row * columns + column, rows from the lowest y\"},\n";
+    if (gradients)
+        os << "    \"gradients\": {\"set\": " << interface::kGradientSet << ", \"binding\": "
+           << interface::kGradientBinding
+           << ", \"type\": \"vec2[]\", \"order\": \"row * columns + column, rows from the lowest y\"},\n";
+    os << "    \"pushConstants\": {\"size\": " << interface::kPushConstantSize << ", \"members\": [\n"
        << "      {\"name\": \"origin\", \"type\": \"vec2\", \"offset\": " << interface::kOriginOffset << "},\n"
        << "      {\"name\": \"spacing\", \"type\": \"vec2\", \"offset\": " << interface::kSpacingOffset << "},\n"
        << "      {\"name\": \"size\", \"type\": \"uvec2\", \"offset\": " << interface::kSizeOffset << "}]},\n"
        << "    \"position\": \"origin + spacing * vec2(column, row)\",\n"
        << "    \"metal\": {\"kernel\": \"main0\", \"gridBuffer\": " << msl::kGridBufferIndex
-       << ", \"heightBuffer\": " << msl::kHeightBufferIndex << "}\n  },\n";
+       << ", \"heightBuffer\": " << msl::kHeightBufferIndex;
+    if (gradients)
+        os << ", \"gradientBuffer\": " << msl::kGradientBufferIndex;
+    os << "}\n  },\n";
 }
 
 void writeJson(const FunctionDescription& function, std::ostream& os, Language language)
 {
-    const bool computeShader = language == Language::Spirv || language == Language::Msl;
     os << "{\n";
-    if (computeShader)
-        writeComputeInterfaceJson(os);
+    if (isComputeShader(language))
+        writeComputeInterfaceJson(os, !function.gradientName.empty());
     os << "  \"name\": " << jsonString(function.name) << ",\n";
-    // The gradient function takes the same parameters and `out vec2 gradient`.
+    // The gradient function takes the same parameters and `out vec2 gradient`
+    // (float2 in HLSL, in WGSL `gradient: ptr<function, vec2<f32>>`).
     if (!function.gradientName.empty())
         os << "  \"gradientName\": " << jsonString(function.gradientName) << ",\n";
     os << "  \"parameters\": [\n    ";
@@ -145,10 +163,15 @@ void writeFunctionDescription(const FunctionDescription& function, std::ostream&
         return;
     }
 #ifdef ORV_COMPUTE_SHADERS
-    if (language == Language::Spirv || language == Language::Msl)
-        os << spirv::describeInterface() << "  in Metal: kernel main0, the push constants at [[buffer("
-           << msl::kGridBufferIndex << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]\n"
-           << "calls:\n";
+    if (isComputeShader(language)) {
+        const bool gradients = !function.gradientName.empty();
+        os << spirv::describeInterface(gradients ? spirv::Outputs::HeightsAndGradients : spirv::Outputs::Heights)
+           << "  in Metal: kernel main0, the push constants at [[buffer(" << msl::kGridBufferIndex
+           << ")]], the heights at [[buffer(" << msl::kHeightBufferIndex << ")]]";
+        if (gradients)
+            os << ", the gradients at [[buffer(" << msl::kGradientBufferIndex << ")]]";
+        os << "\ncalls:\n";
+    }
 #endif
     writeText(function, language, os);
 }

@@ -12,8 +12,9 @@ struct FunctionDescription;
 /// parameters (direction, type in the target's language, name, an input's
 /// default) and the global names the shader defines. As text for people, or
 /// as JSON for programs. For the spirv and msl targets, also the compute
-/// shader's interface: its buffer's binding, its push constants' layout, its
-/// local size; the function it calls is GLSL's.
+/// shader's interface: its buffers' bindings (the gradients' too, with the
+/// gradient function), its push constants' layout, its local size; the
+/// function it calls is GLSL's.
 void writeFunctionDescription(const FunctionDescription& function, std::ostream& os, bool json,
                               Language language = Language::Glsl);
 

@@ -1,5 +1,5 @@
 // Where a compile's time goes: reads a document and times each phase of the
-// one-argument command on it, the shader written to /dev/null.
+// one-argument command on it, the shader written to a stream that drops it.
 //
 // Usage: orv_phases DOCUMENT [RUNS]
 
@@ -34,7 +34,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    std::ofstream sink("/dev/null");
+    // A stream without a buffer: what is written is dropped, and nothing is
+    // opened to drop it.
+    std::ostream sink(nullptr);
     for (int run = 0; run < runs; ++run) {
         auto start = Clock::now();
         std::ifstream file(argv[1], std::ios::binary);

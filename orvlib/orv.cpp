@@ -216,7 +216,7 @@ bool Terrain::canGenerateGlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const hlsl::ShaderNaming naming{options.functionName, options.prefix};
+    const hlsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
     if (const optional<hlsl::ShaderProblem> problem = hlsl::findShaderProblem(
             *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
@@ -229,8 +229,9 @@ bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& dia
                               optional<std::vector<const Module*>>& walkOrder) const
 {
     const wgsl::ShaderNaming naming{options.functionName, options.prefix};
-    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
-            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
+    if (const optional<wgsl::ShaderProblem> problem =
+            wgsl::findShaderProblem(*m_type, options.emit, options.signature == glsl::Signature::Full, naming,
+                                    options.gradient, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }
@@ -251,6 +252,13 @@ CompileOptions glslOptionsOfComputeShader(const CompileOptions& options)
     return glsl;
 }
 
+#ifdef ORV_COMPUTE_SHADERS
+spirv::Outputs computeShaderOutputs(const CompileOptions& options)
+{
+    return options.gradient ? spirv::Outputs::HeightsAndGradients : spirv::Outputs::Heights;
+}
+#endif
+
 // Whether the target's names are GLSL's: its own or those of the GLSL text a
 // compute shader is built from.
 bool hasGlslNames(const ShaderTarget& target)
@@ -263,13 +271,6 @@ bool hasGlslNames(const ShaderTarget& target)
 bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                           optional<std::vector<const Module*>>& walkOrder) const
 {
-    // Only the GLSL back end writes the gradient function so far: a shader
-    // without the function asked for would be a failure passed off as one.
-    if (options.gradient && !options.target.isGlsl()) {
-        diagnostics.error(composeText("Error: The gradient function is written for the GLSL targets only, not ",
-                                      options.target.getName(), "\n"));
-        return false;
-    }
     switch (options.target.getLanguage()) {
     case Language::Glsl:
         return canGenerateGlsl(options, diagnostics, walkOrder);
@@ -302,7 +303,7 @@ bool Terrain::canGenerate(const CompileOptions& options, DiagnosticSink& diagnos
     const CompileOptions glslOptions = glslOptionsOfComputeShader(options);
     if (!canGenerateGlsl(glslOptions, diagnostics, walkOrder))
         return false;
-    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames();
+    const std::vector<std::string_view>& entryPointNames = spirv::listEntryPointNames(computeShaderOutputs(options));
     for (const std::string& name : listDefinedNames(glslOptions)) {
         if (std::find(entryPointNames.begin(), entryPointNames.end(), name) != entryPointNames.end()) {
             diagnostics.error(composeText("Error: The ", targetName, " target's compute entry point defines \"",
@@ -351,6 +352,7 @@ hlsl::ShaderOptions hlslOptionsFor(const CompileOptions& options, optional<std::
     shader.prefix = options.prefix;
     shader.fullSignature = options.signature == glsl::Signature::Full;
     shader.walkOrder = std::move(walkOrder);
+    shader.gradient = options.gradient;
     shader.diagnostics = diagnostics;
     return shader;
 }
@@ -364,6 +366,7 @@ wgsl::ShaderOptions wgslOptionsFor(const CompileOptions& options, optional<std::
     shader.prefix = options.prefix;
     shader.fullSignature = options.signature == glsl::Signature::Full;
     shader.walkOrder = std::move(walkOrder);
+    shader.gradient = options.gradient;
     shader.diagnostics = diagnostics;
     return shader;
 }
@@ -389,8 +392,11 @@ optional<std::string> generateComputeShader(const ModuleType& type, const std::s
         type, functionName, shaderOptionsFor(glslOptionsOfComputeShader(options), std::move(walkOrder), diagnostics));
     if (!function)
         return nullopt;
-    const optional<std::vector<std::uint32_t>> words =
-        spirv::compileComputeShader(spirv::composeComputeShader(*function, functionName), diagnostics);
+    // With the gradient, the entry point calls the gradient function alone,
+    // which computes the height too.
+    const std::string calledName = options.gradient ? getGradientFunctionName(functionName) : functionName;
+    const optional<std::vector<std::uint32_t>> words = spirv::compileComputeShader(
+        spirv::composeComputeShader(*function, calledName, computeShaderOutputs(options)), diagnostics);
     if (!words)
         return nullopt;
     if (options.target.getLanguage() == Language::Msl)
@@ -476,7 +482,7 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         if (hasWgslFunctionProblem(*m_type, options))
             return names;
         if (options.library == glsl::LibraryPlacement::Only) {
-            for (const std::string_view name : wgsl::listAllNoiseLibraryNames())
+            for (const std::string_view name : wgsl::listAllNoiseLibraryNames(options.gradient))
                 names.push_back(options.prefix + std::string(name));
             return names;
         }
@@ -488,7 +494,8 @@ std::vector<std::string> Terrain::listDefinedNames(const CompileOptions& options
         if (hlsl::findFunctionProblem(*m_type, {options.functionName, options.prefix}))
             return names;
         if (options.library == glsl::LibraryPlacement::Only) {
-            for (const std::string_view name : hlsl::listAllNoiseLibraryNames())
+            for (const std::string_view name : options.gradient ? hlsl::listAllNoiseLibraryNamesWithGradients()
+                                                                : hlsl::listAllNoiseLibraryNames())
                 names.push_back(options.prefix + std::string(name));
             return names;
         }
@@ -608,9 +615,14 @@ std::unique_ptr<cpu::Evaluator> Terrain::createGradientEvaluator(DiagnosticSink&
     return makeEvaluator(EvaluatorKind::Gradient, diagnostics);
 }
 
+std::unique_ptr<cpu::Evaluator> Terrain::createFullGradientEvaluator(DiagnosticSink& diagnostics) const
+{
+    return makeEvaluator(EvaluatorKind::FullGradient, diagnostics);
+}
+
 std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const
 {
-    const bool full = kind == EvaluatorKind::Full;
+    const bool full = kind == EvaluatorKind::Full || kind == EvaluatorKind::FullGradient;
     const optional<std::string> pointer = getPointerOf(*m_type);
     const HeightEnds ends = getHeightEnds(*m_type);
     // Ends of other components are the evaluator's to refuse, in its words.
@@ -635,10 +647,21 @@ std::unique_ptr<cpu::Evaluator> Terrain::makeEvaluator(EvaluatorKind kind, Diagn
     if (pointer)
         placed.emplace(diagnostics, *pointer);
     DiagnosticSink& sink = pointer ? static_cast<DiagnosticSink&>(*placed) : diagnostics;
-    optional<cpu::Evaluator> evaluator = full ? cpu::Evaluator::create(inputs, outputs, sink)
-                                         : kind == EvaluatorKind::Gradient
-                                             ? cpu::Evaluator::createWithGradients(*position, *height, sink)
-                                             : cpu::Evaluator::create(*position, *height, sink);
+    optional<cpu::Evaluator> evaluator;
+    switch (kind) {
+    case EvaluatorKind::Height:
+        evaluator = cpu::Evaluator::create(*position, *height, sink);
+        break;
+    case EvaluatorKind::Full:
+        evaluator = cpu::Evaluator::create(inputs, outputs, sink);
+        break;
+    case EvaluatorKind::Gradient:
+        evaluator = cpu::Evaluator::createWithGradients(*position, *height, sink);
+        break;
+    case EvaluatorKind::FullGradient:
+        evaluator = cpu::Evaluator::createWithGradients(inputs, outputs, sink);
+        break;
+    }
     if (!evaluator)
         return nullptr;
     return std::make_unique<cpu::Evaluator>(std::move(*evaluator));
@@ -686,13 +709,15 @@ CompileResult compileNoiseLibrary(const CompileOptions& options)
             diagnostics.error(
                 composeText("Error: The prefix ", wgsl::describeUnusablePrefix(options.prefix), "\n"));
         else
-            result.shader = wgsl::generateNoiseLibrary(options.prefix);
+            result.shader = wgsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.target.isGlsl()) {
-        if (!options.prefix.empty() && !hlsl::isUsableNamePrefix(options.prefix))
+        const bool usable = options.gradient ? hlsl::isUsableGradientNamePrefix(options.prefix)
+                                             : hlsl::isUsableNamePrefix(options.prefix);
+        if (!options.prefix.empty() && !usable)
             diagnostics.error(
                 composeText("Error: The prefix ", hlsl::describeUnusablePrefix(options.prefix), "\n"));
         else
-            result.shader = hlsl::generateNoiseLibrary(options.prefix);
+            result.shader = hlsl::generateNoiseLibrary(options.prefix, options.gradient);
     } else if (!options.prefix.empty() && !glsl::isUsableNamePrefix(options.prefix)) {
         diagnostics.error(composeText("Error: The prefix ", glsl::describeUnusablePrefix(options.prefix), "\n"));
     } else {

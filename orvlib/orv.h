@@ -88,7 +88,9 @@ struct CompileOptions {
     /// function: `void NAME_gradient(<the height function's parameters>, out
     /// vec2 gradient)`, the same height and its exact derivatives along
     /// pos.x and pos.y. With LibraryPlacement::Only, the library's gradient
-    /// parts are written too, for such shaders without their library.
+    /// parts are written too, for such shaders without their library. The
+    /// spirv and msl compute shaders call it and write the gradients into a
+    /// second buffer, set 0 binding 1 (Metal's buffer 2).
     bool gradient = false;
 };
 
@@ -211,6 +213,11 @@ public:
     /// gradient (cpu::Evaluator::heightGradientGrid and the like): the type is
     /// compiled twice, once as above.
     std::unique_ptr<cpu::Evaluator> createGradientEvaluator(DiagnosticSink& diagnostics) const;
+    /// The evaluator of createFullEvaluator that also computes the height's
+    /// exact gradient with the values of the inputs beyond the position (the
+    /// full signature's NAME_gradient on the CPU): the type is compiled four
+    /// times.
+    std::unique_ptr<cpu::Evaluator> createFullGradientEvaluator(DiagnosticSink& diagnostics) const;
 
 private:
     Terrain() = default;
@@ -227,7 +234,7 @@ private:
     /// Whether the checks of the target's back end pass; their message when not.
     bool canGenerate(const CompileOptions& options, DiagnosticSink& diagnostics,
                      optional<std::vector<const Module*>>& walkOrder) const;
-    enum class EvaluatorKind { Height, Full, Gradient };
+    enum class EvaluatorKind { Height, Full, Gradient, FullGradient };
     std::unique_ptr<cpu::Evaluator> makeEvaluator(EvaluatorKind kind, DiagnosticSink& diagnostics) const;
 
     std::unique_ptr<TypeManager> m_types;

@@ -202,14 +202,17 @@ public:
         const std::size_t columns = grid.getWindowColumns();
         const std::size_t rows = grid.getWindowRows();
         if (gradient) {
-            if (!params.is_none() || !port.is_none())
-                throw py::value_error("the gradient is the height's: it takes no params and no port");
+            if (!port.is_none())
+                throw py::value_error("the gradient is the height's: it takes no port");
+            // The parameters' own evaluator only for parameters, as for the heights.
+            std::shared_ptr<const cpu::Evaluator> evaluator =
+                params.is_none() ? getGradientEvaluator() : getFullGradientEvaluator();
+            const cpu::Parameters parameters = readParameters(*evaluator, params);
             OwnedArray heights({rows, columns});
             OwnedArray gradients({rows, columns, 2});
-            std::shared_ptr<const cpu::Evaluator> evaluator = getGradientEvaluator();
             {
                 py::gil_scoped_release release;
-                evaluator->heightGradientGrid(grid, heights.values, gradients.values, threadCount);
+                evaluator->heightGradientGrid(grid, parameters, heights.values, gradients.values, threadCount);
             }
             return py::make_tuple(std::move(heights.array), std::move(gradients.array));
         }
@@ -318,6 +321,18 @@ private:
         return m_gradient;
     }
 
+    std::shared_ptr<const cpu::Evaluator> getFullGradientEvaluator()
+    {
+        if (!m_fullGradient) {
+            DiagnosticList diagnostics;
+            auto gradient = m_terrain->createFullGradientEvaluator(diagnostics);
+            if (!gradient)
+                raiseDocumentError("The CPU cannot evaluate the gradient with the type's inputs", diagnostics.take());
+            m_fullGradient = std::shared_ptr<const cpu::Evaluator>(std::move(gradient));
+        }
+        return m_fullGradient;
+    }
+
     cpu::Parameters readParameters(const cpu::Evaluator& evaluator, const py::object& params) const
     {
         cpu::Parameters parameters;
@@ -348,6 +363,7 @@ private:
     std::shared_ptr<const cpu::Evaluator> m_evaluator;
     std::shared_ptr<const cpu::Evaluator> m_full;
     std::shared_ptr<const cpu::Evaluator> m_gradient;
+    std::shared_ptr<const cpu::Evaluator> m_fullGradient;
     std::vector<Diagnostic> m_warnings;
 };
 

@@ -19,6 +19,9 @@ std::string getDerivativeName(std::string_view variable, Axis axis);
 /// with its gradient: the name and "_gradient".
 std::string getGradientFunctionName(std::string_view name);
 
+/// The name of the gradient function's last parameter.
+constexpr const char* kGradientParameter = "gradient";
+
 /// Which variables of generated text depend on the position and so carry a
 /// derivative variable per axis, of their own width. Text is straight-line,
 /// so a name's latest assignment decides: a port's name is marked at each

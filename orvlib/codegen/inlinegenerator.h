@@ -122,8 +122,9 @@ public:
     /// with them, its derivatives: those of `rhs`, or zero when it carries
     /// none.
     void genCarrierCopy(const SignalType& type, const std::string& lhs, const std::string& rhs, std::ostream& os);
-    /// The zero value of `type` in the generator's spelling.
-    void genZero(const SignalType& type, std::ostream& os);
+    /// The zero value of `type` in the generator's spelling: 0.0, or the
+    /// keyword and (0.0).
+    virtual void genZero(const SignalType& type, std::ostream& os);
 
     /// Bounds the templates of composite bodies; zero limits keep none.
     void limitBodyTemplates(BodyTemplateCache::Limits limits) { m_bodyTemplates.setLimits(limits); }

@@ -1,6 +1,7 @@
 #include "codegen/languagechecks.h"
 
 #include "codegen/functionports.h"
+#include "codegen/gradientchecks.h"
 #include "codegen/heightends.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/nestinglimit.h"
@@ -98,12 +99,20 @@ optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emiss
         return problem;
     if (optional<ShaderProblem> problem = findUnusablePortOfUsedTypes(type, naming.prefix, names))
         return problem;
+    if (naming.gradient) {
+        if (optional<ShaderProblem> problem = findGradientProblem(type, fullSignature, naming.functionName,
+                                                                  names.nameInMessages, names.isUsableMadeName))
+            return problem;
+    }
     walkOrder = sortPortDependencies(listFunctionPorts(type, fullSignature));
     const InliningEstimate estimate = InliningEstimate::of(*walkOrder, emission);
     const auto problem = [&type](std::string text) { return ShaderProblem{std::move(text), &type}; };
     if (nestsTooDeep(estimate.nestingDepth))
         return problem("Error: " + describeTooDeepNesting() + "\n");
-    if (estimate.textSize > kMaxShaderBytes)
+    // The gradient function writes each module's derivatives beside its
+    // text: under twice the height function again.
+    const std::uint64_t textSize = naming.gradient ? 3 * estimate.textSize : estimate.textSize;
+    if (textSize > kMaxShaderBytes)
         return problem(composeText("Error: The shader would exceed ", kMaxShaderBytes >> 20, " MiB: ",
                                    emission == Emission::Inline ? "the module types inline too many modules"
                                                                 : "the document has too many modules",

@@ -28,6 +28,10 @@ struct LanguageNames {
     bool (*isUsablePrefix)(std::string_view prefix);
     /// Why a prefix is unusable, after "The prefix ".
     std::string (*describeUnusablePrefix)(std::string_view prefix);
+    /// Whether the language takes a name that the generator makes of a
+    /// document's for the gradient function (findGradientProblem); null for a
+    /// language that writes none.
+    bool (*isUsableMadeName)(std::string_view name) = nullptr;
 };
 
 /// Why a type cannot become a shader: the message ("Error: ...", with its
@@ -43,6 +47,10 @@ struct ShaderNaming {
     std::string functionName;
     /// In front of the shader's other global names; empty for none.
     std::string prefix;
+    /// Whether the shader has the gradient function too: the names it adds
+    /// are checked as well (the language's names must then have
+    /// isUsableMadeName).
+    bool gradient = false;
 };
 
 /// The checks that need nothing but the type: the position and the height,
@@ -52,8 +60,10 @@ optional<ShaderProblem> findFunctionProblem(const ModuleType& type, const Shader
                                             const LanguageNames& names);
 
 /// Whether the type can become a shader: the checks of findFunctionProblem,
-/// then the port names of every composite type it uses, the nesting of the
-/// inlined types and the size of the text. When the checks reach the size,
+/// then the port names of every composite type it uses, with
+/// `naming.gradient` the names the gradient function adds
+/// (findGradientProblem), the nesting of the inlined types and the size of
+/// the text, the gradient function's included. When the checks reach the size,
 /// `walkOrder` is the order of the function's modules.
 optional<ShaderProblem> findShaderProblem(const ModuleType& type, Emission emission, bool fullSignature,
                                           const ShaderNaming& naming, const LanguageNames& names,

@@ -359,10 +359,11 @@ ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const floa
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        float portable;
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &portable);
         sum[j] += shapeOctave<shape>(n) * amplitude;
-        sumX[j] += shapeOctaveDerivative<shape>(n, d[0], amplitude, frequency);
-        sumY[j] += shapeOctaveDerivative<shape>(n, d[1], amplitude, frequency);
+        sumX[j] += shapeOctaveDerivative<shape>(portable, d[0], amplitude, frequency);
+        sumY[j] += shapeOctaveDerivative<shape>(portable, d[1], amplitude, frequency);
     }
 }
 
@@ -406,7 +407,7 @@ ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float*
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        const float n = snoiseSlope(px[j] * frequency, py[j] * frequency, pseed[j], d);
         slopeX[j] += d[0];
         slopeY[j] += d[1];
         sum[j] = addOctave(sum[j], erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]));
@@ -443,8 +444,10 @@ void runEroded(const Arguments& arguments, float* __restrict out, std::size_t co
 
 // One octave of erodedfbm2d's gradient over the points, as
 // erodedFbm2dGradient computes it: the slope and its Jacobian so far carried
-// per point beside the value and the gradient.
+// per point beside the value and the gradient, and the height's own slope.
 struct ErodedLanes {
+    float heightSlopeX[kBlockSize];
+    float heightSlopeY[kBlockSize];
     float slopeX[kBlockSize];
     float slopeY[kBlockSize];
     float jacobianXX[kBlockSize];
@@ -459,22 +462,29 @@ ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const float* __restrict px, cons
                                                 ErodedLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
+        float heightSlope[2];
         float d[2];
         float hessian[3];
-        const float n = snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], d, hessian);
+        float portable;
+        const float n =
+            snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], heightSlope, d, hessian, &portable);
+        const float heightSlopeX = lanes->heightSlopeX[j] + heightSlope[0];
+        const float heightSlopeY = lanes->heightSlopeY[j] + heightSlope[1];
         const float slopeX = lanes->slopeX[j] + d[0];
         const float slopeY = lanes->slopeY[j] + d[1];
         const float jacobian[3] = {lanes->jacobianXX[j] + hessian[0] * frequency,
                                    lanes->jacobianXY[j] + hessian[1] * frequency,
                                    lanes->jacobianYY[j] + hessian[2] * frequency};
+        lanes->heightSlopeX[j] = heightSlopeX;
+        lanes->heightSlopeY[j] = heightSlopeY;
         lanes->slopeX[j] = slopeX;
         lanes->slopeY[j] = slopeY;
         lanes->jacobianXX[j] = jacobian[0];
         lanes->jacobianXY[j] = jacobian[1];
         lanes->jacobianYY[j] = jacobian[2];
-        value[j] = addOctave(value[j], erodedOctave(n, amplitude, pdamping[j], slopeX, slopeY));
+        value[j] = addOctave(value[j], erodedOctave(n, amplitude, pdamping[j], heightSlopeX, heightSlopeY));
         float gradient[2] = {gradientX[j], gradientY[j]};
-        addErodedOctaveDerivative(n, d, frequency, amplitude, pdamping[j], slopeX, slopeY, jacobian, gradient);
+        addErodedOctaveDerivative(portable, d, frequency, amplitude, pdamping[j], slopeX, slopeY, jacobian, gradient);
         gradientX[j] = gradient[0];
         gradientY[j] = gradient[1];
     }
@@ -490,6 +500,7 @@ void runErodedGradient(const Arguments& arguments, float* __restrict value, floa
     ErodedLanes lanes;
     for (std::size_t j = 0; j < count; ++j) {
         damping[j] = erosionDamping(pstrength[j]);
+        lanes.heightSlopeX[j] = lanes.heightSlopeY[j] = 0.0f;
         lanes.slopeX[j] = lanes.slopeY[j] = 0.0f;
         lanes.jacobianXX[j] = lanes.jacobianXY[j] = lanes.jacobianYY[j] = 0.0f;
         value[j] = gradientX[j] = gradientY[j] = 0.0f;
@@ -530,86 +541,113 @@ void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::si
     }
 }
 
-// The first octave of ridgedmultifractal with its derivatives: the result and the signal.
+// What ridgedmultifractal's and hybridmultifractal's gradients carry per
+// point: the height's chain, of snoise, and the derivatives' own, of the
+// portable noise that the shader's gradient functions weigh (see
+// ridgedMultifractalGradient), each with its weight.
+struct MultifractalLanes {
+    float signal[kBlockSize];
+    float weight[kBlockSize];
+    float signal1[kBlockSize];
+    float signalX[kBlockSize];
+    float signalY[kBlockSize];
+    float weight1[kBlockSize];
+    float weightX[kBlockSize];
+    float weightY[kBlockSize];
+};
+
+// The first octave of ridgedmultifractal with its derivatives: the result and the signals.
 ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
                                                      const float* __restrict pseed, const float* __restrict poffset,
                                                      float* __restrict out, float* __restrict outX,
-                                                     float* __restrict outY, float* __restrict signal,
-                                                     float* __restrict signalX, float* __restrict signalY,
+                                                     float* __restrict outY, MultifractalLanes* __restrict lanes,
                                                      std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        const float n = snoiseGradient(px[j], py[j], pseed[j], d);
+        float n1;
+        const float n = snoiseGradient(px[j], py[j], pseed[j], d, &n1);
         const float ridge = poffset[j] - std::fabs(n);
         const float s = ridge * ridge;
-        const float sX = 2.0f * ridge * -absDerivative(n, d[0]);
-        const float sY = 2.0f * ridge * -absDerivative(n, d[1]);
-        signal[j] = s;
-        signalX[j] = sX;
-        signalY[j] = sY;
+        const float ridge1 = poffset[j] - std::fabs(n1);
+        const float sX = 2.0f * ridge1 * -absDerivative(n1, d[0]);
+        const float sY = 2.0f * ridge1 * -absDerivative(n1, d[1]);
+        lanes->signal[j] = s;
+        lanes->signal1[j] = ridge1 * ridge1;
+        lanes->signalX[j] = sX;
+        lanes->signalY[j] = sY;
         out[j] = s;
         outX[j] = sX;
         outY[j] = sY;
     }
 }
 
-// The first octave of hybridmultifractal with its derivatives: the result and the weight.
+// The first octave of hybridmultifractal with its derivatives: the result and the weights.
 ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
                                                      const float* __restrict pseed, const float* __restrict poffset,
                                                      float* __restrict out, float* __restrict outX,
-                                                     float* __restrict outY, float* __restrict weight,
-                                                     float* __restrict weightX, float* __restrict weightY,
+                                                     float* __restrict outY, MultifractalLanes* __restrict lanes,
                                                      std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        const float r = snoiseGradient(px[j], py[j], pseed[j], d) + poffset[j];
+        float n1;
+        const float r = snoiseGradient(px[j], py[j], pseed[j], d, &n1) + poffset[j];
         out[j] = r;
-        weight[j] = r;
+        lanes->weight[j] = r;
+        lanes->weight1[j] = n1 + poffset[j];
         outX[j] = d[0];
-        weightX[j] = d[0];
+        lanes->weightX[j] = d[0];
         outY[j] = d[1];
-        weightY[j] = d[1];
+        lanes->weightY[j] = d[1];
     }
 }
 
 // One octave after the first of ridgedmultifractal with its derivatives, for
-// the points still in their loops.
+// the points whose chains are still in their loops (`running` for the
+// height's, `running1` for the derivatives').
 ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
                                                 const float* __restrict pseed, const float* __restrict poffset,
                                                 const float* __restrict pgain, float frequency, float exponent,
-                                                const std::int32_t* __restrict running, float* __restrict out,
+                                                const std::int32_t* __restrict running,
+                                                const std::int32_t* __restrict running1, float* __restrict out,
                                                 float* __restrict outX, float* __restrict outY,
-                                                float* __restrict signal, float* __restrict signalX,
-                                                float* __restrict signalY, float* __restrict weight, std::size_t count)
+                                                MultifractalLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const float scaled = signal[j] * pgain[j];
-        float w = glsl::clamp(scaled, 0.0f, 1.0f);
-        const float wX = unitClampDerivative(scaled, signalX[j] * pgain[j]);
-        const float wY = unitClampDerivative(scaled, signalY[j] * pgain[j]);
         float d[2];
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d);
+        float n1;
+        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &n1);
+        float w = glsl::clamp(lanes->signal[j] * pgain[j], 0.0f, 1.0f);
         const float ridge = poffset[j] - std::fabs(n);
-        const float squared = ridge * ridge;
-        const float squaredX = 2.0f * ridge * -absDerivative(n, d[0] * frequency);
-        const float squaredY = 2.0f * ridge * -absDerivative(n, d[1] * frequency);
-        const float s = squared * w;
-        const float sX = squaredX * w + squared * wX;
-        const float sY = squaredY * w + squared * wY;
+        const float s = (ridge * ridge) * w;
         const float r = out[j] + s * exponent;
+        w *= s;
+        const float scaled = lanes->signal1[j] * pgain[j];
+        float w1 = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float wX = unitClampDerivative(scaled, lanes->signalX[j] * pgain[j]);
+        const float wY = unitClampDerivative(scaled, lanes->signalY[j] * pgain[j]);
+        const float ridge1 = poffset[j] - std::fabs(n1);
+        const float squared = ridge1 * ridge1;
+        const float squaredX = 2.0f * ridge1 * -absDerivative(n1, d[0] * frequency);
+        const float squaredY = 2.0f * ridge1 * -absDerivative(n1, d[1] * frequency);
+        const float s1 = squared * w1;
+        const float sX = squaredX * w1 + squared * wX;
+        const float sY = squaredY * w1 + squared * wY;
         const float rX = outX[j] + sX * exponent;
         const float rY = outY[j] + sY * exponent;
-        w *= s;
+        w1 *= s1;
         const bool update = running[j] != 0;
         out[j] = update ? r : out[j];
-        outX[j] = update ? rX : outX[j];
-        outY[j] = update ? rY : outY[j];
-        signal[j] = update ? s : signal[j];
-        signalX[j] = update ? sX : signalX[j];
-        signalY[j] = update ? sY : signalY[j];
-        weight[j] = update ? w : weight[j];
+        lanes->signal[j] = update ? s : lanes->signal[j];
+        lanes->weight[j] = update ? w : lanes->weight[j];
+        const bool update1 = running1[j] != 0;
+        outX[j] = update1 ? rX : outX[j];
+        outY[j] = update1 ? rY : outY[j];
+        lanes->signal1[j] = update1 ? s1 : lanes->signal1[j];
+        lanes->signalX[j] = update1 ? sX : lanes->signalX[j];
+        lanes->signalY[j] = update1 ? sY : lanes->signalY[j];
+        lanes->weight1[j] = update1 ? w1 : lanes->weight1[j];
     }
 }
 
@@ -618,24 +656,27 @@ ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, cons
                                                 const float* __restrict pseed, const float* __restrict poffset,
                                                 float frequency, float exponent, float* __restrict out,
                                                 float* __restrict outX, float* __restrict outY,
-                                                float* __restrict weight, float* __restrict weightX,
-                                                float* __restrict weightY, std::size_t count)
+                                                MultifractalLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const bool below = weight[j] < 1.0f;
-        const float w = glsl::min(weight[j], 1.0f);
-        const float wX = below ? weightX[j] : 0.0f;
-        const float wY = below ? weightY[j] : 0.0f;
+        const float w = glsl::min(lanes->weight[j], 1.0f);
+        const bool below = lanes->weight1[j] < 1.0f;
+        const float w1 = glsl::min(lanes->weight1[j], 1.0f);
+        const float wX = below ? lanes->weightX[j] : 0.0f;
+        const float wY = below ? lanes->weightY[j] : 0.0f;
         float d[2];
-        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d) + poffset[j]) * exponent;
+        float n1;
+        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &n1) + poffset[j]) * exponent;
+        const float s1 = (n1 + poffset[j]) * exponent;
         const float sX = d[0] * (frequency * exponent);
         const float sY = d[1] * (frequency * exponent);
         out[j] += w * s;
-        outX[j] += wX * s + w * sX;
-        outY[j] += wY * s + w * sY;
-        weight[j] = w * s;
-        weightX[j] = wX * s + w * sX;
-        weightY[j] = wY * s + w * sY;
+        outX[j] += wX * s1 + w1 * sX;
+        outY[j] += wY * s1 + w1 * sY;
+        lanes->weight[j] = w * s;
+        lanes->weight1[j] = w1 * s1;
+        lanes->weightX[j] = wX * s1 + w1 * sX;
+        lanes->weightY[j] = wY * s1 + w1 * sY;
     }
 }
 
@@ -657,28 +698,27 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float* __restrict outX = o.outs[1];
     float* __restrict outY = o.outs[2];
 
-    float signal[kBlockSize];
-    float signalX[kBlockSize];
-    float signalY[kBlockSize];
-    float weight[kBlockSize];
+    MultifractalLanes lanes;
     std::int32_t running[kBlockSize];
-    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, signal, signalX, signalY, count);
+    std::int32_t running1[kBlockSize];
+    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, &lanes, count);
     for (std::size_t j = 0; j < count; ++j) {
-        weight[j] = 1.0f;
-        running[j] = 1;
+        lanes.weight[j] = lanes.weight1[j] = 1.0f;
+        running[j] = running1[j] = 1;
     }
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         std::int32_t anyRunning = 0;
         for (std::size_t j = 0; j < count; ++j) {
-            running[j] = running[j] & static_cast<std::int32_t>(weight[j] > 0.001f);
-            anyRunning |= running[j];
+            running[j] = running[j] & static_cast<std::int32_t>(lanes.weight[j] > 0.001f);
+            running1[j] = running1[j] & static_cast<std::int32_t>(lanes.weight1[j] > 0.001f);
+            anyRunning |= running[j] | running1[j];
         }
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, out, outX, outY, signal,
-                                 signalX, signalY, weight, count);
+        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, running1, out, outX,
+                                 outY, &lanes, count);
         frequency *= lacunarity;
     }
 }
@@ -700,15 +740,12 @@ void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float* __restrict outX = o.outs[1];
     float* __restrict outY = o.outs[2];
 
-    float weight[kBlockSize];
-    float weightX[kBlockSize];
-    float weightY[kBlockSize];
-    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, weight, weightX, weightY, count);
+    MultifractalLanes lanes;
+    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, &lanes, count);
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, weight, weightX,
-                                 weightY, count);
+        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, &lanes, count);
         frequency *= lacunarity;
     }
 }

@@ -85,6 +85,26 @@ optional<Evaluator> Evaluator::createWithGradients(const InputLink& position, co
     return evaluator;
 }
 
+optional<Evaluator> Evaluator::createWithGradients(const std::vector<const InputLink*>& inputs,
+                                                   const std::vector<const OutputLink*>& outputs,
+                                                   DiagnosticSink& diagnostics)
+{
+    optional<Evaluator> evaluator = create(inputs, outputs, diagnostics);
+    if (!evaluator)
+        return nullopt;
+    try {
+        evaluator->m_gradient = std::make_shared<const Program>(
+            compileGradientProgram(*inputs[0], *outputs[0], &evaluator->m_heldGradientInputs));
+        evaluator->m_gradientPoint = std::make_shared<const PointProgram>(evaluator->m_gradient);
+        // Parameters vary with nothing: the inputs held are the same as above.
+        evaluator->m_fullGradient = std::make_shared<const Program>(compileGradientProgram(inputs, *outputs[0]));
+    } catch (const CompileError& failure) {
+        diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
+        return nullopt;
+    }
+    return evaluator;
+}
+
 namespace {
 
 optional<std::size_t> findPort(const std::vector<Port>& ports, std::string_view name)
@@ -109,6 +129,11 @@ std::vector<float> Evaluator::resolveParameters(const Parameters& parameters,
         if (target.output >= m_outputs.size())
             throw std::invalid_argument(composeText("The evaluator has no output ", target.output));
     }
+    return resolveParameters(parameters);
+}
+
+std::vector<float> Evaluator::resolveParameters(const Parameters& parameters) const
+{
     std::vector<std::size_t> offsets;
     std::vector<float> values;
     for (const Port& parameter : m_parameters) {
@@ -245,18 +270,29 @@ const Program& Evaluator::requireGradients() const
 }
 
 template <typename Fill>
-void Evaluator::evaluateGradients(std::size_t count, float* heights, float* gradients, unsigned threads,
-                                  const Fill& fill) const
+void Evaluator::evaluateGradients(std::size_t count, const Parameters& parameters, float* heights,
+                                  float* gradients, unsigned threads, const Fill& fill) const
 {
-    const Program& program = requireGradients();
+    requireGradients();
+    const std::vector<float> inputs = resolveParameters(parameters);
     if (count == 0)
         return;
+    // Without parameters, the program of the position alone: the bits of the
+    // calls that take none.
+    const Program& program = parameters.isEmpty() ? *m_gradient : *m_fullGradient;
+    const std::vector<std::uint32_t>& slots = program.getInputSlots();
     const std::vector<Operand>& results = program.getResults();
     const BlockRunner runner = m_runner->runner;
     forEachBlock(count, threads, program.getSlotCount() * kBlockSize,
                  [&](float* scratch, std::size_t begin, std::size_t n) {
                      fill(begin, n, scratch + program.getPositionXSlot() * kBlockSize,
                           scratch + program.getPositionYSlot() * kBlockSize);
+                     if (!parameters.isEmpty()) {
+                         for (std::size_t k = 0; k < inputs.size(); ++k) {
+                             float* slot = scratch + slots[2 + k] * kBlockSize;
+                             std::fill(slot, slot + n, inputs[k]);
+                         }
+                     }
                      runner(program, scratch, kBlockSize, n);
                      // Results 0, 1, 2: the height, d/dx, d/dy; each a slot or a constant.
                      const auto read = [&](std::size_t result, std::size_t j) {
@@ -292,7 +328,13 @@ float Evaluator::heightGradient(float x, float y, float* gradient) const
 void Evaluator::heightGradients(const Position* positions, std::size_t count, float* heights, float* gradients,
                                 unsigned threads) const
 {
-    evaluateGradients(count, heights, gradients, threads,
+    heightGradients(positions, count, Parameters(), heights, gradients, threads);
+}
+
+void Evaluator::heightGradients(const Position* positions, std::size_t count, const Parameters& parameters,
+                                float* heights, float* gradients, unsigned threads) const
+{
+    evaluateGradients(count, parameters, heights, gradients, threads,
                       [positions](std::size_t begin, std::size_t n, float* xs, float* ys) {
                           for (std::size_t j = 0; j < n; ++j) {
                               xs[j] = positions[begin + j].x;
@@ -408,19 +450,26 @@ void Evaluator::evaluateGrid(const RegionGrid& grid, const Parameters& parameter
 
 void Evaluator::heightGradientGrid(const Grid& grid, float* heights, float* gradients, unsigned threads) const
 {
-    requireGradients();
-    if (grid.columns == 0 || grid.rows == 0)
-        return;
-    evaluateGradients(countGridPoints(grid.columns, grid.rows), heights, gradients, threads, GridFill(grid));
+    heightGradientGrid(grid, Parameters(), heights, gradients, threads);
+}
+
+void Evaluator::heightGradientGrid(const Grid& grid, const Parameters& parameters, float* heights, float* gradients,
+                                   unsigned threads) const
+{
+    evaluateGradients(countGridPoints(grid.columns, grid.rows), parameters, heights, gradients, threads,
+                      GridFill(grid));
 }
 
 void Evaluator::heightGradientGrid(const RegionGrid& grid, float* heights, float* gradients, unsigned threads) const
 {
-    requireGradients();
+    heightGradientGrid(grid, Parameters(), heights, gradients, threads);
+}
+
+void Evaluator::heightGradientGrid(const RegionGrid& grid, const Parameters& parameters, float* heights,
+                                   float* gradients, unsigned threads) const
+{
     const std::size_t count = countGridPoints(grid.getWindowColumns(), grid.getWindowRows());
-    if (count == 0)
-        return;
-    evaluateGradients(count, heights, gradients, threads, RegionFill(grid));
+    evaluateGradients(count, parameters, heights, gradients, threads, RegionFill(grid));
 }
 
 void Evaluator::evaluate(const Position* positions, std::size_t count, const Parameters& parameters,

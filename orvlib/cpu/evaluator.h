@@ -196,6 +196,16 @@ public:
     /// built-in by its rule. Compiles the graph twice, once as create does.
     static optional<Evaluator> createWithGradients(const InputLink& position, const OutputLink& height,
                                                    DiagnosticSink& diagnostics);
+    /// The evaluator of create(inputs, outputs) that also computes the
+    /// height's gradient with the parameters' values: the gradient calls below
+    /// take Parameters as evaluate does. The parameters are constant over the
+    /// plane, so the gradient is along the position alone, as the full
+    /// signature's NAME_gradient gives it. Compiles the graph four times: as
+    /// the two above do, for the calls that set no parameter, and the height
+    /// and its derivatives with every parameter an input.
+    static optional<Evaluator> createWithGradients(const std::vector<const InputLink*>& inputs,
+                                                   const std::vector<const OutputLink*>& outputs,
+                                                   DiagnosticSink& diagnostics);
 
     /// Whether the gradient calls below may be made: an evaluator of
     /// createWithGradients.
@@ -222,6 +232,17 @@ public:
     /// heightGrid does for a grid too large.
     void heightGradientGrid(const Grid& grid, float* heights, float* gradients, unsigned threads = 1) const;
     void heightGradientGrid(const RegionGrid& grid, float* heights, float* gradients, unsigned threads = 1) const;
+    /// The same with `parameters`: a call that sets none computes what the
+    /// calls above do, bit for bit; any other the heights of evaluate() with
+    /// them, bit for bit, and their gradients. Throws std::invalid_argument as
+    /// evaluate does (every parameter is beyond an evaluator of two links),
+    /// std::logic_error without hasGradients().
+    void heightGradients(const Position* positions, std::size_t count, const Parameters& parameters,
+                         float* heights, float* gradients, unsigned threads = 1) const;
+    void heightGradientGrid(const Grid& grid, const Parameters& parameters, float* heights, float* gradients,
+                            unsigned threads = 1) const;
+    void heightGradientGrid(const RegionGrid& grid, const Parameters& parameters, float* heights,
+                            float* gradients, unsigned threads = 1) const;
 
     /// The inputs beyond the position (none for an evaluator of two links)
     /// and the outputs, the height first.
@@ -307,10 +328,13 @@ private:
                       unsigned threads, const Fill& fill) const;
     /// Checks the call; its parameter components, defaults where not set.
     std::vector<float> resolveParameters(const Parameters& parameters, const std::vector<OutputTarget>& targets) const;
-    /// The same with the gradient program: heights (if any) and gradients.
+    /// Checks the parameters alone.
+    std::vector<float> resolveParameters(const Parameters& parameters) const;
+    /// The same with a gradient program: heights (if any) and gradients;
+    /// `parameters` picks the program and fills its parameter slots.
     template <typename Fill>
-    void evaluateGradients(std::size_t count, float* heights, float* gradients, unsigned threads,
-                           const Fill& fill) const;
+    void evaluateGradients(std::size_t count, const Parameters& parameters, float* heights, float* gradients,
+                           unsigned threads, const Fill& fill) const;
     const Program& requireGradients() const;
     template <typename Fill>
     void dispatch(std::size_t count, const Parameters& parameters, const std::vector<OutputTarget>& targets,
@@ -326,6 +350,8 @@ private:
     // The height and its derivatives; null but for createWithGradients.
     std::shared_ptr<const Program> m_gradient;
     std::shared_ptr<const PointProgram> m_gradientPoint;
+    // The same with the parameters inputs; null but for the full signature's createWithGradients.
+    std::shared_ptr<const Program> m_fullGradient;
     std::vector<std::string> m_heldGradientInputs;
     std::vector<Port> m_parameters;
     std::vector<Port> m_outputs;

@@ -28,14 +28,13 @@ ORV_CPU_INLINE float simplex3dHash(float ix, float iy, float iz, float cx, float
     return permute(permute(permute(permute(iz + cz) + iy + cy) + ix + cx) + seed);
 }
 
-// One corner's term of snoise3d: its gradient from the corner's hash `p`
-// (7x7 points over a square, in sevenths, folded onto an octahedron),
-// normalised, times the falloff m^4 at the offset (dx, dy, dz) from the corner,
-// which is 0 from a squared distance of 0.5 on, so that the noise is continuous
-// across the faces of the simplices. With `derivative`, the parts of the
-// term's derivative with respect to the offset (that of the position: the
-// corner is constant) into derivative[0 ... 4]: w and s of w d + s g, and g.
-ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz, float* derivative = nullptr)
+// The gradient of a corner of snoise3d from the corner's hash `p`: 7x7
+// points over a square, in sevenths, folded onto an octahedron, normalised.
+struct Simplex3dGradient {
+    float x, y, z;
+};
+
+ORV_CPU_INLINE Simplex3dGradient simplex3dGradient(float p)
 {
     constexpr float n_ = 0.142857142857f; // 1.0/7.0
     const float j = p - 49.0f * glsl::floor(p * n_ * n_);
@@ -50,20 +49,29 @@ ORV_CPU_INLINE float simplex3dCorner(float p, float dx, float dy, float dz, floa
     const float ay = (y + 7.0f * (glsl::step(0.0f, y) * 2.0f - 1.0f) * sh) * n_;
     const float az = h * n_;
     const float norm = 1.79284291400159f - 0.85373472095314f * ((ax * ax + ay * ay) + az * az);
-    const float gx = ax * norm;
-    const float gy = ay * norm;
-    const float gz = az * norm;
+    return {ax * norm, ay * norm, az * norm};
+}
+
+// One corner's term of snoise3d: its gradient g times the falloff m^4 at
+// the offset (dx, dy, dz) from the corner, which is 0 from a squared
+// distance of 0.5 on, so that the noise is continuous across the faces of
+// the simplices. With `derivative`, the parts of the term's derivative with
+// respect to the offset (that of the position: the corner is constant) into
+// derivative[0 ... 4]: w and s of w d + s g, and g.
+ORV_CPU_INLINE float simplex3dCorner(const Simplex3dGradient& g, float dx, float dy, float dz,
+                                     float* derivative = nullptr)
+{
     const float falloff = glsl::max(0.5f - ((dx * dx + dy * dy) + dz * dz), 0.0f);
     const float m = falloff * falloff;
-    const float dotted = (gx * dx + gy * dy) + gz * dz;
+    const float dotted = (g.x * dx + g.y * dy) + g.z * dz;
     if (derivative) {
         // d(m^2 g.d) = m^2 g - 8 falloff^3 (g.d) d: the corner's w and s of
         // w d + s g, 0 beyond the falloff, and its g.
         derivative[0] = ((-8.0f * m) * falloff) * dotted;
         derivative[1] = m * m;
-        derivative[2] = gx;
-        derivative[3] = gy;
-        derivative[4] = gz;
+        derivative[2] = g.x;
+        derivative[3] = g.y;
+        derivative[4] = g.z;
     }
     return (m * m) * dotted;
 }
@@ -180,10 +188,97 @@ ORV_CPU_INLINE void featureDistanceDerivative(float f, const float* feature, flo
 
 namespace detail {
 
-// snoise, and with `derivative` its derivative with respect to v into
-// derivative[0] and [1]: the corners and their gradients are constant, the
-// offsets from them move with v.
-ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative, float* hessian = nullptr)
+// The upper 12 bits of snoise's C.x and the rest: simplex2dDerivative's
+// products of an integer corner sum with the upper part are exact while the
+// sum stays below 4096 in magnitude (noise positions up to about 2000).
+constexpr float kSimplexSkewUpper = 0.2113037109375f;
+constexpr float kSimplexSkewLower = 2.11596489e-05f;
+
+// The derivatives of snoise's value m^2 g.d with the corners, cells and
+// gradient vectors of the height's (ix, iy the cell, i1 the middle
+// corner's step), but each corner's offset taken from the corner itself as
+// the shader's orv_id_gradient_snoise_portable does, v - c + (c.x + c.y) * C.x
+// with C.x split in two: every GPU computes them alike, where the height's
+// dot products and x0 + C.x - i1 may be regrouped, by a rounding of the
+// position's size that the gradient of a high octave multiplies by its
+// frequency. A corner's offset is the same from either cell beside it and
+// the corner one cell does not share lies at the falloff's edge, so that a
+// GPU may pick the neighbouring cell or diagonal where they meet.
+struct SimplexCorners {
+    float ix, iy, i1x, i1y;
+    float a0[3], h[3], norm[3];
+};
+
+ORV_CPU_INLINE void simplex2dDerivative(float vx, float vy, const SimplexCorners& c, float* derivative,
+                                        float* hessian, float* value)
+{
+    constexpr float Gh = kSimplexSkewUpper;
+    constexpr float Gl = kSimplexSkewLower;
+    const float s0 = c.ix + c.iy;
+    const float s1 = s0 + 1.0f;
+    const float s2 = s0 + 2.0f;
+    const float dx[3] = {((vx - c.ix) + s0 * Gh) + s0 * Gl, ((vx - (c.ix + c.i1x)) + s1 * Gh) + s1 * Gl,
+                         ((vx - (c.ix + 1.0f)) + s2 * Gh) + s2 * Gl};
+    const float dy[3] = {((vy - c.iy) + s0 * Gh) + s0 * Gl, ((vy - (c.iy + c.i1y)) + s1 * Gh) + s1 * Gl,
+                         ((vy - (c.iy + 1.0f)) + s2 * Gh) + s2 * Gl};
+    float t[3], t2[3], g[3];
+    for (int k = 0; k < 3; ++k) {
+        t[k] = glsl::max(0.5f - (dx[k] * dx[k] + dy[k] * dy[k]), 0.0f);
+        t2[k] = t[k] * t[k];
+        g[k] = c.a0[k] * dx[k] + c.h[k] * dy[k];
+    }
+    float q[3];
+    for (int k = 0; k < 3; ++k)
+        q[k] = (c.norm[k] * t2[k]) * t2[k];
+    if (value)
+        *value = 130.0f * ((q[0] * g[0] + q[1] * g[1]) + q[2] * g[2]);
+    if (derivative) {
+        // d(norm t^4 g) = norm (t^4 (a0, h) - 8 t^3 g d), t 0 beyond the
+        // falloff; summed in the order of the shader's function.
+        float w[3];
+        for (int k = 0; k < 3; ++k)
+            w[k] = c.norm[k] * (((-8.0f * t2[k]) * t[k]) * g[k]);
+        derivative[0] = 130.0f * (((((w[0] * dx[0] + w[1] * dx[1]) + w[2] * dx[2]) + q[0] * c.a0[0]) + q[1] * c.a0[1]) +
+                                  q[2] * c.a0[2]);
+        derivative[1] = 130.0f * (((((w[0] * dy[0] + w[1] * dy[1]) + w[2] * dy[2]) + q[0] * c.h[0]) + q[1] * c.h[1]) +
+                                  q[2] * c.h[2]);
+    }
+    if (hessian) {
+        // Each corner's norm (48 t^2 g d d' - 8 t^3 ((a0, h) d' + d (a0, h)' +
+        // g I)), in the order of the shader's orv_id_hessian_snoise.
+        float curve[3], bend[3];
+        for (int k = 0; k < 3; ++k) {
+            curve[k] = c.norm[k] * (48.0f * t2[k] * g[k]);
+            bend[k] = c.norm[k] * ((-8.0f * t2[k]) * t[k]);
+        }
+        const float curveXX = (curve[0] * (dx[0] * dx[0]) + curve[1] * (dx[1] * dx[1])) + curve[2] * (dx[2] * dx[2]);
+        const float curveXY = (curve[0] * (dx[0] * dy[0]) + curve[1] * (dx[1] * dy[1])) + curve[2] * (dx[2] * dy[2]);
+        const float curveYY = (curve[0] * (dy[0] * dy[0]) + curve[1] * (dy[1] * dy[1])) + curve[2] * (dy[2] * dy[2]);
+        float termXX[3], termXY[3], termYY[3];
+        for (int k = 0; k < 3; ++k) {
+            termXX[k] = bend[k] * ((2.0f * c.a0[k]) * dx[k] + g[k]);
+            termXY[k] = bend[k] * (c.a0[k] * dy[k] + c.h[k] * dx[k]);
+            termYY[k] = bend[k] * ((2.0f * c.h[k]) * dy[k] + g[k]);
+        }
+        const float bendXX = (termXX[0] + termXX[1]) + termXX[2];
+        const float bendXY = (termXY[0] + termXY[1]) + termXY[2];
+        const float bendYY = (termYY[0] + termYY[1]) + termYY[2];
+        hessian[0] = 130.0f * (curveXX + bendXX);
+        hessian[1] = 130.0f * (curveXY + bendXY);
+        hessian[2] = 130.0f * (curveYY + bendYY);
+    }
+}
+
+// snoise, with `slope` its derivative with respect to v as erodedfbm2d's
+// height takes it (the shader's orv_id_gradient_snoise: the height's offsets)
+// into slope[0] and [1], with `derivative` the same as the gradient functions
+// take it (simplex2dDerivative), with `hessian` their second derivatives and
+// with `portable` the noise at simplex2dDerivative's offsets, what the
+// derivative rules of the gradient functions weigh.
+// The corners and their gradients are constant, the offsets from them move
+// with v.
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, float* derivative = nullptr,
+                               float* hessian = nullptr, float* portable = nullptr)
 {
     using detail::mod289;
     using detail::permute;
@@ -208,6 +303,7 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     const float x12y = (x0y + Cx) - i1y;
     const float x12z = x0x + Cz;
     const float x12w = x0y + Cz;
+    SimplexCorners corners{ix, iy, i1x, i1y, {}, {}, {}};
 
     // Permutations
     ix = mod289(ix);
@@ -253,38 +349,23 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
     const float gx = a0x * x0x + hx * x0y;
     const float gy = a0y * x12x + hy * x12y;
     const float gz = a0z * x12z + hz * x12w;
-    if (derivative) {
+    if (slope) {
         // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x), f 0 beyond the
-        // falloff; summed in the order of the shader's gradient function.
+        // falloff; summed in the order of the shader's gradient of snoise.
         const float wx = normX * (((-8.0f * sx) * fx) * gx);
         const float wy = normY * (((-8.0f * sy) * fy) * gy);
         const float wz = normZ * (((-8.0f * sz) * fz) * gz);
         const float qx = (normX * sx) * sx;
         const float qy = (normY * sy) * sy;
         const float qz = (normZ * sz) * sz;
-        derivative[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
-        derivative[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
+        slope[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
+        slope[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
     }
-    if (hessian) {
-        // Each corner's norm (48 f^2 g d d' - 8 f^3 ((a0, h) d' + d (a0, h)' +
-        // g I)), in the order of the shader's orv_id_hessian_snoise.
-        const float cx = normX * (48.0f * sx * gx);
-        const float cy = normY * (48.0f * sy * gy);
-        const float cz = normZ * (48.0f * sz * gz);
-        const float bx = normX * ((-8.0f * sx) * fx);
-        const float by = normY * ((-8.0f * sy) * fy);
-        const float bz = normZ * ((-8.0f * sz) * fz);
-        const float curveXX = (cx * (x0x * x0x) + cy * (x12x * x12x)) + cz * (x12z * x12z);
-        const float curveXY = (cx * (x0x * x0y) + cy * (x12x * x12y)) + cz * (x12z * x12w);
-        const float curveYY = (cx * (x0y * x0y) + cy * (x12y * x12y)) + cz * (x12w * x12w);
-        const float bendXX =
-            (bx * ((2.0f * a0x) * x0x + gx) + by * ((2.0f * a0y) * x12x + gy)) + bz * ((2.0f * a0z) * x12z + gz);
-        const float bendXY = (bx * (a0x * x0y + hx * x0x) + by * (a0y * x12y + hy * x12x)) + bz * (a0z * x12w + hz * x12z);
-        const float bendYY =
-            (bx * ((2.0f * hx) * x0y + gx) + by * ((2.0f * hy) * x12y + gy)) + bz * ((2.0f * hz) * x12w + gz);
-        hessian[0] = 130.0f * (curveXX + bendXX);
-        hessian[1] = 130.0f * (curveXY + bendXY);
-        hessian[2] = 130.0f * (curveYY + bendYY);
+    if (derivative || hessian || portable) {
+        corners.a0[0] = a0x, corners.a0[1] = a0y, corners.a0[2] = a0z;
+        corners.h[0] = hx, corners.h[1] = hy, corners.h[2] = hz;
+        corners.norm[0] = normX, corners.norm[1] = normY, corners.norm[2] = normZ;
+        simplex2dDerivative(vx, vy, corners, derivative, hessian, portable);
     }
     return 130.0f * (mx * gx + my * gy + mz * gz);
 }
@@ -295,17 +376,30 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* derivative
 /// corner hashes and permuted once more.
 ORV_CPU_INLINE float snoise(float vx, float vy, float seed) { return detail::simplex2d(vx, vy, seed, nullptr); }
 
-/// snoise with its derivative with respect to v into derivative[0] and [1].
-ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative)
+/// snoise with its derivative with respect to v into slope[0] and [1] as
+/// erodedfbm2d's height takes it.
+ORV_CPU_INLINE float snoiseSlope(float vx, float vy, float seed, float* slope)
 {
-    return detail::simplex2d(vx, vy, seed, derivative);
+    return detail::simplex2d(vx, vy, seed, slope);
 }
 
-/// snoise with its derivative and its second derivatives (xx, xy, yy) with
-/// respect to v.
-ORV_CPU_INLINE float snoiseHessian(float vx, float vy, float seed, float* derivative, float* hessian)
+/// snoise with its derivative with respect to v into derivative[0] and [1]
+/// as the gradient functions take it, and with `portable` the noise that
+/// their derivative rules weigh (the shader's
+/// orv_id_gradient_snoise_portable, which the same GPU may compute otherwise
+/// than snoise by a rounding).
+ORV_CPU_INLINE float snoiseGradient(float vx, float vy, float seed, float* derivative, float* portable = nullptr)
 {
-    return detail::simplex2d(vx, vy, seed, derivative, hessian);
+    return detail::simplex2d(vx, vy, seed, nullptr, derivative, nullptr, portable);
+}
+
+/// snoise with its slope as erodedfbm2d's height takes it, and its derivative,
+/// second derivatives (xx, xy, yy) with respect to v and portable noise as the
+/// gradient functions take them.
+ORV_CPU_INLINE float snoiseHessian(float vx, float vy, float seed, float* slope, float* derivative, float* hessian,
+                                   float* portable)
+{
+    return detail::simplex2d(vx, vy, seed, slope, derivative, hessian, portable);
 }
 
 
@@ -357,25 +451,51 @@ ORV_CPU_INLINE float simplex3d(float vx, float vy, float vz, float seed, float* 
     const float x3y = x0y - 0.5f;
     const float x3z = x0z - 0.5f;
 
+    const float cellX = ix;
+    const float cellY = iy;
+    const float cellZ = iz;
+
     // Permutations
     ix = mod289(ix);
     iy = mod289(iy);
     iz = mod289(iz);
+    using detail::Simplex3dGradient;
     using detail::simplex3dCorner;
+    using detail::simplex3dGradient;
     using detail::simplex3dHash;
-    float parts[4][5];
-    const bool wanted = derivative != nullptr;
-    const float c0 = simplex3dCorner(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed), x0x, x0y, x0z,
-                                     wanted ? parts[0] : nullptr);
-    const float c1 = simplex3dCorner(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed), x1x, x1y, x1z,
-                                     wanted ? parts[1] : nullptr);
-    const float c2 = simplex3dCorner(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed), x2x, x2y, x2z,
-                                     wanted ? parts[2] : nullptr);
-    const float c3 = simplex3dCorner(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed), x3x, x3y, x3z,
-                                     wanted ? parts[3] : nullptr);
-    if (wanted) {
+    const Simplex3dGradient g0 = simplex3dGradient(simplex3dHash(ix, iy, iz, 0.0f, 0.0f, 0.0f, seed));
+    const Simplex3dGradient g1 = simplex3dGradient(simplex3dHash(ix, iy, iz, i1x, i1y, i1z, seed));
+    const Simplex3dGradient g2 = simplex3dGradient(simplex3dHash(ix, iy, iz, i2x, i2y, i2z, seed));
+    const Simplex3dGradient g3 = simplex3dGradient(simplex3dHash(ix, iy, iz, 1.0f, 1.0f, 1.0f, seed));
+    const float c0 = simplex3dCorner(g0, x0x, x0y, x0z);
+    const float c1 = simplex3dCorner(g1, x1x, x1y, x1z);
+    const float c2 = simplex3dCorner(g2, x2x, x2y, x2z);
+    const float c3 = simplex3dCorner(g3, x3x, x3y, x3z);
+    if (derivative) {
+        // Each corner's offset from the corner itself, as the shader's
+        // gradient of snoise3d takes it (see simplex2dDerivative), with the
+        // height's corners: v - c + (c.x + c.y + c.z) * C.x, C.x in two parts.
+        constexpr float Gh = 0.16668701171875f;
+        constexpr float Gl = -2.0340085e-05f;
+        const float k0 = (cellX + cellY) + cellZ;
+        const float k1 = k0 + 1.0f;
+        const float k2 = k0 + 2.0f;
+        const float k3 = k0 + 3.0f;
+        const float offsets[4][3] = {
+            {((vx - cellX) + k0 * Gh) + k0 * Gl, ((vy - cellY) + k0 * Gh) + k0 * Gl,
+             ((vz - cellZ) + k0 * Gh) + k0 * Gl},
+            {((vx - (cellX + i1x)) + k1 * Gh) + k1 * Gl, ((vy - (cellY + i1y)) + k1 * Gh) + k1 * Gl,
+             ((vz - (cellZ + i1z)) + k1 * Gh) + k1 * Gl},
+            {((vx - (cellX + i2x)) + k2 * Gh) + k2 * Gl, ((vy - (cellY + i2y)) + k2 * Gh) + k2 * Gl,
+             ((vz - (cellZ + i2z)) + k2 * Gh) + k2 * Gl},
+            {((vx - (cellX + 1.0f)) + k3 * Gh) + k3 * Gl, ((vy - (cellY + 1.0f)) + k3 * Gh) + k3 * Gl,
+             ((vz - (cellZ + 1.0f)) + k3 * Gh) + k3 * Gl}};
+        float parts[4][5];
+        simplex3dCorner(g0, offsets[0][0], offsets[0][1], offsets[0][2], parts[0]);
+        simplex3dCorner(g1, offsets[1][0], offsets[1][1], offsets[1][2], parts[1]);
+        simplex3dCorner(g2, offsets[2][0], offsets[2][1], offsets[2][2], parts[2]);
+        simplex3dCorner(g3, offsets[3][0], offsets[3][1], offsets[3][2], parts[3]);
         // In the order of the shader's gradient function: the w terms, then the s terms.
-        const float offsets[4][3] = {{x0x, x0y, x0z}, {x1x, x1y, x1z}, {x2x, x2y, x2z}, {x3x, x3y, x3z}};
         for (int k = 0; k < 3; ++k) {
             float sum = parts[0][0] * offsets[0][k];
             for (int c = 1; c < 4; ++c)

@@ -27,8 +27,10 @@ bool findLaneKind(OpCode code, LaneKind& kind)
     case OpCode::TurbulenceGradient:
     case OpCode::RidgedMultifractalGradient:
     case OpCode::HybridMultifractalGradient:
-    case OpCode::Eroded:
         kind = LaneKind::Gradient;
+        return true;
+    case OpCode::Eroded:
+        kind = LaneKind::Slope;
         return true;
     case OpCode::ErodedGradient:
         kind = LaneKind::Hessian;

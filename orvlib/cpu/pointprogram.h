@@ -9,9 +9,10 @@
 
 namespace orv::cpu {
 
-/// What one noise lane of a point computes: snoise, snoiseGradient or
-/// snoiseHessian at a position and seed of its own.
-enum class LaneKind : std::uint8_t { Value, Gradient, Hessian };
+/// What one noise lane of a point computes: snoise, snoiseSlope (for
+/// erodedfbm2d's height), snoiseGradient with its portable noise, or
+/// snoiseHessian, at a position and seed of its own.
+enum class LaneKind : std::uint8_t { Value, Slope, Gradient, Hessian };
 
 /// An operation whose noise calls run side by side as lanes of a vector: a
 /// fractal's octaves (whose octave count, lacunarity and gain or h are

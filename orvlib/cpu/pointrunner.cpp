@@ -39,12 +39,17 @@ struct LaneInputs {
     alignas(64) float seed[kMaxGroupLanes];
 };
 
-// What the lanes compute: the noise, its derivative (Gradient and Hessian)
-// and its second derivatives (Hessian).
+// What the lanes compute: the noise; its slope (Slope) or the gradient
+// functions' derivative (Gradient and Hessian) in dx, dy; the portable noise
+// (Gradient and Hessian); the height's slope and the second derivatives
+// (Hessian).
 struct LaneResults {
     alignas(64) float value[kMaxGroupLanes];
     alignas(64) float dx[kMaxGroupLanes];
     alignas(64) float dy[kMaxGroupLanes];
+    alignas(64) float portable[kMaxGroupLanes];
+    alignas(64) float slopeX[kMaxGroupLanes];
+    alignas(64) float slopeY[kMaxGroupLanes];
     alignas(64) float xx[kMaxGroupLanes];
     alignas(64) float xy[kMaxGroupLanes];
     alignas(64) float yy[kMaxGroupLanes];
@@ -61,32 +66,45 @@ ORV_LANE_FUNCTION void valueLanes(const float* __restrict x, const float* __rest
         value[j] = snoise(x[j], y[j], seed[j]);
 }
 
-ORV_LANE_FUNCTION void gradientLanes(const float* __restrict x, const float* __restrict y,
-                                     const float* __restrict seed, float* __restrict value, float* __restrict dx,
-                                     float* __restrict dy, std::size_t count)
+ORV_LANE_FUNCTION void slopeLanes(const float* __restrict x, const float* __restrict y,
+                                  const float* __restrict seed, float* __restrict value, float* __restrict dx,
+                                  float* __restrict dy, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        value[j] = snoiseGradient(x[j], y[j], seed[j], d);
+        value[j] = snoiseSlope(x[j], y[j], seed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
+ORV_LANE_FUNCTION void gradientLanes(const float* __restrict x, const float* __restrict y,
+                                     const float* __restrict seed, float* __restrict value, float* __restrict dx,
+                                     float* __restrict dy, float* __restrict portable, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseGradient(x[j], y[j], seed[j], d, portable + j);
         dx[j] = d[0];
         dy[j] = d[1];
     }
 }
 
 ORV_LANE_FUNCTION void hessianLanes(const float* __restrict x, const float* __restrict y,
-                                    const float* __restrict seed, float* __restrict value, float* __restrict dx,
-                                    float* __restrict dy, float* __restrict xx, float* __restrict xy,
-                                    float* __restrict yy, std::size_t count)
+                                    const float* __restrict seed, LaneResults* __restrict r, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
+        float slope[2];
         float d[2];
         float h[3];
-        value[j] = snoiseHessian(x[j], y[j], seed[j], d, h);
-        dx[j] = d[0];
-        dy[j] = d[1];
-        xx[j] = h[0];
-        xy[j] = h[1];
-        yy[j] = h[2];
+        r->value[j] = snoiseHessian(x[j], y[j], seed[j], slope, d, h, r->portable + j);
+        r->slopeX[j] = slope[0];
+        r->slopeY[j] = slope[1];
+        r->dx[j] = d[0];
+        r->dy[j] = d[1];
+        r->xx[j] = h[0];
+        r->xy[j] = h[1];
+        r->yy[j] = h[2];
     }
 }
 
@@ -107,15 +125,29 @@ ORV_LANE_FUNCTION void sharedValueLanes(float x, float y, const float* __restric
                           seed[j]);
 }
 
+ORV_LANE_FUNCTION void sharedSlopeLanes(float x, float y, const float* __restrict frequency,
+                                        const float* __restrict unscaled, const float* __restrict seed,
+                                        float* __restrict value, float* __restrict dx, float* __restrict dy,
+                                        std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        float d[2];
+        value[j] = snoiseSlope(lanePosition(x, unscaled[j], frequency[j]), lanePosition(y, unscaled[j], frequency[j]),
+                               seed[j], d);
+        dx[j] = d[0];
+        dy[j] = d[1];
+    }
+}
+
 ORV_LANE_FUNCTION void sharedGradientLanes(float x, float y, const float* __restrict frequency,
                                            const float* __restrict unscaled, const float* __restrict seed,
                                            float* __restrict value, float* __restrict dx, float* __restrict dy,
-                                           std::size_t count)
+                                           float* __restrict portable, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
         value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
-                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d);
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d, portable + j);
         dx[j] = d[0];
         dy[j] = d[1];
     }
@@ -123,20 +155,22 @@ ORV_LANE_FUNCTION void sharedGradientLanes(float x, float y, const float* __rest
 
 ORV_LANE_FUNCTION void sharedHessianLanes(float x, float y, const float* __restrict frequency,
                                           const float* __restrict unscaled, const float* __restrict seed,
-                                          float* __restrict value, float* __restrict dx, float* __restrict dy,
-                                          float* __restrict xx, float* __restrict xy, float* __restrict yy,
-                                          std::size_t count)
+                                          LaneResults* __restrict r, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
+        float slope[2];
         float d[2];
         float h[3];
-        value[j] = snoiseHessian(lanePosition(x, unscaled[j], frequency[j]),
-                                 lanePosition(y, unscaled[j], frequency[j]), seed[j], d, h);
-        dx[j] = d[0];
-        dy[j] = d[1];
-        xx[j] = h[0];
-        xy[j] = h[1];
-        yy[j] = h[2];
+        r->value[j] = snoiseHessian(lanePosition(x, unscaled[j], frequency[j]),
+                                    lanePosition(y, unscaled[j], frequency[j]), seed[j], slope, d, h,
+                                    r->portable + j);
+        r->slopeX[j] = slope[0];
+        r->slopeY[j] = slope[1];
+        r->dx[j] = d[0];
+        r->dy[j] = d[1];
+        r->xx[j] = h[0];
+        r->xy[j] = h[1];
+        r->yy[j] = h[2];
     }
 }
 
@@ -160,12 +194,12 @@ narrowValueLanes(float x, float y, const float* __restrict frequency, const floa
 __attribute__((noinline, target("prefer-vector-width=256"))) void
 narrowGradientLanes(float x, float y, const float* __restrict frequency, const float* __restrict unscaled,
                     const float* __restrict seed, float* __restrict value, float* __restrict dx,
-                    float* __restrict dy, std::size_t count)
+                    float* __restrict dy, float* __restrict portable, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
         value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
-                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d);
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d, portable + j);
         dx[j] = d[0];
         dy[j] = d[1];
     }
@@ -291,6 +325,9 @@ float eroded(const Octaves& o, const LaneResults& r)
     return sum;
 }
 
+// The gradients below follow the block loops: the height by snoise, the
+// derivatives by the portable noise that the shader's gradient functions
+// weigh, the multifractals each with a chain of its own.
 template <OctaveShape shape>
 void sumOctaveGradients(const Octaves& o, const LaneResults& r, float* results)
 {
@@ -299,10 +336,9 @@ void sumOctaveGradients(const Octaves& o, const LaneResults& r, float* results)
     float sumY = 0.0f;
     for (std::uint32_t k = 0; k < o.count; ++k) {
         const std::uint32_t j = o.lane + k;
-        const float n = r.value[j];
-        sum += shapeOctave<shape>(n) * o.amplitude[k];
-        sumX += shapeOctaveDerivative<shape>(n, r.dx[j], o.amplitude[k], o.frequency[k]);
-        sumY += shapeOctaveDerivative<shape>(n, r.dy[j], o.amplitude[k], o.frequency[k]);
+        sum += shapeOctave<shape>(r.value[j]) * o.amplitude[k];
+        sumX += shapeOctaveDerivative<shape>(r.portable[j], r.dx[j], o.amplitude[k], o.frequency[k]);
+        sumY += shapeOctaveDerivative<shape>(r.portable[j], r.dy[j], o.amplitude[k], o.frequency[k]);
     }
     results[0] = sum;
     results[1] = sumX;
@@ -314,38 +350,56 @@ void ridgedGradient(const Octaves& o, const LaneResults& r, float* results)
     const float offset = o.a[5];
     const float gain = o.a[6];
     const float n0 = r.value[o.lane];
+    const float p0 = r.portable[o.lane];
     const float ridge0 = offset - std::fabs(n0);
     float signal = ridge0 * ridge0;
-    float signalX = 2.0f * ridge0 * -absDerivative(n0, r.dx[o.lane]);
-    float signalY = 2.0f * ridge0 * -absDerivative(n0, r.dy[o.lane]);
+    const float portableRidge0 = offset - std::fabs(p0);
+    float signal1 = portableRidge0 * portableRidge0;
+    float signalX = 2.0f * portableRidge0 * -absDerivative(p0, r.dx[o.lane]);
+    float signalY = 2.0f * portableRidge0 * -absDerivative(p0, r.dy[o.lane]);
     float out = signal;
     float outX = signalX;
     float outY = signalY;
     float weight = 1.0f;
-    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
+    float weight1 = 1.0f;
+    bool running = true;
+    bool running1 = true;
+    for (std::uint32_t k = 1; k < o.count; ++k) {
+        running = running & (weight > 0.001f);
+        running1 = running1 & (weight1 > 0.001f);
         const std::uint32_t j = o.lane + k;
         const float frequency = o.frequency[k];
         const float exponent = o.exponent[k];
-        const float scaled = signal * gain;
-        float w = glsl::clamp(scaled, 0.0f, 1.0f);
+        const float n = r.value[j];
+        const float n1 = r.portable[j];
+        float w = glsl::clamp(signal * gain, 0.0f, 1.0f);
+        const float ridge = offset - std::fabs(n);
+        const float s = (ridge * ridge) * w;
+        const float sum = out + s * exponent;
+        w *= s;
+        const float scaled = signal1 * gain;
+        float w1 = glsl::clamp(scaled, 0.0f, 1.0f);
         const float wX = unitClampDerivative(scaled, signalX * gain);
         const float wY = unitClampDerivative(scaled, signalY * gain);
-        const float n = r.value[j];
-        const float ridge = offset - std::fabs(n);
-        const float squared = ridge * ridge;
-        const float squaredX = 2.0f * ridge * -absDerivative(n, r.dx[j] * frequency);
-        const float squaredY = 2.0f * ridge * -absDerivative(n, r.dy[j] * frequency);
-        const float s = squared * w;
-        const float sX = squaredX * w + squared * wX;
-        const float sY = squaredY * w + squared * wY;
-        out = out + s * exponent;
-        outX = outX + sX * exponent;
-        outY = outY + sY * exponent;
-        w *= s;
-        signal = s;
-        signalX = sX;
-        signalY = sY;
-        weight = w;
+        const float ridge1 = offset - std::fabs(n1);
+        const float squared = ridge1 * ridge1;
+        const float squaredX = 2.0f * ridge1 * -absDerivative(n1, r.dx[j] * frequency);
+        const float squaredY = 2.0f * ridge1 * -absDerivative(n1, r.dy[j] * frequency);
+        const float s1 = squared * w1;
+        const float sX = squaredX * w1 + squared * wX;
+        const float sY = squaredY * w1 + squared * wY;
+        const float sumX = outX + sX * exponent;
+        const float sumY = outY + sY * exponent;
+        w1 *= s1;
+        out = running ? sum : out;
+        signal = running ? s : signal;
+        weight = running ? w : weight;
+        outX = running1 ? sumX : outX;
+        outY = running1 ? sumY : outY;
+        signal1 = running1 ? s1 : signal1;
+        signalX = running1 ? sX : signalX;
+        signalY = running1 ? sY : signalY;
+        weight1 = running1 ? w1 : weight1;
     }
     results[0] = out;
     results[1] = outX;
@@ -357,6 +411,7 @@ void hybridGradient(const Octaves& o, const LaneResults& r, float* results)
     const float offset = o.a[5];
     float out = r.value[o.lane] + offset;
     float weight = out;
+    float weight1 = r.portable[o.lane] + offset;
     float outX = r.dx[o.lane];
     float weightX = outX;
     float outY = r.dy[o.lane];
@@ -365,19 +420,22 @@ void hybridGradient(const Octaves& o, const LaneResults& r, float* results)
         const std::uint32_t j = o.lane + k;
         const float frequency = o.frequency[k];
         const float exponent = o.exponent[k];
-        const bool below = weight < 1.0f;
         const float w = glsl::min(weight, 1.0f);
+        const bool below = weight1 < 1.0f;
+        const float w1 = glsl::min(weight1, 1.0f);
         const float wX = below ? weightX : 0.0f;
         const float wY = below ? weightY : 0.0f;
         const float s = (r.value[j] + offset) * exponent;
+        const float s1 = (r.portable[j] + offset) * exponent;
         const float sX = r.dx[j] * (frequency * exponent);
         const float sY = r.dy[j] * (frequency * exponent);
         out += w * s;
-        outX += wX * s + w * sX;
-        outY += wY * s + w * sY;
+        outX += wX * s1 + w1 * sX;
+        outY += wY * s1 + w1 * sY;
         weight = w * s;
-        weightX = wX * s + w * sX;
-        weightY = wY * s + w * sY;
+        weight1 = w1 * s1;
+        weightX = wX * s1 + w1 * sX;
+        weightY = wY * s1 + w1 * sY;
     }
     results[0] = out;
     results[1] = outX;
@@ -389,6 +447,8 @@ void erodedGradient(const Octaves& o, const LaneResults& r, float* results)
     const float damping = erosionDamping(o.a[5]);
     float value = 0.0f;
     float gradient[2] = {0.0f, 0.0f};
+    float heightSlopeX = 0.0f;
+    float heightSlopeY = 0.0f;
     float slopeX = 0.0f;
     float slopeY = 0.0f;
     float jacobian[3] = {0.0f, 0.0f, 0.0f};
@@ -396,13 +456,15 @@ void erodedGradient(const Octaves& o, const LaneResults& r, float* results)
         const std::uint32_t j = o.lane + k;
         const float frequency = o.frequency[k];
         const float d[2] = {r.dx[j], r.dy[j]};
+        heightSlopeX = heightSlopeX + r.slopeX[j];
+        heightSlopeY = heightSlopeY + r.slopeY[j];
         slopeX = slopeX + d[0];
         slopeY = slopeY + d[1];
         jacobian[0] = jacobian[0] + r.xx[j] * frequency;
         jacobian[1] = jacobian[1] + r.xy[j] * frequency;
         jacobian[2] = jacobian[2] + r.yy[j] * frequency;
-        value = addOctave(value, erodedOctave(r.value[j], o.amplitude[k], damping, slopeX, slopeY));
-        addErodedOctaveDerivative(r.value[j], d, frequency, o.amplitude[k], damping, slopeX, slopeY, jacobian,
+        value = addOctave(value, erodedOctave(r.value[j], o.amplitude[k], damping, heightSlopeX, heightSlopeY));
+        addErodedOctaveDerivative(r.portable[j], d, frequency, o.amplitude[k], damping, slopeX, slopeY, jacobian,
                                   gradient);
     }
     results[0] = value;
@@ -481,15 +543,18 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Value)
             return narrowValueLanes(x, y, frequency, unscaled, seed, r.value, kNarrowLaneWidth);
         if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Gradient)
-            return narrowGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, kNarrowLaneWidth);
+            return narrowGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.portable,
+                                       kNarrowLaneWidth);
 #endif
         switch (group.kind) {
         case LaneKind::Value:
             return sharedValueLanes(x, y, frequency, unscaled, seed, r.value, count);
+        case LaneKind::Slope:
+            return sharedSlopeLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, count);
         case LaneKind::Gradient:
-            return sharedGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, count);
+            return sharedGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.portable, count);
         case LaneKind::Hessian:
-            return sharedHessianLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, count);
+            return sharedHessianLanes(x, y, frequency, unscaled, seed, &r, count);
         }
         return;
     }
@@ -508,10 +573,12 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
     switch (group.kind) {
     case LaneKind::Value:
         return valueLanes(in.x, in.y, in.seed, r.value, count);
+    case LaneKind::Slope:
+        return slopeLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, count);
     case LaneKind::Gradient:
-        return gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, count);
+        return gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.portable, count);
     case LaneKind::Hessian:
-        return hessianLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.xx, r.xy, r.yy, count);
+        return hessianLanes(in.x, in.y, in.seed, &r, count);
     }
 }
 

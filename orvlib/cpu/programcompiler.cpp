@@ -348,8 +348,16 @@ Program compileProgram(const InputLink& position, const OutputLink& height)
 Program compileGradientProgram(const InputLink& position, const OutputLink& height,
                                std::vector<std::string>* heldInputs)
 {
-    GraphCompiler<true> compiler(2);
-    Program program = compiler.compile({&position}, {&height});
+    return compileGradientProgram(std::vector<const InputLink*>{&position}, height, heldInputs);
+}
+
+Program compileGradientProgram(const std::vector<const InputLink*>& inputs, const OutputLink& height,
+                               std::vector<std::string>* heldInputs)
+{
+    if (inputs.empty())
+        throw CompileError("A program needs a position input and a height output");
+    GraphCompiler<true> compiler(countComponents(inputs));
+    Program program = compiler.compile(inputs, {&height});
     if (heldInputs)
         *heldInputs = compiler.getHeldInputs();
     return program;

@@ -50,6 +50,14 @@ Program compileProgram(const InputLink& position, const OutputLink& height);
 Program compileGradientProgram(const InputLink& position, const OutputLink& height,
                                std::vector<std::string>* heldInputs = nullptr);
 
+/// The program of compileGradientProgram(position, height) fed by the values
+/// of `inputs`, as compileProgram(inputs, outputs) is: the inputs after the
+/// position are parameters, constant over the plane, so that the derivatives
+/// are along the position alone. Its results are the height, d/dpos.x and
+/// d/dpos.y, the height by the operations of compileProgram(inputs, {height}).
+Program compileGradientProgram(const std::vector<const InputLink*>& inputs, const OutputLink& height,
+                               std::vector<std::string>* heldInputs = nullptr);
+
 /// The program that computes every one of `outputs`, in order (the first the
 /// height, of dimension 1), from values fed into `inputs` (the first the
 /// position, of dimension 2), which must be the input links of one module in

@@ -46,8 +46,9 @@ constexpr std::array<GlslDerivative, kBuiltinTypeCount> kDerivatives = {{
     {B::Scale2, {"", "vec2 result@ = scalar@ * v + scalar * v@;\n"}},
     {B::Demux2, {"", "float x@ = m@.x;\nfloat y@ = m@.y;\n"}},
     {B::Mux2, {"", "vec2 m@ = vec2(x@, y@);\n"}},
-    {B::Noise2, {"vec2 noiseGradient = orv_id_gradient_snoise(pos, seed);\n", "float result@ = dot(noiseGradient, pos@);\n"},
-     P::SimplexGradient},
+    {B::Noise2,
+     {"vec2 noiseGradient = orv_id_gradient_snoise_portable(pos, seed).xy;\n", "float result@ = dot(noiseGradient, pos@);\n"},
+     P::SimplexPortableGradient},
     {B::Fbm2, {"vec2 noiseGradient = orv_id_gradient_fbm2d(pos, octaves, lacunarity, gain, seed);\n",
                "float result@ = dot(noiseGradient, pos@);\n"},
      P::Fbm2dGradient},
@@ -167,7 +168,7 @@ constexpr bool callsPartsInFirstLine()
     for (const GlslDerivative& derivative : kDerivatives) {
         const std::string_view once = derivative.rule.once;
         const std::string_view first = once.substr(0, once.find('\n'));
-        if (derivative.part && first.find(" = orv_id_gradient_") == std::string_view::npos)
+        if (derivative.part && first.find(" = orv_id_") == std::string_view::npos)
             return false;
     }
     return true;

@@ -405,6 +405,62 @@ vec2 $orv_id_gradient_snoise(vec2 v, float seed)
 
 )glsl";
 
+// The gradient functions' gradient of snoise: the one above, what
+// erodedfbm2d's height takes, with each corner's offset v - c + (c.x + c.y)
+// * C.x computed from the corner itself, so that every GPU computes the
+// same offsets. The sum of integers is exact and so is its product with
+// C.x's upper bits (for sums below 4096), which leaves nothing that a
+// compiler could regroup or fuse differently; the dot products and x0 +
+// C.x - i1 above it may, by a rounding of the position's size that the
+// gradient of an octave multiplies by its frequency. The cell and the
+// diagonal are snoise's, whose hashes a compiler may then share with the
+// height's noise at the same position: a corner's offset is the same from
+// either cell beside it and the corner one cell does not share lies at the
+// falloff's edge, so it matters not which of two cells or diagonals a GPU
+// picks where they meet. Beside the gradient, the noise at those offsets,
+// which the fractals' gradients weigh. The second derivatives and the
+// gradient of snoise3d below take their offsets the same way.
+constexpr std::string_view kSimplexPortableGradientTemplate = R"glsl(
+
+//depends on mod289 and permute
+vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
+  {
+  const vec4 C = vec4(0.211324865405187,
+                      0.366025403784439,
+                     -0.577350269189626,
+                      0.024390243902439);
+  const vec2 G = vec2(0.2113037109375, 2.11596489e-05);
+  vec2 i = floor(v + dot(v, C.yy));
+  vec2 x0 = v - i + dot(i, C.xx);
+  vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
+  vec2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  vec2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  vec4 x12 = vec4(x1, x2);
+  i = $mod289(i);
+  vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
+                   + i.x + vec3(0.0, i1.x, 1.0));
+  p = $permute(p+vec3(seed));
+  vec3 t = max(0.5 - vec3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
+  vec3 t2 = t*t;
+  vec3 x = 2.0 * fract(p * C.www) - 1.0;
+  vec3 h = abs(x) - 0.5;
+  vec3 ox = floor(x + 0.5);
+  vec3 a0 = x - ox;
+  vec3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
+  vec3 g;
+  g.x = a0.x * x0.x + h.x * x0.y;
+  g.yz = a0.yz * x12.xz + h.yz * x12.yw;
+  vec3 w = norm * (-8.0 * t2 * t * g);
+  vec3 s = norm * t2 * t2;
+  vec2 gradient = w.x * x0 + w.y * x12.xy + w.z * x12.zw
+                + s.x * vec2(a0.x, h.x) + s.y * vec2(a0.y, h.y) + s.z * vec2(a0.z, h.z);
+  return vec3(130.0 * gradient, 130.0 * (s.x * g.x + s.y * g.y + s.z * g.z));
+}
+
+)glsl";
+
 constexpr std::string_view kFbm2dGradientTemplate = R"glsl(
 
 //depends on the gradient of snoise
@@ -413,7 +469,7 @@ vec2 $orv_id_gradient_fbm2d(vec2 pos, float octaves, float lacunarity, float gai
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    sum += $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
+    sum += $orv_id_gradient_snoise_portable(pos*frequency, seed).xy*(amplitude*frequency);
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -428,8 +484,9 @@ constexpr std::string_view kRidgedMultifractalGradientTemplate = R"glsl(
 
 //depends on snoise and its gradient
 vec2 $orv_id_gradient_ridgedmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float gain, float seed){
-  float noise = $snoise(pos, seed);
-  vec2 noiseGradient = $orv_id_gradient_snoise(pos, seed);
+  vec3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float noise = octave.z;
+  vec2 noiseGradient = octave.xy;
   float ridge = offset - abs(noise);
   vec2 ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
   float signal = ridge * ridge;
@@ -442,8 +499,9 @@ vec2 $orv_id_gradient_ridgedmultifractal(vec2 pos, float octaves, float lacunari
     weight = signal*gain;
     weightGradient = (weight > 0.0 && weight < 1.0) ? signalGradient*gain : vec2(0.0);
     weight = clamp(weight, 0.0, 1.0);
-    noise = $snoise(pos*frequency, seed);
-    noiseGradient = $orv_id_gradient_snoise(pos*frequency, seed)*frequency;
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    noise = octave.z;
+    noiseGradient = octave.xy*frequency;
     ridge = offset - abs(noise);
     ridgeGradient = noise < 0.0 ? noiseGradient : -noiseGradient;
     float squared = ridge * ridge;
@@ -465,16 +523,18 @@ constexpr std::string_view kHybridMultifractalGradientTemplate = R"glsl(
 
 //depends on snoise and its gradient
 vec2 $orv_id_gradient_hybridmultifractal(vec2 pos, float octaves, float lacunarity, float h, float offset, float seed){
-  float weight = $snoise(pos, seed) + offset;
-  vec2 result = $orv_id_gradient_snoise(pos, seed);
+  vec3 octave = $orv_id_gradient_snoise_portable(pos, seed);
+  float weight = octave.z + offset;
+  vec2 result = octave.xy;
   vec2 weightGradient = result;
   float frequency = lacunarity;
   for(float i=1.0; i<octaves && i<1024.0; ++i) {
     weightGradient = weight < 1.0 ? weightGradient : vec2(0.0);
     weight = min(weight, 1.0);
     float exponent = pow(pow(lacunarity, i), -h);
-    float signal = ($snoise(pos*frequency, seed) + offset) * exponent;
-    vec2 signalGradient = $orv_id_gradient_snoise(pos*frequency, seed) * (frequency * exponent);
+    octave = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    float signal = (octave.z + offset) * exponent;
+    vec2 signalGradient = octave.xy * (frequency * exponent);
     result += weightGradient * signal + weight * signalGradient;
     weightGradient = weightGradient * signal + weight * signalGradient;
     weight *= signal;
@@ -492,15 +552,18 @@ constexpr std::string_view kSimplex3dGradientTemplate = R"glsl(
 vec3 $orv_id_gradient_snoise3d(vec3 v, float seed)
   {
   const vec2 C = vec2(1.0/6.0, 1.0/3.0);
+  const vec2 G = vec2(0.16668701171875, -2.0340085e-05);
   vec3 i = floor(v + dot(v, C.yyy));
   vec3 x0 = v - i + dot(i, C.xxx);
   vec3 g = vec3(step(x0.yz, x0.xy), 1.0 - step(x0.z, x0.x));
   vec3 l = 1.0 - g;
   vec3 i1 = min(g.xyz, l.zxy);
   vec3 i2 = max(g.xyz, l.zxy);
-  vec3 x1 = x0 - i1 + C.xxx;
-  vec3 x2 = x0 - i2 + C.yyy;
-  vec3 x3 = x0 - 0.5;
+  float k = i.x + i.y + i.z;
+  x0 = v - i + k * G.x + k * G.y;
+  vec3 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  vec3 x2 = v - (i + i2) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  vec3 x3 = v - (i + 1.0) + (k + 3.0) * G.x + (k + 3.0) * G.y;
   i = $mod289(i);
   vec4 p = $permute($permute($permute(
              i.z + vec4(0.0, i1.z, i2.z, 1.0))
@@ -595,8 +658,9 @@ vec2 $orv_id_gradient_billow2d(vec2 pos, float octaves, float lacunarity, float 
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    vec2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(2.0*amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    vec3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    vec2 octave = noise.xy*(2.0*amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -613,8 +677,9 @@ vec2 $orv_id_gradient_turbulence2d(vec2 pos, float octaves, float lacunarity, fl
   float amplitude = 1.0;
   float frequency = 1.0;
   for(float i=0.0; i<octaves && i<1024.0; ++i){
-    vec2 octave = $orv_id_gradient_snoise(pos*frequency, seed)*(amplitude*frequency);
-    sum += $snoise(pos*frequency, seed) < 0.0 ? -octave : octave;
+    vec3 noise = $orv_id_gradient_snoise_portable(pos*frequency, seed);
+    vec2 octave = noise.xy*(amplitude*frequency);
+    sum += noise.z < 0.0 ? -octave : octave;
     amplitude *= gain;
     frequency *= lacunarity;
   }
@@ -678,11 +743,15 @@ vec3 $orv_id_hessian_snoise(vec2 v, float seed)
                       0.366025403784439,
                      -0.577350269189626,
                       0.024390243902439);
+  const vec2 G = vec2(0.2113037109375, 2.11596489e-05);
   vec2 i = floor(v + dot(v, C.yy));
   vec2 x0 = v - i + dot(i, C.xx);
   vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
-  vec4 x12 = x0.xyxy + C.xxzz;
-  x12.xy -= i1;
+  float k = i.x + i.y;
+  x0 = v - i + k * G.x + k * G.y;
+  vec2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
+  vec2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
+  vec4 x12 = vec4(x1, x2);
   i = $mod289(i);
   vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
                    + i.x + vec3(0.0, i1.x, 1.0));
@@ -721,8 +790,9 @@ vec2 $orv_id_gradient_erodedfbm2d(vec2 pos, float octaves, float lacunarity, flo
   vec3 slopeJacobian = vec3(0.0);
   for(float i=0.0; i<octaves && i<1024.0; ++i){
     vec2 p = pos*frequency;
-    float n = $snoise(p, seed);
-    vec2 d = $orv_id_gradient_snoise(p, seed);
+    vec3 noise = $orv_id_gradient_snoise_portable(p, seed);
+    float n = noise.z;
+    vec2 d = noise.xy;
     slope += d;
     slopeJacobian += $orv_id_hessian_snoise(p, seed)*frequency;
     float divisor = 1.0 + damping*dot(slope, slope);
@@ -776,6 +846,7 @@ constexpr PartEntry kLibraryParts[] = {
     {LibraryPart::Turbulence2d, kTurbulence2dTemplate, "turbulence2d"},
     {LibraryPart::Warp2d, kWarp2dTemplate, "warp2d"},
     {LibraryPart::SimplexGradient, kSimplexGradientTemplate, "orv_id_gradient_snoise"},
+    {LibraryPart::SimplexPortableGradient, kSimplexPortableGradientTemplate, "orv_id_gradient_snoise_portable"},
     {LibraryPart::Fbm2dGradient, kFbm2dGradientTemplate, "orv_id_gradient_fbm2d"},
     {LibraryPart::RidgedMultifractalGradient, kRidgedMultifractalGradientTemplate,
      "orv_id_gradient_ridgedmultifractal"},
@@ -847,10 +918,12 @@ LibraryParts withPrerequisites(LibraryParts parts)
     if (parts.contains(P::Simplex3dGradient))
         parts.add(P::Simplex3d);
     for (const P part : {P::Fbm2dGradient, P::RidgedMultifractalGradient, P::HybridMultifractalGradient,
-                         P::Billow2dGradient, P::Turbulence2dGradient, P::ErodedFbm2d}) {
+                         P::Billow2dGradient, P::Turbulence2dGradient, P::ErodedFbm2dGradient}) {
         if (parts.contains(part))
-            parts.add(P::SimplexGradient);
+            parts.add(P::SimplexPortableGradient);
     }
+    if (parts.contains(P::ErodedFbm2d))
+        parts.add(P::SimplexGradient);
     return parts;
 }
 

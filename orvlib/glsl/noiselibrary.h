@@ -40,9 +40,12 @@ enum class LibraryPart : std::uint8_t {
     // The gradients of the noise functions with respect to their position,
     // written only into a shader with a gradient function that calls them.
     // Each needs the parts before it that it names.
-    /// Of snoise.
+    /// Of snoise, as erodedfbm2d's height takes it.
     SimplexGradient,
-    /// Of fbm2d (needs SimplexGradient).
+    /// Of snoise, as the gradient functions take it: the same derivative
+    /// computed in a form that every GPU computes alike.
+    SimplexPortableGradient,
+    /// Of fbm2d (needs SimplexPortableGradient).
     Fbm2dGradient,
     RidgedMultifractalGradient,
     HybridMultifractalGradient,

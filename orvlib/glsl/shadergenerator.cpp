@@ -1,6 +1,7 @@
 #include "glsl/shadergenerator.h"
 
 #include "codegen/derivatives.h"
+#include "codegen/functiontext.h"
 #include "codegen/graphfunction.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/textbuffer.h"
@@ -29,115 +30,8 @@ namespace {
 // more room than this reserved.
 constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
 
-// Which parameters of a function carry their derivatives in parameters of
-// their own, beside them.
-enum class DerivativeParameters { None, All };
-
-// "void NAME(in T a, ..., out T b, ...", with each parameter's derivatives
-// after it for DerivativeParameters::All.
-void writeFunctionHead(GlslGenerator& generator, const GraphFunction& function, DerivativeParameters derivatives,
-                       std::ostream& os)
-{
-    TextWriter out(os);
-    out << "void " << function.name << '(';
-    std::string_view separator;
-    const auto writeParameter = [&](std::string_view qualifier, const Parameter& parameter) {
-        const auto write = [&](const std::string& name) {
-            out << separator << qualifier;
-            generator.genTypeKeyword(parameter.type, os);
-            out << ' ' << name;
-            separator = ", ";
-        };
-        write(parameter.name);
-        if (derivatives == DerivativeParameters::All) {
-            write(getDerivativeName(parameter.name, Axis::X));
-            write(getDerivativeName(parameter.name, Axis::Y));
-        }
-    };
-    for (const GraphFunction::Input& input : function.inputs)
-        writeParameter("in ", input.parameter);
-    for (const GraphFunction::Output& output : function.outputs)
-        writeParameter("out ", output.parameter);
-}
-
 GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionParameter>& parameters,
                                    Signature signature, GlslGenerator& generator);
-
-// "void NAME(in T a, ..., out T b, ...){", the body and "}".
-void writeFunction(GlslGenerator& generator, const GraphFunction& function, std::ostream& os)
-{
-    writeFunctionHead(generator, function, DerivativeParameters::None, os);
-    TextWriter out(os);
-    out << "){\n";
-    genFunctionBody(generator, function, os);
-    out << "}\n";
-}
-
-// A type function's gradient twin: every input and output with its
-// derivatives, so that a call passes on whatever its inputs carry.
-void writeTypeGradientFunction(GlslGenerator& generator, const GraphFunction& function, std::ostream& os)
-{
-    writeFunctionHead(generator, function, DerivativeParameters::All, os);
-    TextWriter(os) << "){\n";
-    DerivativeCarriers& carriers = *generator.getDerivativeCarriers();
-    for (const GraphFunction::Input& input : function.inputs)
-        carriers.set(input.parameter.name, true);
-    genFunctionBody(generator, function, os);
-    TextWriter(os) << "}\n";
-}
-
-// The compiled function's gradient twin: the same parameters and
-// `out vec2 gradient` last; the position is the only value whose derivatives
-// are not zero at its start.
-void writeGradientFunction(GlslGenerator& generator, const GraphFunction& function, std::ostream& os)
-{
-    writeFunctionHead(generator, function, DerivativeParameters::None, os);
-    TextWriter out(os);
-    out << ", out vec2 " << kGradientParameter << "){\n";
-    DerivativeCarriers& carriers = *generator.getDerivativeCarriers();
-    for (const GraphFunction::Input& input : function.inputs)
-        carriers.set(input.parameter.name, false);
-    const std::string& position = function.inputs.front().parameter.name;
-    out << "vec2 " << getDerivativeName(position, Axis::X) << " = vec2(1.0, 0.0);\n";
-    out << "vec2 " << getDerivativeName(position, Axis::Y) << " = vec2(0.0, 1.0);\n";
-    carriers.set(position, true);
-    // The outputs' derivatives are the function's own variables; only the
-    // height's are given.
-    for (const GraphFunction::Output& output : function.outputs) {
-        for (const Axis axis : {Axis::X, Axis::Y}) {
-            generator.genTypeKeyword(output.parameter.type, os);
-            out << ' ' << getDerivativeName(output.parameter.name, axis) << ";\n";
-        }
-    }
-    genFunctionBody(generator, function, os);
-    const std::string& height = function.outputs.front().parameter.name;
-    out << kGradientParameter << " = vec2(" << getDerivativeName(height, Axis::X) << ", "
-        << getDerivativeName(height, Axis::Y) << ");\n}\n";
-}
-
-// After the height function: the gradient twins of the type functions, each
-// after those it calls, then the compiled function's. Every module from then
-// on carries derivatives.
-void writeGradientFunctions(GlslGenerator& generator, const std::vector<FunctionParameter>& parameters,
-                            const std::string& functionName, Signature signature, const TypeFunctions* functions,
-                            std::ostream& os)
-{
-    generator.carryDerivatives();
-    if (functions) {
-        for (const UsedType& used : functions->getTypes()) {
-            TextWriter(os) << "\n//Gradient function of module type \"" << PrintableName{used.type->getName()}
-                           << "\"\n";
-            GraphFunction function =
-                GraphFunction::ofType(*used.type, getGradientFunctionName(*functions->findName(*used.type)), generator);
-            function.outputDerivatives = true;
-            writeTypeGradientFunction(generator, function, os);
-        }
-    }
-    TextWriter(os) << '\n';
-    GraphFunction function = makeCompiledFunction(getGradientFunctionName(functionName), parameters, signature, generator);
-    function.outputDerivatives = true;
-    writeGradientFunction(generator, function, os);
-}
 
 // Each after the functions it calls; the modules of the types become calls
 // from then on, through `functions`, which must outlive the generator's use.
@@ -239,9 +133,12 @@ void writeShaderText(const std::vector<FunctionParameter>& parameters, std::stri
         writeTypeFunctions(generator, *functions, os);
     }
     writeFunction(generator, compiled, os);
-    if (options.gradient)
-        writeGradientFunctions(generator, parameters, compiled.name, options.signature,
-                               functions ? &*functions : nullptr, os);
+    if (options.gradient) {
+        const auto makeCompiled = [&](std::string name) {
+            return makeCompiledFunction(std::move(name), parameters, options.signature, generator);
+        };
+        writeGradientFunctions(generator, functions ? &*functions : nullptr, compiled.name, makeCompiled, os);
+    }
 }
 
 std::string getLibraryOf(const std::vector<FunctionParameter>& parameters, const ShaderOptions& options)

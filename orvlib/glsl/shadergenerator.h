@@ -19,9 +19,6 @@ class OutputLink;
 
 namespace orv::glsl {
 
-/// The name of the gradient function's last parameter.
-constexpr const char* kGradientParameter = "gradient";
-
 /// How generateShader and writeShader write the shader.
 struct ShaderOptions {
     Target target = Target::Glsl;

@@ -1,6 +1,6 @@
 #include "glsl/shadervalidation.h"
 
-#include "codegen/derivatives.h"
+#include "codegen/gradientchecks.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/nestinglimit.h"
 #include "glsl/functionsignature.h"
@@ -212,46 +212,16 @@ optional<ShaderProblem> findNameProblem(const ModuleType& type, const ShaderNami
     return nullopt;
 }
 
-// What the gradient function adds: its name, its last parameter beside the
-// full signature's ports, and the derivative variables of every port, whose
-// names are longer than the ports'.
+// What the gradient function adds (orv::findGradientProblem), under GLSL's
+// identifier rules.
 optional<ShaderProblem> findGradientProblem(const ModuleType& type, Signature signature, const ShaderNaming& naming)
 {
-    const std::string& name = naming.functionName.empty() ? type.getName() : naming.functionName;
-    if (!isGlslIdentifier(getGradientFunctionName(name)))
-        return ShaderProblem{composeText("Error: The gradient function's name cannot be used as a GLSL name: ",
-                                         PrintableName{getGradientFunctionName(name)}, "\n"),
-                             &type};
-    if (signature == Signature::Full) {
-        for (const FunctionParameter& parameter : listFunctionParameters(type, signature)) {
-            if (parameter.name == kGradientParameter)
-                return ShaderProblem{composeText("Error: Port name \"", kGradientParameter, "\" of module type \"",
-                                                 PrintableName{type.getName()},
-                                                 "\" is the gradient function's own parameter\n"),
-                                     &type};
-        }
-    }
-    std::vector<const ModuleType*> types{&type};
-    std::unordered_set<const ModuleType*> seen{&type};
-    for (std::size_t next = 0; next < types.size(); ++next) {
-        const ModuleType& owner = *types[next];
-        for (const auto& input : owner.getInputs()) {
-            if (!isGlslIdentifier(getDerivativeName(input->getName(), Axis::X)))
-                return describeUnusablePort(input->getName(), owner);
-        }
-        for (const auto& output : owner.getOutputs()) {
-            if (!isGlslIdentifier(getDerivativeName(output->getName(), Axis::X)))
-                return describeUnusablePort(output->getName(), owner);
-        }
-        if (const Graph* graph = owner.getGraph()) {
-            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
-                const ModuleType& used = graph->getModule(index)->getType();
-                if (used.isComposite() && seen.insert(&used).second)
-                    types.push_back(&used);
-            }
-        }
-    }
-    return nullopt;
+    const optional<orv::ShaderProblem> problem =
+        orv::findGradientProblem(type, signature == Signature::Full, naming.functionName, "a GLSL name",
+                                 [](std::string_view name) { return isGlslIdentifier(name); });
+    if (!problem)
+        return nullopt;
+    return ShaderProblem{problem->text, problem->type};
 }
 
 } // namespace

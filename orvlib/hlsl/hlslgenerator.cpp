@@ -1,6 +1,9 @@
 #include "hlsl/hlslgenerator.h"
 
+#include "hlsl/hlslderivatives.h"
+
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/derivativebodygenerator.h"
 #include "codegen/simplebodygenerator.h"
 #include "codegen/textwriter.h"
 #include "codegen/unlinkedvaluedefaultsgenerator.h"
@@ -216,6 +219,46 @@ optional<LibraryPart> findCalledPart(const ModuleType& type)
     return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
 }
 
+optional<LibraryPart> findCalledGradientPart(const ModuleType& type)
+{
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? getHlslDerivative(*builtin).part : nullopt;
+}
+
+// The parts that `findPart` gives for the modules and for those of every
+// composite type they use. Without recursion: types may nest many thousands
+// deep.
+LibraryParts findParts(const std::vector<const Module*>& modules,
+                       optional<LibraryPart> (*findPart)(const ModuleType& type))
+{
+    LibraryParts parts;
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<LibraryPart> part = findPart(type))
+                parts.add(*part);
+            else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return parts;
+}
+
+// The prefixed copy of a text that calls the library in its first line.
+std::string prefixLibraryCall(std::string_view text, std::string_view prefix)
+{
+    const std::size_t name = findLibraryName(text);
+    return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
+}
+
 } // namespace
 
 bool hasBody(BuiltinType type)
@@ -234,23 +277,42 @@ const std::vector<std::string_view>& listCalledFunctions()
     return called;
 }
 
+const std::vector<std::string_view>& listGradientCalledFunctions()
+{
+    static const std::vector<std::string_view> called = [] {
+        std::vector<std::string_view> names;
+        for (const Body& body : kBodies) {
+            const DerivativeRule& rule = getHlslDerivative(body.identity).rule;
+            addCalledNames(rule.once, names);
+            addCalledNames(rule.perAxis, names);
+        }
+        return names;
+    }();
+    return called;
+}
+
 HlslGenerator::HlslGenerator(std::string_view libraryPrefix) : InlineGenerator("orv_id_")
 {
     m_bodyTexts.reserve(kBodies.size());
-    for (const Body& body : kBodies)
+    m_derivativeOnces.reserve(kBodies.size());
+    for (const Body& body : kBodies) {
         m_bodyTexts.push_back(body.text);
+        m_derivativeOnces.push_back(getHlslDerivative(body.identity).rule.once);
+    }
     if (libraryPrefix.empty())
         return;
-    // Made once for the shader; the module generators refer to them.
-    m_prefixedTexts.reserve(kBodies.size());
+    // Made once for the shader, never moved after: the module generators
+    // refer to them.
+    m_prefixedTexts.reserve(2 * kBodies.size());
     for (std::size_t index = 0; index < kBodies.size(); ++index) {
-        if (!kBodies[index].callsLibrary)
-            continue;
-        const std::string_view text = m_bodyTexts[index];
-        const std::size_t name = findLibraryName(text);
-        m_prefixedTexts.push_back(
-            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
-        m_bodyTexts[index] = m_prefixedTexts.back();
+        if (kBodies[index].callsLibrary) {
+            m_prefixedTexts.push_back(prefixLibraryCall(m_bodyTexts[index], libraryPrefix));
+            m_bodyTexts[index] = m_prefixedTexts.back();
+        }
+        if (getHlslDerivative(kBodies[index].identity).part) {
+            m_prefixedTexts.push_back(prefixLibraryCall(m_derivativeOnces[index], libraryPrefix));
+            m_derivativeOnces[index] = m_prefixedTexts.back();
+        }
     }
 }
 
@@ -260,7 +322,12 @@ std::unique_ptr<ModuleGenerator> HlslGenerator::getModuleGenerator(const Module&
     std::unique_ptr<BodyGenerator> body;
     // Keyed by identity: a document's own type of a built-in's name means
     // what its graph says.
-    if (const optional<BuiltinType> builtin = type.getBuiltin())
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    if (builtin && carriesDerivatives()) {
+        const std::size_t index = builtinIndex(*builtin);
+        const DerivativeRule rule{m_derivativeOnces[index], getHlslDerivative(*builtin).rule.perAxis};
+        body = std::make_unique<DerivativeBodyGenerator>(module, m_bodyTexts[index], rule);
+    } else if (builtin)
         body = std::make_unique<SimpleBodyGenerator>(m_bodyTexts[builtinIndex(*builtin)],
                                                      SimpleBodyGenerator::StaticText{});
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
@@ -269,6 +336,14 @@ std::unique_ptr<ModuleGenerator> HlslGenerator::getModuleGenerator(const Module&
         return InlineGenerator::getModuleGenerator(module);
     return std::make_unique<ConcreteModuleGenerator>(std::move(body),
                                                      std::make_unique<UnlinkedValueDefaultsGenerator>(module));
+}
+
+void HlslGenerator::genZero(const SignalType& type, std::ostream& os)
+{
+    static constexpr std::string_view kZeros[] = {"0.0", "float2(0.0, 0.0)", "float3(0.0, 0.0, 0.0)",
+                                                  "float4(0.0, 0.0, 0.0, 0.0)"};
+    const unsigned dimensionality = type.getDimensionality();
+    TextWriter(os) << (dimensionality >= 1 && dimensionality <= 4 ? kZeros[dimensionality - 1] : "UNKNOWN_TYPE");
 }
 
 void HlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
@@ -280,26 +355,12 @@ void HlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    // Without recursion: types may nest many thousands deep.
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = findCalledPart(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
-    }
-    return parts;
+    return findParts(modules, &findCalledPart);
+}
+
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
+{
+    return findParts(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::hlsl

@@ -122,6 +122,17 @@ bool isHlslIdentifier(std::string_view name)
     return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || (c >= '0' && c <= '9'); });
 }
 
+namespace {
+
+// Whether `prefix` in front of the library's `name` makes a name HLSL takes.
+bool makesUsableName(std::string_view prefix, std::string_view name)
+{
+    const std::string prefixed = std::string(prefix).append(name);
+    return isHlslIdentifier(prefixed) && !isReservedByHlsl(prefixed);
+}
+
+} // namespace
+
 bool isUsableHlslName(std::string_view name, std::string_view prefix)
 {
     return isHlslIdentifier(name) && !isReservedByHlsl(name) && !isTakenByGeneratedText(name, prefix);
@@ -131,12 +142,31 @@ bool isUsableNamePrefix(std::string_view prefix)
 {
     if (prefix.empty())
         return false;
-    const auto makesName = [prefix](std::string_view name) {
-        const std::string prefixed = std::string(prefix).append(name);
-        return isHlslIdentifier(prefixed) && !isReservedByHlsl(prefixed);
-    };
     const std::vector<std::string_view> names = listAllNoiseLibraryNames();
+    const auto makesName = [prefix](std::string_view name) { return makesUsableName(prefix, name); };
     return std::all_of(names.begin(), names.end(), makesName) && makesName(kTypeFunctionPrefix);
+}
+
+bool isUsableHlslGradientName(std::string_view name, std::string_view prefix)
+{
+    if (!isUsableHlslName(name, prefix))
+        return false;
+    const std::vector<std::string_view>& called = listGradientCalledFunctions();
+    if (std::find(called.begin(), called.end(), name) != called.end())
+        return false;
+    if (!startsWith(name, prefix))
+        return true;
+    const std::vector<std::string_view> library = listAllNoiseLibraryNamesWithGradients();
+    return std::find(library.begin(), library.end(), name.substr(prefix.size())) == library.end();
+}
+
+bool isUsableGradientNamePrefix(std::string_view prefix)
+{
+    if (!isUsableNamePrefix(prefix))
+        return false;
+    const std::vector<std::string_view> names = listAllNoiseLibraryNamesWithGradients();
+    return std::all_of(names.begin(), names.end(),
+                       [prefix](std::string_view name) { return makesUsableName(prefix, name); });
 }
 
 std::string describeUnusablePrefix(std::string_view prefix)

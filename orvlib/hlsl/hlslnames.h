@@ -23,6 +23,15 @@ bool isUsableHlslName(std::string_view name, std::string_view prefix);
 /// a digit first, and no "__" or keyword in any name it makes.
 bool isUsableNamePrefix(std::string_view prefix);
 
+/// isUsableHlslName for a shader with the gradient function: nor one of the
+/// functions that the derivative rules call (isnan, ...) or of the names of
+/// the library's gradient parts with `prefix` in front.
+bool isUsableHlslGradientName(std::string_view name, std::string_view prefix);
+
+/// isUsableNamePrefix for a shader with the gradient function: the names of
+/// the library's gradient parts that it makes are usable too.
+bool isUsableGradientNamePrefix(std::string_view prefix);
+
 /// Why a prefix is refused, after "Error: The prefix ".
 std::string describeUnusablePrefix(std::string_view prefix);
 

@@ -31,31 +31,54 @@ enum class LibraryPart : std::uint8_t {
     Warp2d,
     /// The gradient of snoise, which erodedfbm2d's height needs.
     SimplexGradient,
+    // The gradients of the noise functions with respect to their position,
+    // written only into a shader with a gradient function that calls them.
+    /// Of snoise, as the gradient functions take it: the same derivative
+    /// computed in a form that every GPU computes alike, and the noise.
+    SimplexPortableGradient,
+    /// Of fbm2d (needs SimplexPortableGradient, as the next four do).
+    Fbm2dGradient,
+    RidgedMultifractalGradient,
+    HybridMultifractalGradient,
+    /// Of snoise3d (needs Simplex3d).
+    Simplex3dGradient,
+    Cellular2dGradient,
+    Billow2dGradient,
+    Turbulence2dGradient,
+    /// The Jacobian of warp2d (needs Fbm2dGradient).
+    Warp2dGradient,
     /// erodedfbm2d (needs SimplexGradient).
     ErodedFbm2d,
+    /// The second derivatives of snoise (xx, xy, yy).
+    SimplexHessian,
+    /// Of erodedfbm2d (needs ErodedFbm2d, SimplexHessian and
+    /// SimplexPortableGradient).
+    ErodedFbm2dGradient,
 };
 
-/// Every part, the later ones included.
-constexpr std::size_t kLibraryPartCountWithLater = static_cast<std::size_t>(LibraryPart::ErodedFbm2d) + 1;
+/// Every part, the gradients' included.
+constexpr std::size_t kLibraryPartCountWithGradients =
+    static_cast<std::size_t>(LibraryPart::ErodedFbm2dGradient) + 1;
 /// The parts every shader with the library has.
 constexpr std::size_t kFixedLibraryPartCount = 4;
 
 /// A set of library parts beyond the fixed ones.
 class LibraryParts {
 public:
-    /// Every part: the whole library, which `--library only` writes, so that a
-    /// shader without it (`--library omit`) finds every function it calls.
-    static LibraryParts all() { return LibraryParts((1u << kLibraryPartCountWithLater) - 1); }
+    /// Every part of the height functions, erodedfbm2d's with the gradient of
+    /// snoise it calls: the whole library that `--library only` writes, so
+    /// that a shader without it (`--library omit`) finds every function it
+    /// calls.
+    static LibraryParts all();
+    /// Every part, the gradients' too: what `--library only` writes for
+    /// gradient shaders.
+    static LibraryParts allWithGradients() { return LibraryParts((1u << kLibraryPartCountWithGradients) - 1); }
 
     LibraryParts() = default;
 
     /// Adds the part with those it calls.
-    void add(LibraryPart part)
-    {
-        m_bits |= bit(part);
-        if (part == LibraryPart::ErodedFbm2d)
-            m_bits |= bit(LibraryPart::SimplexGradient);
-    }
+    void add(LibraryPart part);
+    void add(LibraryParts parts) { m_bits |= parts.m_bits; }
     bool contains(LibraryPart part) const { return (m_bits & bit(part)) != 0; }
     /// The fixed parts and those of the set, in library order.
     std::vector<LibraryPart> listWithFixed() const;
@@ -74,6 +97,10 @@ std::vector<std::string_view> listNoiseLibraryNames(LibraryParts parts);
 /// Every name the whole library defines, unprefixed: what no document name may
 /// be whatever the shader calls.
 std::vector<std::string_view> listAllNoiseLibraryNames();
+
+/// The same with the gradients' parts: what no document name may be in a
+/// shader with a gradient function.
+std::vector<std::string_view> listAllNoiseLibraryNamesWithGradients();
 
 /// The fixed parts, then those of `parts`, with `prefix` in front of the
 /// library's names.

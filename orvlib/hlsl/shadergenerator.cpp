@@ -1,6 +1,8 @@
 #include "hlsl/shadergenerator.h"
 
+#include "codegen/derivatives.h"
 #include "codegen/functionports.h"
+#include "codegen/functiontext.h"
 #include "codegen/graphfunction.h"
 #include "codegen/inliningestimate.h"
 #include "codegen/textbuffer.h"
@@ -14,6 +16,7 @@
 #include "printablename.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <locale>
 #include <ostream>
 
@@ -23,27 +26,6 @@ namespace {
 
 constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
 constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
-
-// "void NAME(in T a, ..., out T b, ...){", the body and "}".
-void writeFunction(HlslGenerator& generator, const GraphFunction& function, std::ostream& os)
-{
-    TextWriter out(os);
-    out << "void " << function.name << '(';
-    std::string_view separator;
-    const auto writeParameter = [&](std::string_view qualifier, const Parameter& parameter) {
-        out << separator << qualifier;
-        generator.genTypeKeyword(parameter.type, os);
-        out << ' ' << parameter.name;
-        separator = ", ";
-    };
-    for (const GraphFunction::Input& input : function.inputs)
-        writeParameter("in ", input.parameter);
-    for (const GraphFunction::Output& output : function.outputs)
-        writeParameter("out ", output.parameter);
-    out << "){\n";
-    genFunctionBody(generator, function, os);
-    out << "}\n";
-}
 
 std::string typeFunctionPrefix(const ShaderOptions& options)
 {
@@ -86,11 +68,19 @@ GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionP
     return function;
 }
 
+// The parts of the noise library that the shader's functions call.
+LibraryParts findLibraryParts(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
+{
+    const std::vector<const Module*> modules = walkOrderOf(ports, options);
+    LibraryParts parts = findCalledLibraryParts(modules);
+    if (options.gradient)
+        parts.add(findCalledGradientParts(modules));
+    return parts;
+}
+
 std::string libraryOf(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
 {
-    return options.withLibrary
-               ? getNoiseLibrary(options.prefix, findCalledLibraryParts(walkOrderOf(ports, options)))
-               : std::string();
+    return options.withLibrary ? getNoiseLibrary(options.prefix, findLibraryParts(ports, options)) : std::string();
 }
 
 void writeShaderText(const std::vector<FunctionPort>& ports, std::string functionName, const std::string& library,
@@ -120,6 +110,12 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
         }
     }
     writeFunction(generator, compiled, os);
+    if (options.gradient) {
+        const auto makeCompiled = [&](std::string name) {
+            return makeCompiledFunction(std::move(name), ports, options.fullSignature, generator);
+        };
+        writeGradientFunctions(generator, functions ? &*functions : nullptr, compiled.name, makeCompiled, os);
+    }
 }
 
 class StreamSink : public TextSink {
@@ -142,8 +138,10 @@ std::string generateShader(const ModuleType& type, std::string functionName, Sha
     const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
     const std::string library = libraryOf(ports, options);
     const InliningEstimate estimate = InliningEstimate::of(walkOrderOf(ports, options), options.emission);
+    // The gradient function writes each module's derivatives beside its text.
+    const std::uint64_t functionsSize = options.gradient ? 3 * estimate.textSize : estimate.textSize;
     TextBuffer text(library.size() + functionName.size() + 256 +
-                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+                    static_cast<std::size_t>(std::min(functionsSize, kMaxReserve)));
     writeShaderText(ports, std::move(functionName), library, std::move(options), text);
     return text.take();
 }
@@ -158,9 +156,9 @@ bool writeShader(const ModuleType& type, std::string functionName, std::ostream&
     return text.finish();
 }
 
-std::string generateNoiseLibrary(const std::string& prefix)
+std::string generateNoiseLibrary(const std::string& prefix, bool gradient)
 {
-    return getNoiseLibrary(prefix, LibraryParts::all());
+    return getNoiseLibrary(prefix, gradient ? LibraryParts::allWithGradients() : LibraryParts::all());
 }
 
 std::vector<std::string> listDefinedNames(const ModuleType& type, const std::string& functionName,
@@ -169,16 +167,23 @@ std::vector<std::string> listDefinedNames(const ModuleType& type, const std::str
     std::vector<std::string> names;
     const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
     if (options.withLibrary) {
-        for (const std::string_view name :
-             listNoiseLibraryNames(findCalledLibraryParts(walkOrderOf(ports, options))))
+        for (const std::string_view name : listNoiseLibraryNames(findLibraryParts(ports, options)))
             names.push_back(options.prefix + std::string(name));
     }
+    optional<TypeFunctions> functions;
     if (options.emission == Emission::Functions) {
-        const TypeFunctions functions = findTypeFunctions(ports, options);
-        for (const UsedType& used : functions.getTypes())
-            names.push_back(*functions.findName(*used.type));
+        functions.emplace(findTypeFunctions(ports, options));
+        for (const UsedType& used : functions->getTypes())
+            names.push_back(*functions->findName(*used.type));
     }
     names.push_back(functionName);
+    if (!options.gradient)
+        return names;
+    if (functions) {
+        for (const UsedType& used : functions->getTypes())
+            names.push_back(getGradientFunctionName(*functions->findName(*used.type)));
+    }
+    names.push_back(getGradientFunctionName(functionName));
     return names;
 }
 

@@ -30,6 +30,11 @@ struct ShaderOptions {
     /// When given, the order findShaderProblem handed out for the same
     /// signature, so that it is not sorted again.
     optional<std::vector<const Module*>> walkOrder;
+    /// Whether the shader also has the gradient function, after the height
+    /// function: `void NAME_gradient(<the height function's parameters>,
+    /// out float2 gradient)`, the height and its derivatives along pos.x and
+    /// pos.y; with Emission::Functions each type function has a gradient twin.
+    bool gradient = false;
     /// Where a module type without a body is reported; with none, nowhere.
     DiagnosticSink* diagnostics = nullptr;
 };
@@ -37,19 +42,23 @@ struct ShaderOptions {
 /// The HLSL shader of the composite `type`: the noise library, then with
 /// Emission::Functions a function per composite type it uses (each before its
 /// callers), then `void functionName(in float2 pos, out float height)` or the
-/// full signature's function. Precondition: findShaderProblem passes.
+/// full signature's function, then with `options.gradient` the gradient
+/// functions. Precondition: findShaderProblem passes.
 std::string generateShader(const ModuleType& type, std::string functionName, ShaderOptions options);
 
 /// The same text, written to `out` in parts as it is generated. Whether every
 /// part was written.
 bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options);
 
-/// The whole noise library, with `prefix` in front of its names.
-std::string generateNoiseLibrary(const std::string& prefix);
+/// The whole noise library, with `prefix` in front of its names; with
+/// `gradient`, its gradient parts too (for gradient shaders with the library
+/// left out).
+std::string generateNoiseLibrary(const std::string& prefix, bool gradient = false);
 
 /// Every global name that generateShader of `type` with these arguments
 /// defines, in the order of the text: the library's functions (unless left
-/// out), the type functions, the height function.
+/// out), the type functions, the height function, and with `options.gradient`
+/// the type functions' gradient twins and the gradient function.
 std::vector<std::string> listDefinedNames(const ModuleType& type, const std::string& functionName,
                                           const ShaderOptions& options);
 

@@ -58,7 +58,10 @@ optional<std::string> translate(const std::vector<std::uint32_t>& words, Languag
                 bindBuffer(compiler, SPVC_MSL_PUSH_CONSTANT_DESC_SET, SPVC_MSL_PUSH_CONSTANT_BINDING,
                            kGridBufferIndex) &&
                 bindBuffer(compiler, spirv::interface::kHeightSet, spirv::interface::kHeightBinding,
-                           kHeightBufferIndex);
+                           kHeightBufferIndex) &&
+                // A binding that the module does not have is never looked up.
+                bindBuffer(compiler, spirv::interface::kGradientSet, spirv::interface::kGradientBinding,
+                           kGradientBufferIndex);
     if (ready && language == Language::Glsl450)
         ready = spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450) == SPVC_SUCCESS &&
                 spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_TRUE) ==

@@ -14,9 +14,11 @@
 namespace orv::msl {
 
 /// The kernel's buffer indices, fixed rather than left to SPIRV-Cross's order:
-/// the grid (the SPIR-V push constants) and the heights (set 0, binding 0).
+/// the grid (the SPIR-V push constants), the heights (set 0, binding 0) and,
+/// in a kernel with the gradient, the gradients (set 0, binding 1).
 constexpr unsigned kGridBufferIndex = 0;
 constexpr unsigned kHeightBufferIndex = 1;
+constexpr unsigned kGradientBufferIndex = 2;
 
 /// The languages SPIRV-Cross writes the module in.
 enum class Language {

@@ -192,14 +192,15 @@ HeightSource cpuSource(const cpu::Evaluator& evaluator, unsigned threads)
     });
 }
 
-/// The slope in degrees of `evaluator`'s heights, from their exact gradient:
-/// atan(|gradient| * exaggeration).
-HeightSource slopeSource(const cpu::Evaluator& evaluator, double exaggeration, unsigned threads)
+/// The slope in degrees of `evaluator`'s heights with `parameters`, from their
+/// exact gradient: atan(|gradient| * exaggeration).
+HeightSource slopeSource(const cpu::Evaluator& evaluator, const cpu::Parameters& parameters, double exaggeration,
+                         unsigned threads)
 {
-    return bandedSource([&evaluator, exaggeration, threads](const cpu::RegionGrid& band, float* out) {
+    return bandedSource([&evaluator, parameters, exaggeration, threads](const cpu::RegionGrid& band, float* out) {
         const std::size_t count = band.getWindowColumns() * band.getWindowRows();
         std::vector<float> gradients(2 * count);
-        evaluator.heightGradientGrid(band, nullptr, gradients.data(), threads);
+        evaluator.heightGradientGrid(band, parameters, nullptr, gradients.data(), threads);
         constexpr double kDegrees = 57.29577951308232;
         for (std::size_t j = 0; j < count; ++j) {
             const double steepness = std::hypot(double(gradients[2 * j]), double(gradients[2 * j + 1]));
@@ -208,12 +209,12 @@ HeightSource slopeSource(const cpu::Evaluator& evaluator, double exaggeration, u
     });
 }
 
-/// The exact gradient of `evaluator`'s heights.
-GradientSource cpuGradientSource(const cpu::Evaluator& evaluator, unsigned threads)
+/// The exact gradient of `evaluator`'s heights with `parameters`.
+GradientSource cpuGradientSource(const cpu::Evaluator& evaluator, const cpu::Parameters& parameters, unsigned threads)
 {
-    return [&evaluator, threads](const RenderGrid& grid, float* gradients) {
-        const BandEvaluation evaluate = [&evaluator, threads](const cpu::RegionGrid& band, float* out) {
-            evaluator.heightGradientGrid(band, nullptr, out, threads);
+    return [&evaluator, parameters, threads](const RenderGrid& grid, float* gradients) {
+        const BandEvaluation evaluate = [&evaluator, &parameters, threads](const cpu::RegionGrid& band, float* out) {
+            evaluator.heightGradientGrid(band, parameters, nullptr, out, threads);
         };
         evaluateBands(grid, evaluate, gradients, 2, {});
     };
@@ -229,19 +230,28 @@ RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, co
     return output;
 }
 
-/// The CPU's evaluator of the exact gradient for the normal map of a plain
-/// render on any device: it computes the numbers of the GPU's gradient
-/// function, so that one path serves both. Null, for central differences of
-/// the heights, without a normal map, for a render of parameters or a port
-/// (the gradient is the height's with its inputs' defaults), or when the CPU
-/// cannot evaluate the type: the heights' renderer reports what it must.
+/// The evaluator of the height's exact gradient, which takes the values of
+/// --param when there are any.
+std::unique_ptr<cpu::Evaluator> createGradientEvaluator(const Terrain& terrain, const RenderOptions& options,
+                                                        DiagnosticSink& diagnostics)
+{
+    return options.parameters.empty() ? terrain.createGradientEvaluator(diagnostics)
+                                      : terrain.createFullGradientEvaluator(diagnostics);
+}
+
+/// The CPU's evaluator of the exact gradient for the normal map of a render
+/// of the height on any device, with its parameters: it computes the numbers
+/// of the GPU's gradient function, so that one path serves both. Null, for
+/// central differences of the heights, without a normal map, for a render of
+/// a port (the gradient is the height's), or when the CPU cannot evaluate the
+/// type: the heights' renderer reports what it must.
 std::unique_ptr<cpu::Evaluator> makeNormalsEvaluator(const Terrain& terrain, const RenderOptions& options,
                                                      DiagnosticSink& diagnostics)
 {
-    if (options.output.normalsPath.empty() || !isPlainRender(options))
+    if (options.output.normalsPath.empty() || !options.port.empty())
         return nullptr;
     DiagnosticList refusal;
-    std::unique_ptr<cpu::Evaluator> evaluator = terrain.createGradientEvaluator(refusal);
+    std::unique_ptr<cpu::Evaluator> evaluator = createGradientEvaluator(terrain, options, refusal);
     if (!evaluator)
         return nullptr;
     for (const std::string& held : evaluator->getHeldGradientInputs())
@@ -250,14 +260,14 @@ std::unique_ptr<cpu::Evaluator> makeNormalsEvaluator(const Terrain& terrain, con
     return evaluator;
 }
 
-/// makeOutput with the normal map drawn from `normalsEvaluator`'s gradient if
-/// there is one.
+/// makeOutput with the normal map drawn from `normalsEvaluator`'s gradient
+/// with the call's parameters if there is one.
 RenderOutput makeOutput(const Terrain& terrain, const RenderOptions& options, const std::string& outputPath,
-                        const cpu::Evaluator* normalsEvaluator)
+                        const cpu::Evaluator* normalsEvaluator, const ResolvedCall& call)
 {
     RenderOutput output = makeOutput(terrain, options, outputPath);
     if (normalsEvaluator != nullptr)
-        output.normalsGradient = cpuGradientSource(*normalsEvaluator, options.threads);
+        output.normalsGradient = cpuGradientSource(*normalsEvaluator, call.parameters, options.threads);
     return output;
 }
 
@@ -272,13 +282,13 @@ OutputOptions slopeFormat(OutputOptions format, const std::string& outputPath)
     return format;
 }
 
-bool renderSlopeOnCpu(const Terrain& terrain, RenderOptions options, const std::string& outputPath,
-                      DiagnosticSink& diagnostics)
+bool renderSlopeOnCpu(const Terrain& terrain, RenderOptions options, const ResolvedCall& call,
+                      const std::string& outputPath, DiagnosticSink& diagnostics)
 {
     const double exaggeration = options.format.exaggeration.value_or(1.0);
     options.format = slopeFormat(options.format, outputPath);
     options.format.exaggeration = nullopt;
-    const std::unique_ptr<cpu::Evaluator> evaluator = terrain.createGradientEvaluator(diagnostics);
+    const std::unique_ptr<cpu::Evaluator> evaluator = createGradientEvaluator(terrain, options, diagnostics);
     if (!evaluator)
         return false;
     for (const std::string& held : evaluator->getHeldGradientInputs())
@@ -290,7 +300,7 @@ bool renderSlopeOnCpu(const Terrain& terrain, RenderOptions options, const std::
     diagnostics.note(composeText("Evaluator: CPU (", evaluator->getInstructionSet(), ", ", threads,
                                  threads == 1 ? " thread), the slope from the exact gradient\n"
                                               : " threads), the slope from the exact gradient\n"));
-    return writeRender(slopeSource(*evaluator, exaggeration, options.threads), options.grid,
+    return writeRender(slopeSource(*evaluator, call.parameters, exaggeration, options.threads), options.grid,
                        makeOutput(terrain, options, outputPath), diagnostics, options.threads);
 }
 
@@ -311,8 +321,8 @@ bool renderOnCpu(const Terrain& terrain, const RenderOptions& options, const Res
     const HeightSource source =
         plain ? cpuSource(*evaluator, options.threads) : cpuCallSource(*evaluator, call, options.threads);
     const std::unique_ptr<cpu::Evaluator> normals = makeNormalsEvaluator(terrain, options, diagnostics);
-    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath, normals.get()), diagnostics,
-                       options.threads);
+    return writeRender(source, options.grid, makeOutput(terrain, options, outputPath, normals.get(), call),
+                       diagnostics, options.threads);
 }
 
 } // namespace
@@ -357,12 +367,9 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     // Before anything is compiled: a mistyped extension costs nothing.
     if (!checkOutput(options.grid, makeOutput(terrain, options, outputPath), diagnostics))
         return false;
-    if (options.slope) {
-        if (!isPlainRender(options)) {
-            diagnostics.error("Error: The slope is the height's: it takes no parameters and no port\n");
-            return false;
-        }
-        return renderSlopeOnCpu(terrain, options, outputPath, diagnostics);
+    if (options.slope && !options.port.empty()) {
+        diagnostics.error("Error: The slope is the height's: it takes no port\n");
+        return false;
     }
     optional<ResolvedCall> call = ResolvedCall{};
     if (!isPlainRender(options)) {
@@ -370,6 +377,8 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
         if (!call)
             return false;
     }
+    if (options.slope)
+        return renderSlopeOnCpu(terrain, options, *call, outputPath, diagnostics);
     if (options.device == Device::Cpu)
         return renderOnCpu(terrain, options, *call, outputPath, diagnostics);
     const ModuleType& type = terrain.getType();
@@ -423,7 +432,7 @@ bool renderTerrain(const Terrain& terrain, const RenderOptions& options, const s
     }
     const std::unique_ptr<cpu::Evaluator> normals = makeNormalsEvaluator(terrain, options, diagnostics);
     return renderToFile(*shader, getTargetVersion(options.target), type.getName(), options.grid,
-                        makeOutput(terrain, options, outputPath, normals.get()), diagnostics, wrapper);
+                        makeOutput(terrain, options, outputPath, normals.get(), *call), diagnostics, wrapper);
 }
 
 } // namespace orv::render

@@ -70,8 +70,8 @@ struct RenderOptions {
     /// Instead of the heights, the slope in degrees, atan(|gradient| *
     /// exaggeration) from the exact gradient, computed on the CPU whatever
     /// the device: 8-bit grey in a PNG, 0 to 90 degrees over 0 to 255 unless
-    /// the format's range says otherwise; degrees in the float formats. Not
-    /// with parameters or a port.
+    /// the format's range says otherwise; degrees in the float formats. With
+    /// the parameters' values; not with a port.
     bool slope = false;
 };
 

@@ -33,14 +33,19 @@ void reportLog(const char* stage, const char* log, DiagnosticSink& diagnostics)
 
 } // namespace
 
-const std::vector<std::string_view>& listEntryPointNames()
+const std::vector<std::string_view>& listEntryPointNames(Outputs outputs)
 {
     static const std::vector<std::string_view> kNames{"main", "orv_Grid", "orv_grid", "orv_Heights", "orv_heights"};
-    return kNames;
+    // Only a shader with the gradients' buffer takes its names, so that a
+    // function named as it still makes the shader of heights alone.
+    static const std::vector<std::string_view> kGradientNames{
+        "main", "orv_Grid", "orv_grid", "orv_Heights", "orv_heights", "orv_Gradients", "orv_gradients"};
+    return outputs == Outputs::HeightsAndGradients ? kGradientNames : kNames;
 }
 
-std::string composeComputeShader(std::string_view functionText, std::string_view functionName)
+std::string composeComputeShader(std::string_view functionText, std::string_view functionName, Outputs outputs)
 {
+    const bool gradients = outputs == Outputs::HeightsAndGradients;
     std::ostringstream text;
     text << functionText;
     text << "\n// The compute entry point: one invocation per sample of the grid.\n"
@@ -54,18 +59,29 @@ std::string composeComputeShader(std::string_view functionText, std::string_view
          << "layout(std430, set = " << interface::kHeightSet << ", binding = " << interface::kHeightBinding
          << ") writeonly buffer orv_Heights {\n"
          << "    float height[];\n"
-         << "} orv_heights;\n"
-         << "void main()\n{\n"
+         << "} orv_heights;\n";
+    if (gradients)
+        text << "layout(std430, set = " << interface::kGradientSet << ", binding = " << interface::kGradientBinding
+             << ") writeonly buffer orv_Gradients {\n"
+             << "    vec2 gradient[];\n"
+             << "} orv_gradients;\n";
+    text << "void main()\n{\n"
          << "    uvec2 sampleIndex = gl_GlobalInvocationID.xy;\n"
          << "    if (sampleIndex.x >= orv_grid.size.x || sampleIndex.y >= orv_grid.size.y)\n"
          << "        return;\n"
          // Not fused into one rounding, as a host computing the same
          // positions in float would not.
          << "    precise vec2 position = orv_grid.origin + orv_grid.spacing * vec2(sampleIndex);\n"
-         << "    float height;\n"
-         << "    " << functionName << "(position, height);\n"
-         << "    orv_heights.height[sampleIndex.y * orv_grid.size.x + sampleIndex.x] = height;\n"
-         << "}\n";
+         << "    float height;\n";
+    if (gradients)
+        text << "    vec2 gradient;\n"
+             << "    " << functionName << "(position, height, gradient);\n";
+    else
+        text << "    " << functionName << "(position, height);\n";
+    text << "    orv_heights.height[sampleIndex.y * orv_grid.size.x + sampleIndex.x] = height;\n";
+    if (gradients)
+        text << "    orv_gradients.gradient[sampleIndex.y * orv_grid.size.x + sampleIndex.x] = gradient;\n";
+    text << "}\n";
     return text.str();
 }
 
@@ -133,14 +149,17 @@ optional<std::vector<std::uint32_t>> fromBytes(std::string_view bytes)
     return words;
 }
 
-std::string describeInterface()
+std::string describeInterface(Outputs outputs)
 {
     std::ostringstream text;
     text << "compute shader, entry point main, local size " << interface::kLocalSizeX << " x "
          << interface::kLocalSizeY << " x 1: one invocation per sample\n"
          << "  storage buffer set " << interface::kHeightSet << " binding " << interface::kHeightBinding
-         << ": float height[], sample (column, row) at row * columns + column, rows from the lowest y\n"
-         << "  push constants (std430, " << interface::kPushConstantSize << " bytes): vec2 origin at "
+         << ": float height[], sample (column, row) at row * columns + column, rows from the lowest y\n";
+    if (outputs == Outputs::HeightsAndGradients)
+        text << "  storage buffer set " << interface::kGradientSet << " binding " << interface::kGradientBinding
+             << ": vec2 gradient[] (d/dx, d/dy of the height), in the heights' order\n";
+    text << "  push constants (std430, " << interface::kPushConstantSize << " bytes): vec2 origin at "
          << interface::kOriginOffset << ", vec2 spacing at " << interface::kSpacingOffset
          << ", uvec2 size (columns, rows) at " << interface::kSizeOffset << "\n"
          << "  sample (column, row) is at origin + spacing * vec2(column, row)\n";

@@ -1,5 +1,6 @@
 #include "wgsl/shadergenerator.h"
 
+#include "codegen/derivatives.h"
 #include "codegen/functionports.h"
 #include "codegen/graphfunction.h"
 #include "codegen/inliningestimate.h"
@@ -36,8 +37,9 @@ void writeFunctionBody(WgslGenerator& generator, const GraphFunction& function, 
             inputs.emplace_back(input.parameter.name, input.link);
             continue;
         }
-        genVariableDeclaration(generator, input.parameter.type, input.variable, os);
-        genVariableCopy(generator, input.variable, input.parameter.name, os);
+        generator.genCarrierDeclaration(input.parameter.type, input.variable,
+                                        generator.carriesDerivatives(input.parameter.name), os);
+        generator.genCarrierCopy(input.parameter.type, input.variable, input.parameter.name, os);
         inputs.emplace_back(input.variable, input.link);
     }
     OutputBindings outputs;
@@ -49,27 +51,104 @@ void writeFunctionBody(WgslGenerator& generator, const GraphFunction& function, 
         genVariableCopy(generator, "*" + output.parameter.name, output.variable, os);
 }
 
-// "fn NAME(a: T, ..., b: ptr<function, T>, ...) {", the body and "}": the
-// outputs through pointers, so that a function has as many as its type.
-void writeFunction(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+// Which parameters of a function carry their derivatives in parameters of
+// their own, beside them.
+enum class DerivativeParameters { None, All };
+
+// "fn NAME(a: T, ..., b: ptr<function, T>, ...": the outputs through
+// pointers, so that a function has as many as its type; with
+// DerivativeParameters::All each parameter's derivatives after it.
+void writeFunctionHead(WgslGenerator& generator, const GraphFunction& function, DerivativeParameters derivatives,
+                       std::ostream& os)
 {
     TextWriter out(os);
     out << "fn " << function.name << '(';
     std::string_view separator;
     const auto writeParameter = [&](bool isOutput, const Parameter& parameter) {
-        out << separator << parameter.name << (isOutput ? ": ptr<function, " : ": ");
-        generator.genTypeKeyword(parameter.type, os);
-        if (isOutput)
-            out << '>';
-        separator = ", ";
+        const auto write = [&](const std::string& name) {
+            out << separator << name << (isOutput ? ": ptr<function, " : ": ");
+            generator.genTypeKeyword(parameter.type, os);
+            if (isOutput)
+                out << '>';
+            separator = ", ";
+        };
+        write(parameter.name);
+        if (derivatives == DerivativeParameters::All) {
+            write(getDerivativeName(parameter.name, Axis::X));
+            write(getDerivativeName(parameter.name, Axis::Y));
+        }
     };
     for (const GraphFunction::Input& input : function.inputs)
         writeParameter(false, input.parameter);
     for (const GraphFunction::Output& output : function.outputs)
         writeParameter(true, output.parameter);
+}
+
+// "fn NAME(a: T, ..., b: ptr<function, T>, ...) {", the body and "}".
+void writeFunction(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    writeFunctionHead(generator, function, DerivativeParameters::None, os);
+    TextWriter out(os);
     out << "){\n";
     writeFunctionBody(generator, function, os);
     out << "}\n";
+}
+
+// `*NAME@ = VARIABLE@;` for both axes, or zero where the variable carries no
+// derivatives.
+void writeDerivativeStores(WgslGenerator& generator, const Parameter& parameter, const std::string& variable,
+                           std::ostream& os)
+{
+    TextWriter out(os);
+    const bool carries = generator.carriesDerivatives(variable);
+    for (const Axis axis : {Axis::X, Axis::Y}) {
+        out << '*' << getDerivativeName(parameter.name, axis) << " = ";
+        if (carries)
+            out << getDerivativeName(variable, axis);
+        else
+            generator.genZero(parameter.type, os);
+        out << ";\n";
+    }
+}
+
+// A type function's gradient twin: every input and output with its
+// derivatives, so that a call passes on whatever its inputs carry.
+void writeTypeGradientFunction(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    writeFunctionHead(generator, function, DerivativeParameters::All, os);
+    TextWriter(os) << "){\n";
+    DerivativeCarriers& carriers = *generator.getDerivativeCarriers();
+    for (const GraphFunction::Input& input : function.inputs)
+        carriers.set(input.parameter.name, true);
+    writeFunctionBody(generator, function, os);
+    for (const GraphFunction::Output& output : function.outputs)
+        writeDerivativeStores(generator, output.parameter, output.variable, os);
+    TextWriter(os) << "}\n";
+}
+
+// The compiled function's gradient twin: the same parameters and
+// `gradient: ptr<function, vec2<f32>>` last; the position is the only value
+// whose derivatives are not zero at its start.
+void writeGradientFunction(WgslGenerator& generator, const GraphFunction& function, std::ostream& os)
+{
+    writeFunctionHead(generator, function, DerivativeParameters::None, os);
+    TextWriter out(os);
+    out << ", " << kGradientParameter << ": ptr<function, vec2<f32>>){\n";
+    DerivativeCarriers& carriers = *generator.getDerivativeCarriers();
+    for (const GraphFunction::Input& input : function.inputs)
+        carriers.set(input.parameter.name, false);
+    const std::string& position = function.inputs.front().parameter.name;
+    out << "var " << getDerivativeName(position, Axis::X) << ": vec2<f32> = vec2<f32>(1.0, 0.0);\n";
+    out << "var " << getDerivativeName(position, Axis::Y) << ": vec2<f32> = vec2<f32>(0.0, 1.0);\n";
+    carriers.set(position, true);
+    writeFunctionBody(generator, function, os);
+    const std::string& height = function.outputs.front().variable;
+    out << '*' << kGradientParameter << " = ";
+    if (generator.carriesDerivatives(height))
+        out << "vec2<f32>(" << getDerivativeName(height, Axis::X) << ", " << getDerivativeName(height, Axis::Y)
+            << ");\n}\n";
+    else
+        out << "vec2<f32>(0.0);\n}\n";
 }
 
 std::string typeFunctionPrefix(const ShaderOptions& options)
@@ -113,11 +192,42 @@ GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionP
     return function;
 }
 
+// The parts of the noise library that the shader's functions call.
+LibraryParts findLibraryParts(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
+{
+    const std::vector<const Module*> modules = walkOrderOf(ports, options);
+    LibraryParts parts = findCalledLibraryParts(modules);
+    if (options.gradient)
+        parts.add(findCalledGradientParts(modules));
+    return parts;
+}
+
 std::string libraryOf(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
 {
-    return options.withLibrary
-               ? getNoiseLibrary(options.prefix, findCalledLibraryParts(walkOrderOf(ports, options)))
-               : std::string();
+    return options.withLibrary ? getNoiseLibrary(options.prefix, findLibraryParts(ports, options)) : std::string();
+}
+
+// After the height function: the gradient twins of the type functions, each
+// after those it calls, then the compiled function's. Every module from then
+// on carries derivatives.
+void writeGradientFunctions(WgslGenerator& generator, const std::vector<FunctionPort>& ports,
+                            const std::string& functionName, bool fullSignature, const TypeFunctions* functions,
+                            std::ostream& os)
+{
+    generator.carryDerivatives();
+    if (functions) {
+        for (const UsedType& used : functions->getTypes()) {
+            TextWriter(os) << "\n//Gradient function of module type \"" << PrintableName{used.type->getName()}
+                           << "\"\n";
+            writeTypeGradientFunction(
+                generator,
+                GraphFunction::ofType(*used.type, getGradientFunctionName(*functions->findName(*used.type)), generator),
+                os);
+        }
+    }
+    TextWriter(os) << '\n';
+    writeGradientFunction(
+        generator, makeCompiledFunction(getGradientFunctionName(functionName), ports, fullSignature, generator), os);
 }
 
 void writeShaderText(const std::vector<FunctionPort>& ports, std::string functionName, const std::string& library,
@@ -147,6 +257,9 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
         }
     }
     writeFunction(generator, compiled, os);
+    if (options.gradient)
+        writeGradientFunctions(generator, ports, compiled.name, options.fullSignature,
+                               functions ? &*functions : nullptr, os);
 }
 
 class StreamSink : public TextSink {
@@ -169,8 +282,10 @@ std::string generateShader(const ModuleType& type, std::string functionName, Sha
     const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
     const std::string library = libraryOf(ports, options);
     const InliningEstimate estimate = InliningEstimate::of(walkOrderOf(ports, options), options.emission);
+    // The gradient function writes each module's derivatives beside it.
+    const std::uint64_t functionsSize = options.gradient ? 3 * estimate.textSize : estimate.textSize;
     TextBuffer text(library.size() + functionName.size() + 256 +
-                    static_cast<std::size_t>(std::min(estimate.textSize, kMaxReserve)));
+                    static_cast<std::size_t>(std::min(functionsSize, kMaxReserve)));
     writeShaderText(ports, std::move(functionName), library, std::move(options), text);
     return text.take();
 }
@@ -185,9 +300,9 @@ bool writeShader(const ModuleType& type, std::string functionName, std::ostream&
     return text.finish();
 }
 
-std::string generateNoiseLibrary(const std::string& prefix)
+std::string generateNoiseLibrary(const std::string& prefix, bool gradient)
 {
-    return getNoiseLibrary(prefix, LibraryParts::all());
+    return getNoiseLibrary(prefix, gradient ? LibraryParts::allWithGradients() : LibraryParts::all());
 }
 
 std::vector<std::string> listDefinedNames(const ModuleType& type, const std::string& functionName,
@@ -196,16 +311,23 @@ std::vector<std::string> listDefinedNames(const ModuleType& type, const std::str
     std::vector<std::string> names;
     const std::vector<FunctionPort> ports = listFunctionPorts(type, options.fullSignature);
     if (options.withLibrary) {
-        for (const std::string_view name :
-             listNoiseLibraryNames(findCalledLibraryParts(walkOrderOf(ports, options))))
+        for (const std::string_view name : listNoiseLibraryNames(findLibraryParts(ports, options)))
             names.push_back(options.prefix + std::string(name));
     }
+    optional<TypeFunctions> functions;
     if (options.emission == Emission::Functions) {
-        const TypeFunctions functions = findTypeFunctions(ports, options);
-        for (const UsedType& used : functions.getTypes())
-            names.push_back(*functions.findName(*used.type));
+        functions.emplace(findTypeFunctions(ports, options));
+        for (const UsedType& used : functions->getTypes())
+            names.push_back(*functions->findName(*used.type));
     }
     names.push_back(functionName);
+    if (options.gradient) {
+        if (functions) {
+            for (const UsedType& used : functions->getTypes())
+                names.push_back(getGradientFunctionName(*functions->findName(*used.type)));
+        }
+        names.push_back(getGradientFunctionName(functionName));
+    }
     return names;
 }
 

@@ -15,6 +15,9 @@ class ModuleType;
 
 namespace orv::wgsl {
 
+/// The name of the gradient function's last parameter.
+constexpr const char* kGradientParameter = "gradient";
+
 /// How generateShader and writeShader write the shader.
 struct ShaderOptions {
     Emission emission = Emission::Inline;
@@ -30,6 +33,12 @@ struct ShaderOptions {
     /// When given, the order findShaderProblem handed out for the same
     /// signature, so that it is not sorted again.
     optional<std::vector<const Module*>> walkOrder;
+    /// Whether the shader also has the gradient function, after the height
+    /// function: `fn NAME_gradient(<the height function's parameters>,
+    /// gradient: ptr<function, vec2<f32>>)`, the height and its derivatives
+    /// along pos.x and pos.y; with Emission::Functions each type function has
+    /// a gradient twin.
+    bool gradient = false;
     /// Where a module type without a body is reported; with none, nowhere.
     DiagnosticSink* diagnostics = nullptr;
 };
@@ -44,12 +53,15 @@ std::string generateShader(const ModuleType& type, std::string functionName, Sha
 /// part was written.
 bool writeShader(const ModuleType& type, std::string functionName, std::ostream& out, ShaderOptions options);
 
-/// The whole noise library, with `prefix` in front of its names.
-std::string generateNoiseLibrary(const std::string& prefix);
+/// The whole noise library, with `prefix` in front of its names; with
+/// `gradient` its gradient parts too (for shaders with gradient functions and
+/// the library left out).
+std::string generateNoiseLibrary(const std::string& prefix, bool gradient = false);
 
 /// Every global name that generateShader of `type` with these arguments
 /// defines, in the order of the text: the library's functions (unless left
-/// out), the type functions, the height function.
+/// out), the type functions, the height function, then with the gradient the
+/// type functions' gradient twins and the gradient function.
 std::vector<std::string> listDefinedNames(const ModuleType& type, const std::string& functionName,
                                           const ShaderOptions& options);
 

@@ -1,6 +1,7 @@
 #include "wgsl/wgslgenerator.h"
 
 #include "codegen/concretemodulegenerator.h"
+#include "codegen/derivativebodygenerator.h"
 #include "codegen/functioncall.h"
 #include "codegen/syntaxnodes.h"
 #include "codegen/simplebodygenerator.h"
@@ -12,6 +13,7 @@
 #include "model/signaltype.h"
 #include "model/signalvalue.h"
 #include "optional.h"
+#include "wgsl/wgslderivatives.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -222,6 +224,46 @@ optional<LibraryPart> findCalledPart(const ModuleType& type)
     return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
 }
 
+optional<LibraryPart> findCalledGradientPart(const ModuleType& type)
+{
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    return builtin ? getWgslDerivative(*builtin).part : nullopt;
+}
+
+// `text` with `prefix` in front of the library function its first line calls.
+std::string withPrefixedCall(std::string_view text, std::string_view prefix)
+{
+    const std::size_t name = findLibraryName(text);
+    return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
+}
+
+// The library parts that `partOf` gives for the types of `modules` and of the
+// modules of every composite type they use.
+LibraryParts findParts(const std::vector<const Module*>& modules,
+                       optional<LibraryPart> (*partOf)(const ModuleType& type))
+{
+    LibraryParts parts;
+    // Without recursion: types may nest many thousands deep.
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<LibraryPart> part = partOf(type))
+                parts.add(*part);
+            else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return parts;
+}
+
 } // namespace
 
 bool hasBody(BuiltinType type)
@@ -244,23 +286,43 @@ const std::vector<std::string_view>& listCalledFunctions()
     return called;
 }
 
+const std::vector<std::string_view>& listGradientCalledFunctions()
+{
+    static const std::string library = getNoiseLibrary("", LibraryParts::allWithGradients());
+    static const std::vector<std::string_view> called = [] {
+        std::vector<std::string_view> names;
+        for (std::size_t index = 0; index < kBodies.size(); ++index) {
+            const DerivativeRule& rule = getWgslDerivative(static_cast<BuiltinType>(index)).rule;
+            addCalledNames(rule.once, names);
+            addCalledNames(rule.perAxis, names);
+        }
+        addCalledNames(library, names);
+        return names;
+    }();
+    return called;
+}
+
 WgslGenerator::WgslGenerator(std::string_view libraryPrefix) : InlineGenerator("orv_id_", FloatLiteral::Style::AlwaysFloat)
 {
     m_bodyTexts.reserve(kBodies.size());
     for (const Body& body : kBodies)
         m_bodyTexts.push_back(body.text);
+    m_derivativeOnces.reserve(kBodies.size());
+    for (std::size_t index = 0; index < kBodies.size(); ++index)
+        m_derivativeOnces.push_back(getWgslDerivative(static_cast<BuiltinType>(index)).rule.once);
     if (libraryPrefix.empty())
         return;
     // Made once for the shader; the module generators refer to them.
-    m_prefixedTexts.reserve(kBodies.size());
+    m_prefixedTexts.reserve(2 * kBodies.size());
     for (std::size_t index = 0; index < kBodies.size(); ++index) {
-        if (!kBodies[index].callsLibrary)
-            continue;
-        const std::string_view text = m_bodyTexts[index];
-        const std::size_t name = findLibraryName(text);
-        m_prefixedTexts.push_back(
-            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
-        m_bodyTexts[index] = m_prefixedTexts.back();
+        if (kBodies[index].callsLibrary) {
+            m_prefixedTexts.push_back(withPrefixedCall(m_bodyTexts[index], libraryPrefix));
+            m_bodyTexts[index] = m_prefixedTexts.back();
+        }
+        if (getWgslDerivative(static_cast<BuiltinType>(index)).callsLibrary) {
+            m_prefixedTexts.push_back(withPrefixedCall(m_derivativeOnces[index], libraryPrefix));
+            m_derivativeOnces[index] = m_prefixedTexts.back();
+        }
     }
 }
 
@@ -270,7 +332,12 @@ std::unique_ptr<ModuleGenerator> WgslGenerator::getModuleGenerator(const Module&
     std::unique_ptr<BodyGenerator> body;
     // Keyed by identity: a document's own type of a built-in's name means
     // what its graph says.
-    if (const optional<BuiltinType> builtin = type.getBuiltin())
+    const optional<BuiltinType> builtin = type.getBuiltin();
+    if (builtin && carriesDerivatives()) {
+        const std::size_t index = builtinIndex(*builtin);
+        const DerivativeRule rule{m_derivativeOnces[index], getWgslDerivative(*builtin).rule.perAxis};
+        body = std::make_unique<DerivativeBodyGenerator>(module, m_bodyTexts[index], rule);
+    } else if (builtin)
         body = std::make_unique<SimpleBodyGenerator>(m_bodyTexts[builtinIndex(*builtin)],
                                                      SimpleBodyGenerator::StaticText{});
     else if (type.getKind() == ModuleType::Kind::GraphInputs || type.getKind() == ModuleType::Kind::GraphOutputs)
@@ -347,26 +414,12 @@ void WgslGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    // Without recursion: types may nest many thousands deep.
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = findCalledPart(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
-    }
-    return parts;
+    return findParts(modules, &findCalledPart);
+}
+
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
+{
+    return findParts(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::wgsl

@@ -17,7 +17,8 @@ namespace orv::wgsl {
 
 /// The inline generator for WGSL: its type keywords and declarations, calls
 /// that pass outputs as pointers, float literals always with a point, and a fixed WGSL body for
-/// each built-in module type. Identifiers are "orv_id_" and a number, as in
+/// each built-in module type, followed by its derivative rule when it carries
+/// derivatives. Identifiers are "orv_id_" and a number, as in
 /// every text back end.
 class WgslGenerator : public InlineGenerator {
 public:
@@ -44,6 +45,8 @@ private:
     /// The table's bodies by built-in index: its own texts, or those of
     /// m_prefixedTexts, which are never moved.
     std::vector<std::string_view> m_bodyTexts;
+    /// The `once` texts of the derivative rules, prefixed like the bodies.
+    std::vector<std::string_view> m_derivativeOnces;
     std::vector<std::string> m_prefixedTexts;
 };
 
@@ -54,8 +57,16 @@ bool hasBody(BuiltinType type);
 /// body of the table or the library calls: a name of the shader's could hide one.
 const std::vector<std::string_view>& listCalledFunctions();
 
+/// The functions that the derivative rules and the library's gradient parts
+/// call, unprefixed: what a gradient function calls beside listCalledFunctions.
+const std::vector<std::string_view>& listGradientCalledFunctions();
+
 /// The library parts beyond the fixed ones that the bodies of `modules` call,
 /// and those of the modules of every composite type they use.
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules);
+
+/// The gradient parts (with the parts they need) that the derivative rules of
+/// the same modules call: what a shader's gradient function adds to it.
+LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules);
 
 } // namespace orv::wgsl

@@ -16,9 +16,11 @@
 #include "support/documentgenerator.h"
 #include "support/goldenheights.h"
 #include "support/runorv.h"
+#include "support/signaturedocument.h"
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <iostream>
 
 #include <algorithm>
@@ -77,16 +79,33 @@ std::uint32_t bitsOf(float value)
 /// difference at one of the steps 1/16, 1/64 ... 1/16384 of the grid's
 /// spacing: the longer steps rise above the heights' rounding, the shorter
 /// ones no longer reach a kink nearby (steps shorter than 4 float spacings of
-/// the position are not taken). A point that does not agree is next to a kink
-/// when, in a component that disagrees, the forward and backward differences
-/// at the shortest step disagree with each other: the function bends or jumps
-/// closer than that. Points whose heights are not finite have no differences
-/// and are left out.
+/// the position are not taken, nor those over which a float spacing of the
+/// height is more than the tolerance's change).
+///
+/// A point that does not agree must be next to a kink: in every component
+/// that disagrees, on one side of the point or the other,
+/// - the forward and backward differences at the shortest step disagree with
+///   each other: the height bends or jumps within that step; or
+/// - the exact gradient jumps: from the point to the sample at the shortest
+///   step it changes by more than the tolerance, or between two samples of
+///   neighbouring steps (s/4 and s) by more than the tolerance and by more
+///   than 64 times its change from the point to the nearer one. A smooth
+///   gradient changes about 3 times as much over the 3s/4 between the samples
+///   as over the s/4 to the nearer one (15 times at a turn); one that jumps
+///   between them has barely changed before.
+/// Near such a kink the differences at the steps that do not reach it are
+/// the float rounding of the positions in the fractals' finest octaves (a
+/// few float steps of a position times its frequency), not the gradient.
+/// Points whose heights are not finite have no differences and are left out.
 struct DifferenceCheck {
     std::size_t points = 0;
     std::size_t agreeing = 0;
     std::size_t atKinks = 0;
-    std::string firstAwayFromKink;
+    /// Of those, the ones where only the gradient's jump shows the kink.
+    std::size_t atGradientJumps = 0;
+    /// The points that disagree with no kink nearby, a line each (the first 10).
+    std::vector<std::string> unexplained;
+    std::size_t unexplainedCount = 0;
     std::string firstAtKink;
 
     double agreeingFraction() const { return points == 0 ? 1.0 : static_cast<double>(agreeing) / points; }
@@ -94,21 +113,20 @@ struct DifferenceCheck {
 
 constexpr int kStepLevels = 6;
 
-DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& grid)
+DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& grid,
+                                        const orv::cpu::Parameters& parameters = {})
 {
     const std::size_t count = grid.columns * grid.rows;
     std::vector<float> heights(count), gradients(2 * count);
-    evaluator.heightGradientGrid(grid, heights.data(), gradients.data(), 0);
+    evaluator.heightGradientGrid(grid, parameters, heights.data(), gradients.data(), 0);
 
     double range = 0.0;
-    float highestHeight = 0.0f;
     {
         float lowest = INFINITY, highest = -INFINITY;
         for (std::size_t k = 0; k < 2 * count; ++k) {
             if (std::isfinite(gradients[k]) && std::isfinite(heights[k / 2])) {
                 lowest = std::min(lowest, gradients[k]);
                 highest = std::max(highest, gradients[k]);
-                highestHeight = std::max(highestHeight, std::fabs(heights[k / 2]));
             }
         }
         range = highest >= lowest ? double(highest) - lowest : 0.0;
@@ -131,7 +149,7 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
         }
     }
     std::vector<float> aroundHeights(around.size());
-    evaluator.heights(around.data(), around.size(), aroundHeights.data(), 0);
+    evaluator.evaluate(around.data(), around.size(), parameters, {{0, aroundHeights.data()}}, 0);
 
     DifferenceCheck check;
     for (std::size_t p = 0; p < count; ++p) {
@@ -151,6 +169,9 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
         ++check.points;
         bool agrees = true;
         bool kink = true;
+        std::string why;
+        // The gradients at the neighbours, for the points that disagree.
+        std::vector<float> aroundGradients;
         double central[2] = {0.0, 0.0};
         for (int axis = 0; axis < 2; ++axis) {
             const double centre = axis == 0 ? x : y;
@@ -169,38 +190,101 @@ DifferenceCheck checkAgainstDifferences(const Evaluator& evaluator, const Grid& 
             double forward = 0.0, backward = 0.0;
             central[axis] = differences(0, forward, backward);
             const float magnitude = std::fabs(float(centre));
-            const double spacing = 4.0 * (double(std::nextafter(magnitude, INFINITY)) - magnitude);
+            const double spacing = std::max(4.0 * (double(std::nextafter(magnitude, INFINITY)) - magnitude),
+                                            heightSpacing / tolerance);
+            int shortest = 0;
             bool converges = std::fabs(exact - central[axis]) <= tolerance;
-            for (int level = 1; level < kStepLevels && !converges && std::ldexp(step, -2 * level) >= spacing; ++level)
+            for (int level = 1; level < kStepLevels && !converges && std::ldexp(step, -2 * level) >= spacing;
+                 ++level) {
                 converges = std::fabs(exact - differences(level, forward, backward)) <= tolerance;
+                shortest = level;
+            }
             if (converges)
                 continue;
             agrees = false;
-            kink = kink && !(std::fabs(forward - backward) <= tolerance);
+            const char* axisName = axis == 0 ? "x" : "y";
+            if (!(std::fabs(forward - backward) <= tolerance)) {
+                why += std::string(why.empty() ? "" : "; ") + "along " + axisName + " the forward and backward " +
+                       "differences at the shortest step disagree";
+                continue;
+            }
+            // The exact gradient at the samples on each side of the point
+            // (0 ahead, 1 behind), computed for the points that get here.
+            if (aroundGradients.empty()) {
+                aroundGradients.resize(2 * 4 * kStepLevels);
+                evaluator.heightGradients(&around[4 * kStepLevels * p], 4 * kStepLevels, parameters, nullptr,
+                                          aroundGradients.data());
+            }
+            const auto sampled = [&](int side, int level) {
+                const std::size_t at = 4 * level + 2 * axis + side;
+                return double(aroundGradients[2 * at + axis]);
+            };
+            bool jumps = false;
+            for (int side = 0; side < 2 && !jumps; ++side) {
+                jumps = std::fabs(sampled(side, shortest) - exact) > tolerance;
+                for (int level = shortest; level > 0 && !jumps; --level) {
+                    const double outer = std::fabs(sampled(side, level - 1) - sampled(side, level));
+                    const double inner = std::fabs(sampled(side, level) - exact);
+                    jumps = outer > tolerance && outer > 64.0 * inner;
+                }
+            }
+            if (jumps) {
+                why += std::string(why.empty() ? "" : "; ") + "along " + axisName + " the gradient jumps";
+                continue;
+            }
+            kink = false;
+            std::ostringstream text;
+            text << "along " << axisName << " no kink: forward " << forward << ", backward " << backward
+                 << " at the shortest step " << std::ldexp(step, -2 * shortest);
+            why += (why.empty() ? "" : "; ") + text.str();
         }
         if (agrees) {
             ++check.agreeing;
             continue;
         }
-        if (kink)
+        std::ostringstream text;
+        // The position to the last digit, to evaluate it again.
+        text << "point " << p << " (" << std::setprecision(9) << x << ", " << y << std::setprecision(6)
+             << "): gradient (" << gradients[2 * p] << ", "
+             << gradients[2 * p + 1] << "), differences (" << central[0] << ", " << central[1] << ") at step "
+             << step << ", tolerance " << tolerance << ": " << why;
+        if (kink) {
             ++check.atKinks;
-        std::string& first = kink ? check.firstAtKink : check.firstAwayFromKink;
-        if (first.empty()) {
-            std::ostringstream text;
-            text << "point " << p << " (" << x << ", " << y << "): gradient (" << gradients[2 * p] << ", "
-                 << gradients[2 * p + 1] << "), differences (" << central[0] << ", " << central[1]
-                 << ") at step " << step << ", tolerance " << tolerance;
-            first = text.str();
+            if (why.find("differences at the shortest step disagree") == std::string::npos)
+                ++check.atGradientJumps;
+            if (check.firstAtKink.empty())
+                check.firstAtKink = text.str();
+        } else if (++check.unexplainedCount <= 10) {
+            check.unexplained.push_back(text.str());
         }
     }
     return check;
 }
 
+// Asserts that at least 99 % of the points agree and that every other is
+// next to a kink, naming those that are not.
+void expectAgreement(const std::string& name, const Evaluator& evaluator,
+                     const orv::cpu::Parameters& parameters = {})
+{
+    const DifferenceCheck check = checkAgainstDifferences(evaluator, checkGrid(), parameters);
+    EXPECT_GE(check.agreeingFraction(), 0.99)
+        << name << ": " << check.agreeing << " of " << check.points << " points agree, " << check.atKinks
+        << " of the others next to a kink; first at a kink: " << check.firstAtKink;
+    std::string unexplained;
+    for (const std::string& line : check.unexplained)
+        unexplained += "\n  " + line;
+    EXPECT_EQ(check.unexplainedCount, 0u)
+        << name << ": " << check.unexplainedCount << " points disagree with no kink nearby:" << unexplained;
+    if (check.agreeing < check.points)
+        std::cout << name << ": " << check.points - check.agreeing << " of " << check.points
+                  << " points disagree, " << check.atKinks << " of them next to a kink (" << check.atGradientJumps
+                  << " where the gradient jumps); the first: " << check.firstAtKink << "\n";
+}
+
 // Where the gradient holds an input constant that varies, it is not the
 // height's; where a fractal's octaves reach frequencies beyond float's range,
 // their analytic derivative is not what differences of float heights see.
-// Such documents are named, not compared. The points that disagree are
-// counted and the first of each kind named, those next to a kink apart.
+// Such documents are named, not compared.
 void expectAgreement(const std::string& name, const std::string& text)
 {
     const GradientEvaluator compiled = createGradientEvaluator(text);
@@ -218,16 +302,7 @@ void expectAgreement(const std::string& name, const std::string& text)
             return;
         }
     }
-    const DifferenceCheck check = checkAgainstDifferences(*compiled.evaluator, checkGrid());
-    EXPECT_GE(check.agreeingFraction(), 0.99)
-        << name << ": " << check.agreeing << " of " << check.points << " points agree, " << check.atKinks
-        << " of the others next to a kink; first at a kink: " << check.firstAtKink
-        << "; first elsewhere: " << check.firstAwayFromKink;
-    if (check.agreeing < check.points)
-        std::cout << name << ": " << check.points - check.agreeing << " of " << check.points
-                  << " points disagree, " << check.atKinks << " of them next to a kink"
-                  << (check.firstAwayFromKink.empty() ? "" : "; the first of the others: ")
-                  << check.firstAwayFromKink << "\n";
+    expectAgreement(name, *compiled.evaluator);
 }
 
 TEST(Gradients, CorpusAgreesWithCentralDifferences)
@@ -432,6 +507,157 @@ TEST(Gradients, HeightsAreThePlainEvaluatorsBitForBit)
             }
         }
     }
+}
+
+std::unique_ptr<Evaluator> fullGradientEvaluatorOf(const orv::Terrain& terrain)
+{
+    orv::DiagnosticList diagnostics;
+    std::unique_ptr<Evaluator> evaluator = terrain.createFullGradientEvaluator(diagnostics);
+    EXPECT_TRUE(evaluator) << (diagnostics.get().empty() ? "" : diagnostics.get().front().text);
+    return evaluator;
+}
+
+// The calls of the parameters' evaluator and the document each stands for:
+// the values written in as constants.
+struct ParameterCase {
+    std::string name;
+    std::string document;
+    orv::cpu::Parameters parameters;
+    std::string replaced;
+};
+
+std::vector<ParameterCase> parameterCases()
+{
+    using orv::cpu::Parameters;
+    return {
+        {"signature, gain and offset", orvtest::signatureDocument(), Parameters().set(0, {0.25f}).set(1, {0.5f, -1.5f}),
+         orvtest::signatureDocument("0.25", "[0.5, -1.5]")},
+        {"signature, offset", orvtest::signatureDocument(), Parameters().set(1, {-3.0f, 2.0f}),
+         orvtest::signatureDocument("", "[-3, 2]")},
+        {"signature, the default given", orvtest::signatureDocument(), Parameters().set(0, {0.0f}),
+         orvtest::signatureDocument("0")},
+        {"shaped, every input", orvtest::parameterDocument(),
+         Parameters().set(0, {3.0f}).set(1, {6.0f}).set(2, {5.0f}).set(3, {0.75f, -0.5f}),
+         orvtest::parameterDocument({"3", "6", "5", "[0.75, -0.5]"})},
+        {"shaped, octaves and steps", orvtest::parameterDocument(), Parameters().set(1, {4.0f}).set(2, {3.0f}),
+         orvtest::parameterDocument({"", "4", "3"})},
+    };
+}
+
+// With parameters, the heights are those of evaluate() with them and the
+// gradients those of the document with their values written in, bit for
+// bit, on grids, regions and points, on several threads; without any, the
+// calls of the plain gradient evaluator.
+TEST(ParameterGradients, AreThoseOfTheReplacedDocumentsBitForBit)
+{
+    const Grid grid = checkGrid();
+    const std::size_t count = grid.columns * grid.rows;
+    orv::cpu::RegionGrid region;
+    region.originX = -1.5;
+    region.originY = 0.25;
+    region.extentX = region.extentY = 3.0;
+    region.columns = region.rows = 70;
+    region.window = {3, 5, 61, 40};
+    const std::size_t regionCount = 61 * 40;
+    for (const ParameterCase& test : parameterCases()) {
+        SCOPED_TRACE(test.name);
+        orv::DiagnosticList diagnostics;
+        const std::unique_ptr<orv::Terrain> terrain = orv::Terrain::read(test.document, {}, diagnostics);
+        ASSERT_TRUE(terrain);
+        const std::unique_ptr<Evaluator> evaluator = fullGradientEvaluatorOf(*terrain);
+        ASSERT_TRUE(evaluator);
+        ASSERT_TRUE(evaluator->hasGradients());
+        EXPECT_TRUE(evaluator->getHeldGradientInputs().empty());
+        const GradientEvaluator replaced = createGradientEvaluator(test.replaced);
+        ASSERT_TRUE(replaced.evaluator) << replaced.error;
+
+        std::vector<float> heights(count), gradients(2 * count), expectedHeights(count), expectedGradients(2 * count);
+        std::vector<float> evaluated(count);
+        evaluator->heightGradientGrid(grid, test.parameters, heights.data(), gradients.data(), 3);
+        evaluator->evaluateGrid(grid, test.parameters, {{0, evaluated.data()}}, 2);
+        replaced.evaluator->heightGradientGrid(grid, expectedHeights.data(), expectedGradients.data(), 0);
+        EXPECT_EQ(orvtest::describeDifference(evaluated, heights), "") << "heights on a grid";
+        EXPECT_EQ(orvtest::describeDifference(expectedHeights, heights), "") << "replaced heights on a grid";
+        EXPECT_EQ(orvtest::describeDifference(expectedGradients, gradients), "") << "gradients on a grid";
+
+        std::vector<float> regionGradients(2 * regionCount), expectedRegion(2 * regionCount);
+        evaluator->heightGradientGrid(region, test.parameters, nullptr, regionGradients.data(), 1);
+        replaced.evaluator->heightGradientGrid(region, nullptr, expectedRegion.data(), 1);
+        EXPECT_EQ(orvtest::describeDifference(expectedRegion, regionGradients), "") << "gradients on a region";
+
+        std::vector<Position> points;
+        for (std::size_t p = 0; p < count; p += 499)
+            points.push_back({grid.originX + static_cast<float>(p % 256) * grid.spacingX,
+                              grid.originY + static_cast<float>(p / 256) * grid.spacingY});
+        std::vector<float> pointHeights(points.size()), pointGradients(2 * points.size());
+        evaluator->heightGradients(points.data(), points.size(), test.parameters, pointHeights.data(),
+                                   pointGradients.data(), 2);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            EXPECT_EQ(bitsOf(pointHeights[k]), bitsOf(heights[k * 499])) << "point " << k * 499;
+            EXPECT_EQ(bitsOf(pointGradients[2 * k]), bitsOf(gradients[2 * k * 499])) << "point " << k * 499;
+            EXPECT_EQ(bitsOf(pointGradients[2 * k + 1]), bitsOf(gradients[2 * k * 499 + 1])) << "point " << k * 499;
+        }
+
+        // No parameters: the plain gradient evaluator's calls.
+        const std::unique_ptr<Evaluator> plain = terrain->createGradientEvaluator(diagnostics);
+        ASSERT_TRUE(plain);
+        plain->heightGradientGrid(grid, expectedHeights.data(), expectedGradients.data(), 0);
+        evaluator->heightGradientGrid(grid, {}, heights.data(), gradients.data(), 0);
+        EXPECT_EQ(orvtest::describeDifference(expectedHeights, heights), "") << "default heights";
+        EXPECT_EQ(orvtest::describeDifference(expectedGradients, gradients), "") << "default gradients";
+    }
+}
+
+TEST(ParameterGradients, AgreeWithCentralDifferences)
+{
+    for (const ParameterCase& test : parameterCases()) {
+        orv::DiagnosticList diagnostics;
+        const std::unique_ptr<orv::Terrain> terrain = orv::Terrain::read(test.document, {}, diagnostics);
+        ASSERT_TRUE(terrain);
+        const std::unique_ptr<Evaluator> evaluator = fullGradientEvaluatorOf(*terrain);
+        ASSERT_TRUE(evaluator);
+        expectAgreement(test.name, *evaluator, test.parameters);
+    }
+}
+
+TEST(ParameterGradients, BadCallsThrowBeforeWriting)
+{
+    orv::DiagnosticList diagnostics;
+    const std::unique_ptr<orv::Terrain> terrain = orv::Terrain::read(orvtest::signatureDocument(), {}, diagnostics);
+    ASSERT_TRUE(terrain);
+    const std::unique_ptr<Evaluator> evaluator = fullGradientEvaluatorOf(*terrain);
+    const std::unique_ptr<Evaluator> plain = terrain->createGradientEvaluator(diagnostics);
+    const std::unique_ptr<Evaluator> full = terrain->createFullEvaluator(diagnostics);
+    ASSERT_TRUE(evaluator && plain && full);
+    using orv::cpu::Parameters;
+    struct Case {
+        const Evaluator* evaluator;
+        Parameters parameters;
+    };
+    const std::vector<Case> cases{
+        {evaluator.get(), Parameters().set(2, {1.0f})},
+        {evaluator.get(), Parameters().set(1, {1.0f})},
+        {evaluator.get(), Parameters().set(0, {})},
+        {plain.get(), Parameters().set(0, {1.0f})},
+    };
+    const Position position{0.5f, 0.5f};
+    Grid grid = checkGrid();
+    grid.columns = grid.rows = 3;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(index);
+        std::vector<float> out(18, 7.0f);
+        EXPECT_THROW(cases[index].evaluator->heightGradients(&position, 1, cases[index].parameters, out.data(),
+                                                             out.data() + 1),
+                     std::invalid_argument);
+        EXPECT_THROW(cases[index].evaluator->heightGradientGrid(grid, cases[index].parameters, nullptr, out.data()),
+                     std::invalid_argument);
+        EXPECT_EQ(out, std::vector<float>(18, 7.0f));
+    }
+    // The parameters' evaluator without gradients has no gradient calls.
+    float gradient[2];
+    EXPECT_FALSE(full->hasGradients());
+    EXPECT_THROW(full->heightGradients(&position, 1, Parameters().set(0, {1.0f}), nullptr, gradient),
+                 std::logic_error);
 }
 
 TEST(Gradients, PlainEvaluatorRefusesGradientCalls)

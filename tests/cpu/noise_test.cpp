@@ -415,8 +415,8 @@ TEST(ErodedFbm2d, DampsEachOctaveByTheSlopeSoFarAndIsFbmWithoutStrength)
     for (const Point& p : kPoints) {
         float d0[2];
         float d1[2];
-        const float n0 = snoiseGradient(p.x, p.y, 3.0f, d0);
-        const float n1 = snoiseGradient(p.x * 2.5f, p.y * 2.5f, 3.0f, d1);
+        const float n0 = snoiseSlope(p.x, p.y, 3.0f, d0);
+        const float n1 = snoiseSlope(p.x * 2.5f, p.y * 2.5f, 3.0f, d1);
         const float slopeX = d0[0] + d1[0];
         const float slopeY = d0[1] + d1[1];
         const float expected = (0.0f + (n0 * 1.0f) / (1.0f + 2.0f * (d0[0] * d0[0] + d0[1] * d0[1]))) +
@@ -433,7 +433,7 @@ TEST(ErodedFbm2d, DampsEachOctaveByTheSlopeSoFarAndIsFbmWithoutStrength)
 
 // The second derivatives against central differences of the gradient, in
 // double steps small against the simplex cells; the value and gradient are
-// snoiseGradient's bit for bit.
+// snoiseGradient's and the slope snoiseSlope's, bit for bit.
 TEST(SimplexNoise, SecondDerivativesAreThoseOfTheGradient)
 {
     constexpr float kStep = 1.0f / 1024.0f;
@@ -442,11 +442,19 @@ TEST(SimplexNoise, SecondDerivativesAreThoseOfTheGradient)
         const float x = -7.3f + 0.0371f * static_cast<float>(i);
         const float y = 2.9f - 0.0253f * static_cast<float>(i);
         float d[2];
+        float slope[2];
         float hd[2];
+        float hslope[2];
         float hessian[3];
-        EXPECT_EQ(snoiseHessian(x, y, 4.0f, hd, hessian), snoiseGradient(x, y, 4.0f, d));
+        float portable;
+        float hportable;
+        EXPECT_EQ(snoiseHessian(x, y, 4.0f, hslope, hd, hessian, &hportable), snoiseGradient(x, y, 4.0f, d, &portable));
+        EXPECT_EQ(snoiseSlope(x, y, 4.0f, slope), snoise(x, y, 4.0f));
+        EXPECT_EQ(hportable, portable);
         EXPECT_EQ(hd[0], d[0]);
         EXPECT_EQ(hd[1], d[1]);
+        EXPECT_EQ(hslope[0], slope[0]);
+        EXPECT_EQ(hslope[1], slope[1]);
         float east[2], west[2], north[2], south[2];
         snoiseGradient(x + kStep, y, 4.0f, east);
         snoiseGradient(x - kStep, y, 4.0f, west);

@@ -28,8 +28,11 @@ protected:
             GTEST_SKIP() << "glslangValidator, spirv-val or spirv-cross is missing (scripts/install-deps)";
     }
 
-    /// Adds the shader of `text` for each emission; whether it compiled.
-    bool add(const std::string& label, const std::string& text, const std::string& prefix = "")
+    /// Adds the shader of `text` for each emission, with `gradient` its
+    /// gradient function called instead of the height function; whether it
+    /// compiled.
+    bool add(const std::string& label, const std::string& text, const std::string& prefix = "",
+             bool gradient = false)
     {
         bool compiled = true;
         for (const Emission emission : {Emission::Inline, Emission::Functions}) {
@@ -38,15 +41,25 @@ protected:
             options.emit = emission;
             options.prefix = prefix;
             options.functionName = "terrainHeight";
+            options.gradient = gradient;
             const CompileResult result = compile(text, options);
             if (!result.shader) {
                 compiled = false;
                 continue;
             }
-            m_shaders.push_back({*result.shader, "terrainHeight"});
-            m_labels.push_back(label + (emission == Emission::Inline ? " inline" : " functions"));
+            m_shaders.push_back(
+                {*result.shader, "terrainHeight", gradient ? orvtest::callGradientOf("terrainHeight") : ""});
+            m_labels.push_back(label + (emission == Emission::Inline ? " inline" : " functions") +
+                               (gradient ? " gradient" : ""));
         }
         return compiled;
+    }
+
+    static bool compilesForHlsl(const std::string& text)
+    {
+        CompileOptions options;
+        options.target = ShaderTarget::hlsl();
+        return bool(compile(text, options).shader);
     }
 
     void expectAllAccepted()
@@ -77,11 +90,33 @@ TEST_F(HlslShaders, ExamplesAndTestDocuments)
     expectAllAccepted();
 }
 
+// Every document whose height shader compiles has a gradient function too.
+TEST_F(HlslShaders, GradientFunctionsOfExamplesAndTestDocuments)
+{
+    for (const orvtest::DocumentCase& document : orvtest::allDocumentCases()) {
+        if (!document.compiles())
+            continue;
+        const std::string text = orvtest::readText(document.documentPath());
+        if (compilesForHlsl(text)) {
+            EXPECT_TRUE(add(document.name, text, "", true)) << document.name;
+        }
+        if (document.directory == ORV_EXAMPLES) {
+            EXPECT_TRUE(add(document.name + " prefixed", text, "terrain_", true)) << document.name;
+        }
+    }
+    expectAllAccepted();
+}
+
+// The gradient functions call every built-in's derivative rule and the
+// library's gradient parts.
 TEST_F(HlslShaders, EveryBuiltin)
 {
     for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
         EXPECT_TRUE(add(builtin.name, orvtest::documentUsing(builtin))) << builtin.name;
         EXPECT_TRUE(add(std::string(builtin.name) + " prefixed", orvtest::documentUsing(builtin), "p_")) << builtin.name;
+        for (const char* prefix : {"", "p_"})
+            EXPECT_TRUE(add(std::string(builtin.name) + " " + prefix, orvtest::documentUsing(builtin), prefix, true))
+                << builtin.name;
     }
     expectAllAccepted();
 }
@@ -91,9 +126,14 @@ TEST_F(HlslShaders, GeneratedDocuments)
     std::size_t compiled = 0;
     for (const std::uint32_t seed : {21u, 22u}) {
         orvtest::DocumentGenerator generator(seed);
-        for (int index = 0; index < 150; ++index)
-            compiled += add("seed " + std::to_string(seed) + " #" + std::to_string(index), generator.generate()) ? 1
-                                                                                                                  : 0;
+        for (int index = 0; index < 150; ++index) {
+            const std::string label = "seed " + std::to_string(seed) + " #" + std::to_string(index);
+            const std::string document = generator.generate();
+            if (!add(label, document))
+                continue;
+            ++compiled;
+            EXPECT_TRUE(add(label, document, "", true)) << label;
+        }
     }
     EXPECT_GE(compiled, 50u);
     expectAllAccepted();
@@ -188,19 +228,21 @@ TEST(HlslCommandLine, TargetHlslWritesTheFunctionAndRefusesToRender)
     const orvtest::RunResult render = orvtest::runOrv({"--target", "hlsl", "--render", "hills.png", document});
     EXPECT_EQ(render.status, 2);
     EXPECT_NE(render.err.find("draws with a GLSL target, not --target hlsl"), std::string::npos) << render.err;
-    // No gradient function yet: refused rather than left out of the shader.
+    // The gradient function after the height function, in HLSL's types.
     const orvtest::RunResult gradient = orvtest::runOrv({"--target", "hlsl", "--gradient", document});
-    EXPECT_EQ(gradient.status, 2);
-    EXPECT_NE(gradient.err.find("--gradient: is written for the GLSL targets only"), std::string::npos)
-        << gradient.err;
-    orv::CompileOptions options;
-    options.target = *orv::findShaderTarget("hlsl");
-    options.gradient = true;
-    const orv::CompileResult compiled = orv::compile(orvtest::readText(document), options);
-    EXPECT_FALSE(compiled.shader);
-    ASSERT_FALSE(compiled.diagnostics.empty());
-    EXPECT_EQ(compiled.diagnostics.back().text,
-              "Error: The gradient function is written for the GLSL targets only, not hlsl\n");
+    EXPECT_EQ(gradient.status, 0) << gradient.err;
+    const std::size_t heightFunction = gradient.out.find("(in float2 pos_orv_id_0, out float height){\n");
+    const std::size_t gradientFunction =
+        gradient.out.find("_gradient(in float2 pos_orv_id_0, out float height, out float2 gradient){\n");
+    EXPECT_NE(gradientFunction, std::string::npos) << gradient.out;
+    EXPECT_LT(heightFunction, gradientFunction);
+    EXPECT_EQ(gradient.out.find("vec2"), std::string::npos);
+    EXPECT_EQ(gradient.out.substr(0, gradientFunction).find("orv_id_dx_"), std::string::npos);
+    const orvtest::RunResult described = orvtest::runOrv({"--target", "hlsl", "--gradient", "--describe", document});
+    EXPECT_EQ(described.status, 0) << described.err;
+    EXPECT_NE(described.out.find("_gradient(in float2 pos_orv_id_0, out float height, out float2 gradient)\n"),
+              std::string::npos)
+        << described.out;
 }
 
 } // namespace

@@ -95,7 +95,7 @@ for binary in $binaries; do
         path="$(awk -v name="$library" '$1 == name && $2 == "=>" { print $3; exit }
             substr($1, length($1) - length(name)) == "/" name { print $1; exit }' "$work/ldd")"
         [ -n "$path" ] || fail "the loader finds no $library"
-        owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")")" || fail "no package owns $path"
+        owner="$(dpkg -S "$path" 2>"$work/dpkg-errors" || dpkg -S "$(readlink -f "$path")")" || fail "no package owns $path"
         echo "${owner%%:*}"
     done
 done | sort -u >"$work/expected-depends"

@@ -248,11 +248,33 @@ def test_gradients_at_points_are_the_grids_and_follow_the_heights(hills_text):
     assert close.mean() >= 0.99, close.mean()
 
 
-def test_gradients_refuse_params_and_name_what_they_hold(hills_text):
-    with pytest.raises(ValueError, match="no params and no port"):
-        orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"gain": 0.3}, gradient=True)
-    with pytest.raises(ValueError, match="no params and no port"):
+def test_gradients_with_params_are_the_command_lines_slope(tmp_path):
+    # The heights beside them are those of the same params, bit for bit, and
+    # the slope of the command line's --param is made of them.
+    document = tmp_path / "signature.orv.json"
+    document.write_text(SIGNATURE_DOCUMENT)
+    out = tmp_path / "s.f32"
+    status, _, err = run_orv(["--render", str(out), "--slope", "--no-metadata", "--size", "64", "48", "--signature",
+                              "full", "--param", "gain=0.3", "--param", "offset=1.5,-2", document.name], cwd=tmp_path)
+    assert status == 0, err
+    terrain = orv.Terrain(SIGNATURE_DOCUMENT)
+    params = {"gain": 0.3, "offset": (1.5, -2)}
+    heights, gradients = terrain.heights(size=(64, 48), params=params, gradient=True)
+    assert heights.tobytes() == terrain.heights(size=(64, 48), params=params).tobytes()
+    steepness = numpy.hypot(gradients[:, :, 0].astype(numpy.float64), gradients[:, :, 1].astype(numpy.float64))
+    slope = (numpy.arctan(steepness) * 57.29577951308232).astype(numpy.float32)
+    assert slope.tobytes() == out.read_bytes()
+    # No params, or none set, are the plain gradient's; the params change it.
+    plain = terrain.heights(size=(64, 48), gradient=True)
+    assert terrain.heights(size=(64, 48), params={}, gradient=True)[1].tobytes() == plain[1].tobytes()
+    assert gradients.tobytes() != plain[1].tobytes()
+
+
+def test_gradients_refuse_a_port_and_name_what_they_hold(hills_text):
+    with pytest.raises(ValueError, match="takes no port"):
         orv.Terrain(SIGNATURE_DOCUMENT).heights(port="slope", gradient=True)
+    with pytest.raises(ValueError, match="No input named"):
+        orv.Terrain(SIGNATURE_DOCUMENT).heights(params={"lacunarity": 0.3}, gradient=True)
     assert orv.Terrain(hills_text).gradient_held_inputs == []
     held = orv.Terrain("""{"moduleTypes": [{"name": "t", "inputs": [{"name": "pos", "type": "2f"}],
         "outputs": [{"name": "height", "source": "n.result"}],

@@ -1,11 +1,13 @@
 // --normals beside a render: drawn from the CPU's exact gradient of the
-// heights on every device, and from central differences of the heights for
-// a render of parameters or a port, which that gradient does not cover.
+// heights on every device, with the render's parameters, and from central
+// differences of the heights for a render of a port, which that gradient
+// does not cover.
 
 #include "pngreading.h"
 #include "rendertesting.h"
 #include "support/documentcases.h"
 #include "support/runorv.h"
+#include "support/signaturedocument.h"
 
 #include "cpu/evaluator.h"
 #include "orv.h"
@@ -135,6 +137,32 @@ TEST(NormalRendering, PortsUseDifferencesOfTheHeights)
     EXPECT_NE(rendered.messages.find("tangent-space normal map)\n"), std::string::npos) << rendered.messages;
     const NormalMap differences(rendered.heights, options.grid.getSpacingX(), options.grid.getSpacingY(), 2.0);
     EXPECT_EQ(rowsOf(differences, rendered.heights), rendered.normals);
+}
+
+// A render of parameters has the exact gradient with their values: the map
+// of the document with the values written in, byte for byte, on each device.
+TEST(NormalRendering, ParametersUseTheExactGradientOfTheirValues)
+{
+    for (const Device device : {Device::Cpu, Device::Gpu}) {
+        RenderOptions options;
+        options.device = device;
+        options.grid = RenderGrid::square(16, -1.5, 0.25, 3.0);
+        const NormalsRender constants =
+            renderWithNormals(orvtest::signatureDocument("0.25", "[0.5, -1.5]"), options, "constants");
+        ASSERT_TRUE(constants.succeeded) << constants.messages;
+        options.signature = orv::glsl::Signature::Full;
+        options.parameters = {{"gain", {0.25f}}, {"offset", {0.5f, -1.5f}}};
+        const NormalsRender given = renderWithNormals(orvtest::signatureDocument(), options, "given");
+        ASSERT_TRUE(given.succeeded) << given.messages;
+        EXPECT_NE(given.messages.find("tangent-space normal map from the exact gradient)\n"), std::string::npos)
+            << given.messages;
+        ASSERT_EQ(given.normals.size(), 16u);
+        EXPECT_EQ(given.normals, constants.normals);
+        options.parameters.clear();
+        const NormalsRender defaults = renderWithNormals(orvtest::signatureDocument(), options, "defaults");
+        ASSERT_TRUE(defaults.succeeded) << defaults.messages;
+        EXPECT_NE(given.normals, defaults.normals);
+    }
 }
 
 // Where the gradient holds an input constant that varies, the map says so.

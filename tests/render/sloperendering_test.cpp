@@ -4,6 +4,7 @@
 
 #include "rendertesting.h"
 #include "support/runorv.h"
+#include "support/signaturedocument.h"
 
 #include "cpu/evaluator.h"
 #include "orv.h"
@@ -122,14 +123,41 @@ TEST(SlopeRendering, PngIsGreyOverNinetyDegrees)
     EXPECT_EQ(static_cast<int>(rendered.file[25]), 0);
 }
 
-TEST(SlopeRendering, ParametersAndPortsAreRefused)
+TEST(SlopeRendering, PortsAreRefused)
 {
     RenderOptions options = slopeOptions(Device::Cpu);
     options.port = "height";
     const SlopeRender rendered = renderSlope(planeDocument(1.0f, 0.0f), options, "refused.f32");
     EXPECT_FALSE(rendered.succeeded);
-    EXPECT_EQ(rendered.messages, "Error: The slope is the height's: it takes no parameters and no port\n");
+    EXPECT_EQ(rendered.messages, "Error: The slope is the height's: it takes no port\n");
     EXPECT_TRUE(rendered.file.empty());
+}
+
+// The slope with --param is that of the document with the values written in,
+// byte for byte, and the parameters are the type's inputs as for the heights.
+TEST(SlopeRendering, ParametersGiveTheSlopeOfTheirConstants)
+{
+    RenderOptions options = slopeOptions(Device::Auto);
+    options.grid = orv::render::RenderGrid::square(24, -1.5, 0.25, 3.0);
+    const SlopeRender plain = renderSlope(orvtest::signatureDocument(), options, "plain.f32");
+    ASSERT_TRUE(plain.succeeded) << plain.messages;
+    options.parameters = {{"gain", {0.25f}}, {"offset", {0.5f, -1.5f}}};
+    const SlopeRender given = renderSlope(orvtest::signatureDocument(), options, "given.f32");
+    ASSERT_TRUE(given.succeeded) << given.messages;
+    options.parameters.clear();
+    const SlopeRender constants =
+        renderSlope(orvtest::signatureDocument("0.25", "[0.5, -1.5]"), options, "constants.f32");
+    ASSERT_TRUE(constants.succeeded) << constants.messages;
+    ASSERT_EQ(given.file.size(), 24u * 24u * 4u);
+    EXPECT_EQ(given.file, constants.file);
+    EXPECT_NE(given.file, plain.file);
+
+    options.parameters = {{"lacunarity", {3.0f}}};
+    const SlopeRender unknown = renderSlope(orvtest::signatureDocument(), options, "unknown.f32");
+    EXPECT_FALSE(unknown.succeeded);
+    EXPECT_NE(unknown.messages.find("has no input \"lacunarity\" to set with --param"), std::string::npos)
+        << unknown.messages;
+    EXPECT_TRUE(unknown.file.empty());
 }
 
 TEST(SlopeRendering, HeldInputsAreWarnedOf)

@@ -1,7 +1,8 @@
 // The spirv target's modules pass spirv-val, and the msl target's kernels are
 // made from them: every example and test document, a document per built-in
-// and generated documents, in both emissions; what a compute shader takes no
-// part of is refused; the command writes the binary to a file or a pipe only.
+// and generated documents, in both emissions, with and without the gradient;
+// what a compute shader takes no part of is refused; the command writes the
+// binary to a file or a pipe only.
 
 #include "model/builtintype.h"
 #include "msl/crosscompiler.h"
@@ -29,12 +30,14 @@ using namespace orv;
 using orvtest::RunResult;
 using orvtest::runOrv;
 
-CompileOptions optionsFor(ShaderTarget target, Emission emission = Emission::Inline, const std::string& prefix = "")
+CompileOptions optionsFor(ShaderTarget target, Emission emission = Emission::Inline, const std::string& prefix = "",
+                          bool gradient = false)
 {
     CompileOptions options;
     options.target = target;
     options.emit = emission;
     options.prefix = prefix;
+    options.gradient = gradient;
     return options;
 }
 
@@ -47,25 +50,29 @@ protected:
     }
 
     /// Adds the module of `text` for each emission, and checks that its
-    /// Metal kernel is made, the same twice; whether it compiled.
-    bool add(const std::string& label, const std::string& text, const std::string& prefix = "")
+    /// Metal kernel is made, the same twice, with the gradients' buffer if
+    /// `gradient` asks for it; whether it compiled.
+    bool add(const std::string& label, const std::string& text, const std::string& prefix = "",
+             bool gradient = false)
     {
         bool compiled = true;
         for (const Emission emission : {Emission::Inline, Emission::Functions}) {
-            const std::string name = label + (emission == Emission::Inline ? " inline" : " functions");
-            const CompileResult result = compile(text, optionsFor(ShaderTarget::spirv(), emission, prefix));
+            const std::string name =
+                label + (emission == Emission::Inline ? " inline" : " functions") + (gradient ? " gradient" : "");
+            const CompileResult result = compile(text, optionsFor(ShaderTarget::spirv(), emission, prefix, gradient));
             if (!result.shader) {
                 compiled = false;
                 continue;
             }
             m_modules.push_back(*result.shader);
             m_labels.push_back(name);
-            const CompileResult metal = compile(text, optionsFor(ShaderTarget::msl(), emission, prefix));
+            const CompileOptions metalOptions = optionsFor(ShaderTarget::msl(), emission, prefix, gradient);
+            const CompileResult metal = compile(text, metalOptions);
             EXPECT_TRUE(metal.shader) << name;
             if (metal.shader) {
                 EXPECT_NE(metal.shader->find("kernel void main0("), std::string::npos) << name;
-                EXPECT_EQ(metal.shader, compile(text, optionsFor(ShaderTarget::msl(), emission, prefix)).shader)
-                    << name;
+                EXPECT_EQ(metal.shader->find("orv_gradients [[buffer(2)]]") != std::string::npos, gradient) << name;
+                EXPECT_EQ(metal.shader, compile(text, metalOptions).shader) << name;
             }
         }
         return compiled;
@@ -98,8 +105,10 @@ TEST_F(SpirvModules, ExamplesAndTestDocuments)
             continue;
         const std::string text = orvtest::readText(document.documentPath());
         documents += add(document.name, text) ? 1 : 0;
+        EXPECT_TRUE(add(document.name, text, "", true)) << document.name;
         if (document.directory == ORV_EXAMPLES) {
             EXPECT_TRUE(add(document.name + " prefixed", text, "terrain_")) << document.name;
+            EXPECT_TRUE(add(document.name + " prefixed", text, "terrain_", true)) << document.name;
         }
     }
     EXPECT_GE(documents, 10u);
@@ -108,8 +117,10 @@ TEST_F(SpirvModules, ExamplesAndTestDocuments)
 
 TEST_F(SpirvModules, EveryBuiltin)
 {
-    for (const BuiltinDefinition& builtin : getBuiltinDefinitions())
+    for (const BuiltinDefinition& builtin : getBuiltinDefinitions()) {
         EXPECT_TRUE(add(builtin.name, orvtest::documentUsing(builtin))) << builtin.name;
+        EXPECT_TRUE(add(builtin.name, orvtest::documentUsing(builtin), "", true)) << builtin.name;
+    }
     expectAllValid();
 }
 
@@ -120,11 +131,15 @@ TEST_F(SpirvModules, GeneratedDocuments)
         orvtest::DocumentGenerator generator(seed);
         for (int index = 0; index < 150; ++index) {
             const std::string text = generator.generate();
+            const std::string label = "seed " + std::to_string(seed) + " #" + std::to_string(index);
             const bool glsl = bool(compile(text, optionsFor(glsl::Target::Glsl450)).shader);
             // Whatever GLSL 4.50 compiles, the compute shader compiles too.
-            const bool spirv = add("seed " + std::to_string(seed) + " #" + std::to_string(index), text);
+            const bool spirv = add(label, text);
             EXPECT_EQ(spirv, glsl) << text;
             compiled += spirv ? 1 : 0;
+            const bool glslGradient =
+                bool(compile(text, optionsFor(glsl::Target::Glsl450, Emission::Inline, "", true)).shader);
+            EXPECT_EQ(add(label, text, "", true), glslGradient) << text;
         }
     }
     EXPECT_GE(compiled, 50u);
@@ -172,6 +187,24 @@ TEST(ComputeShaderTargets, RefuseWhatTheComputeShaderHasNoPartOf)
         EXPECT_EQ(alone.diagnostics[0].text, "Error: The " + std::string(target.getName()) +
                                                  " target has no noise library of its own: its compute shader "
                                                  "holds it\n");
+    }
+}
+
+TEST(ComputeShaderTargets, TheGradientsBufferTakesItsNamesOnlyWithTheGradient)
+{
+    for (const ShaderTarget target : {ShaderTarget::spirv(), ShaderTarget::msl()}) {
+        for (const char* name : {"orv_gradients", "orv_Gradients"}) {
+            CompileOptions options = optionsFor(target);
+            options.functionName = name;
+            EXPECT_TRUE(compile(kDocument, options).shader) << name;
+            options.gradient = true;
+            const CompileResult result = compile(kDocument, options);
+            EXPECT_FALSE(result.shader) << name;
+            ASSERT_FALSE(result.diagnostics.empty()) << name;
+            EXPECT_EQ(result.diagnostics.back().text,
+                      "Error: The " + std::string(target.getName()) + " target's compute entry point defines \"" +
+                          name + "\", which the shader defines too; choose another name\n");
+        }
     }
 }
 
@@ -281,6 +314,27 @@ TEST(ComputeShaderCommand, DescribeGivesTheInterface)
         << json.out;
     const RunResult glsl = runOrv({"--describe", document});
     EXPECT_EQ(glsl.out.find("compute shader"), std::string::npos);
+    EXPECT_EQ(json.out.find("gradient"), std::string::npos) << json.out;
+
+    // With the gradient: the gradients' buffer, and the one function called.
+    const RunResult gradientText = runOrv({"--target", "msl", "--gradient", "--describe", document});
+    ASSERT_EQ(gradientText.status, 0) << gradientText.err;
+    EXPECT_EQ(gradientText.out.rfind(spirv::describeInterface(spirv::Outputs::HeightsAndGradients), 0), 0u)
+        << gradientText.out;
+    EXPECT_NE(gradientText.out.find("binding 1: vec2 gradient[]"), std::string::npos) << gradientText.out;
+    EXPECT_NE(gradientText.out.find(", the gradients at [[buffer(2)]]\ncalls:\n"
+                                    "void landscape_gradient(in vec2 pos_orv_id_0, out float height, out vec2 "
+                                    "gradient)\n  pos_orv_id_0 defaults"),
+              std::string::npos)
+        << gradientText.out;
+    const RunResult gradientJson = runOrv({"--target", "spirv", "--gradient", "--describe", "--json", document});
+    ASSERT_EQ(gradientJson.status, 0) << gradientJson.err;
+    EXPECT_NE(gradientJson.out.find(R"("gradients": {"set": 0, "binding": 1, "type": "vec2[]")"), std::string::npos)
+        << gradientJson.out;
+    EXPECT_NE(gradientJson.out.find(R"("heightBuffer": 1, "gradientBuffer": 2})"), std::string::npos)
+        << gradientJson.out;
+    EXPECT_NE(gradientJson.out.find(R"("gradientName": "landscape_gradient")"), std::string::npos)
+        << gradientJson.out;
 }
 
 } // namespace

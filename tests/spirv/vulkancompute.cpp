@@ -5,6 +5,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cstring>
+#include <utility>
 
 namespace orvtest {
 
@@ -36,8 +37,8 @@ std::string describe(const char* step, VkResult result)
 // What one run creates, destroyed in reverse whatever step failed.
 struct RunObjects {
     VkDevice device;
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
+    std::vector<VkBuffer> buffers;
+    std::vector<VkDeviceMemory> memories;
     VkShaderModule module = VK_NULL_HANDLE;
     VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
@@ -54,8 +55,10 @@ struct RunObjects {
         vkDestroyPipelineLayout(device, pipelineLayout, nullptr);
         vkDestroyDescriptorSetLayout(device, setLayout, nullptr);
         vkDestroyShaderModule(device, module, nullptr);
-        vkDestroyBuffer(device, buffer, nullptr);
-        vkFreeMemory(device, memory, nullptr);
+        for (const VkBuffer buffer : buffers)
+            vkDestroyBuffer(device, buffer, nullptr);
+        for (const VkDeviceMemory memory : memories)
+            vkFreeMemory(device, memory, nullptr);
     }
 };
 
@@ -135,9 +138,28 @@ VulkanCompute::~VulkanCompute() = default;
 std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, const ComputeGrid& grid,
                                       std::string& error)
 {
+    std::vector<Output> outputs{{interface::kHeightBinding, 1, {}}};
+    if (!dispatch(words, grid, outputs, error))
+        return {};
+    return std::move(outputs[0].values);
+}
+
+HeightsAndGradients VulkanCompute::runWithGradients(const std::vector<std::uint32_t>& words,
+                                                    const ComputeGrid& grid, std::string& error)
+{
+    static_assert(interface::kGradientSet == interface::kHeightSet, "one descriptor set holds both buffers");
+    std::vector<Output> outputs{{interface::kHeightBinding, 1, {}}, {interface::kGradientBinding, 2, {}}};
+    if (!dispatch(words, grid, outputs, error))
+        return {};
+    return {std::move(outputs[0].values), std::move(outputs[1].values)};
+}
+
+bool VulkanCompute::dispatch(const std::vector<std::uint32_t>& words, const ComputeGrid& grid,
+                             std::vector<Output>& outputs, std::string& error)
+{
     const Handles& handles = *m_handles;
     RunObjects objects(handles.device);
-    const VkDeviceSize bytes = VkDeviceSize(grid.columns) * grid.rows * sizeof(float);
+    const VkDeviceSize samples = VkDeviceSize(grid.columns) * grid.rows;
     VkResult result;
     const auto failed = [&error, &result](const char* step) {
         if (result == VK_SUCCESS)
@@ -146,41 +168,45 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
         return true;
     };
 
-    VkBufferCreateInfo bufferInfo{};
-    bufferInfo.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    bufferInfo.size = bytes;
-    bufferInfo.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
-    bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    result = vkCreateBuffer(handles.device, &bufferInfo, nullptr, &objects.buffer);
-    if (failed("vkCreateBuffer"))
-        return {};
-    VkMemoryRequirements requirements;
-    vkGetBufferMemoryRequirements(handles.device, objects.buffer, &requirements);
     VkPhysicalDeviceMemoryProperties memoryProperties;
     vkGetPhysicalDeviceMemoryProperties(handles.physicalDevice, &memoryProperties);
     const VkMemoryPropertyFlags wanted = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    std::uint32_t memoryType = memoryProperties.memoryTypeCount;
-    for (std::uint32_t type = 0; type < memoryProperties.memoryTypeCount; ++type) {
-        if ((requirements.memoryTypeBits & (1u << type)) &&
-            (memoryProperties.memoryTypes[type].propertyFlags & wanted) == wanted) {
-            memoryType = type;
-            break;
+    for (const Output& output : outputs) {
+        VkBufferCreateInfo bufferInfo{};
+        bufferInfo.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        bufferInfo.size = samples * output.components * sizeof(float);
+        bufferInfo.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+        bufferInfo.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+        objects.buffers.push_back(VK_NULL_HANDLE);
+        result = vkCreateBuffer(handles.device, &bufferInfo, nullptr, &objects.buffers.back());
+        if (failed("vkCreateBuffer"))
+            return false;
+        VkMemoryRequirements requirements;
+        vkGetBufferMemoryRequirements(handles.device, objects.buffers.back(), &requirements);
+        std::uint32_t memoryType = memoryProperties.memoryTypeCount;
+        for (std::uint32_t type = 0; type < memoryProperties.memoryTypeCount; ++type) {
+            if ((requirements.memoryTypeBits & (1u << type)) &&
+                (memoryProperties.memoryTypes[type].propertyFlags & wanted) == wanted) {
+                memoryType = type;
+                break;
+            }
         }
+        if (memoryType == memoryProperties.memoryTypeCount) {
+            error = "no host-visible coherent memory";
+            return false;
+        }
+        VkMemoryAllocateInfo allocation{};
+        allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocation.allocationSize = requirements.size;
+        allocation.memoryTypeIndex = memoryType;
+        objects.memories.push_back(VK_NULL_HANDLE);
+        result = vkAllocateMemory(handles.device, &allocation, nullptr, &objects.memories.back());
+        if (failed("vkAllocateMemory"))
+            return false;
+        result = vkBindBufferMemory(handles.device, objects.buffers.back(), objects.memories.back(), 0);
+        if (failed("vkBindBufferMemory"))
+            return false;
     }
-    if (memoryType == memoryProperties.memoryTypeCount) {
-        error = "no host-visible coherent memory";
-        return {};
-    }
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = memoryType;
-    result = vkAllocateMemory(handles.device, &allocation, nullptr, &objects.memory);
-    if (failed("vkAllocateMemory"))
-        return {};
-    result = vkBindBufferMemory(handles.device, objects.buffer, objects.memory, 0);
-    if (failed("vkBindBufferMemory"))
-        return {};
 
     VkShaderModuleCreateInfo moduleInfo{};
     moduleInfo.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
@@ -188,20 +214,23 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     moduleInfo.pCode = words.data();
     result = vkCreateShaderModule(handles.device, &moduleInfo, nullptr, &objects.module);
     if (failed("vkCreateShaderModule"))
-        return {};
+        return false;
 
-    VkDescriptorSetLayoutBinding binding{};
-    binding.binding = interface::kHeightBinding;
-    binding.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-    binding.descriptorCount = 1;
-    binding.stageFlags = VK_SHADER_STAGE_COMPUTE_BIT;
+    std::vector<VkDescriptorSetLayoutBinding> bindings(outputs.size());
+    for (std::size_t index = 0; index < outputs.size(); ++index) {
+        bindings[index].binding = outputs[index].binding;
+        bindings[index].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        bindings[index].descriptorCount = 1;
+        bindings[index].stageFlags = VK_SHADER_STAGE_COMPUTE_BIT;
+    }
+    const auto bindingCount = static_cast<std::uint32_t>(bindings.size());
     VkDescriptorSetLayoutCreateInfo setLayoutInfo{};
     setLayoutInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
-    setLayoutInfo.bindingCount = 1;
-    setLayoutInfo.pBindings = &binding;
+    setLayoutInfo.bindingCount = bindingCount;
+    setLayoutInfo.pBindings = bindings.data();
     result = vkCreateDescriptorSetLayout(handles.device, &setLayoutInfo, nullptr, &objects.setLayout);
     if (failed("vkCreateDescriptorSetLayout"))
-        return {};
+        return false;
     VkPushConstantRange range{};
     range.stageFlags = VK_SHADER_STAGE_COMPUTE_BIT;
     range.size = interface::kPushConstantSize;
@@ -213,7 +242,7 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     pipelineLayoutInfo.pPushConstantRanges = &range;
     result = vkCreatePipelineLayout(handles.device, &pipelineLayoutInfo, nullptr, &objects.pipelineLayout);
     if (failed("vkCreatePipelineLayout"))
-        return {};
+        return false;
     VkComputePipelineCreateInfo pipelineInfo{};
     pipelineInfo.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
     pipelineInfo.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
@@ -223,9 +252,9 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     pipelineInfo.layout = objects.pipelineLayout;
     result = vkCreateComputePipelines(handles.device, VK_NULL_HANDLE, 1, &pipelineInfo, nullptr, &objects.pipeline);
     if (failed("vkCreateComputePipelines"))
-        return {};
+        return false;
 
-    VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1};
+    VkDescriptorPoolSize poolSize{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, bindingCount};
     VkDescriptorPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO;
     poolInfo.maxSets = 1;
@@ -233,7 +262,7 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     poolInfo.pPoolSizes = &poolSize;
     result = vkCreateDescriptorPool(handles.device, &poolInfo, nullptr, &objects.pool);
     if (failed("vkCreateDescriptorPool"))
-        return {};
+        return false;
     VkDescriptorSetAllocateInfo setInfo{};
     setInfo.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
     setInfo.descriptorPool = objects.pool;
@@ -242,23 +271,26 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     VkDescriptorSet set;
     result = vkAllocateDescriptorSets(handles.device, &setInfo, &set);
     if (failed("vkAllocateDescriptorSets"))
-        return {};
-    VkDescriptorBufferInfo bufferDescriptor{objects.buffer, 0, bytes};
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = set;
-    write.dstBinding = interface::kHeightBinding;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-    write.pBufferInfo = &bufferDescriptor;
-    vkUpdateDescriptorSets(handles.device, 1, &write, 0, nullptr);
+        return false;
+    std::vector<VkDescriptorBufferInfo> bufferDescriptors(outputs.size());
+    std::vector<VkWriteDescriptorSet> writes(outputs.size());
+    for (std::size_t index = 0; index < outputs.size(); ++index) {
+        bufferDescriptors[index] = {objects.buffers[index], 0, VK_WHOLE_SIZE};
+        writes[index].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+        writes[index].dstSet = set;
+        writes[index].dstBinding = outputs[index].binding;
+        writes[index].descriptorCount = 1;
+        writes[index].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        writes[index].pBufferInfo = &bufferDescriptors[index];
+    }
+    vkUpdateDescriptorSets(handles.device, bindingCount, writes.data(), 0, nullptr);
 
     VkCommandPoolCreateInfo commandPoolInfo{};
     commandPoolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     commandPoolInfo.queueFamilyIndex = handles.queueFamily;
     result = vkCreateCommandPool(handles.device, &commandPoolInfo, nullptr, &objects.commandPool);
     if (failed("vkCreateCommandPool"))
-        return {};
+        return false;
     VkCommandBufferAllocateInfo commandInfo{};
     commandInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
     commandInfo.commandPool = objects.commandPool;
@@ -267,7 +299,7 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     VkCommandBuffer commands;
     result = vkAllocateCommandBuffers(handles.device, &commandInfo, &commands);
     if (failed("vkAllocateCommandBuffers"))
-        return {};
+        return false;
     VkCommandBufferBeginInfo begin{};
     begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -296,18 +328,22 @@ std::vector<float> VulkanCompute::run(const std::vector<std::uint32_t>& words, c
     submit.pCommandBuffers = &commands;
     result = vkQueueSubmit(handles.queue, 1, &submit, VK_NULL_HANDLE);
     if (failed("vkQueueSubmit"))
-        return {};
+        return false;
     result = vkQueueWaitIdle(handles.queue);
     if (failed("vkQueueWaitIdle"))
-        return {};
-    void* mapped = nullptr;
-    result = vkMapMemory(handles.device, objects.memory, 0, bytes, 0, &mapped);
-    if (failed("vkMapMemory"))
-        return {};
-    std::vector<float> heights(std::size_t(grid.columns) * grid.rows);
-    std::memcpy(heights.data(), mapped, heights.size() * sizeof(float));
-    vkUnmapMemory(handles.device, objects.memory);
-    return heights;
+        return false;
+    for (std::size_t index = 0; index < outputs.size(); ++index) {
+        Output& output = outputs[index];
+        output.values.resize(samples * output.components);
+        const VkDeviceSize bytes = output.values.size() * sizeof(float);
+        void* mapped = nullptr;
+        result = vkMapMemory(handles.device, objects.memories[index], 0, bytes, 0, &mapped);
+        if (failed("vkMapMemory"))
+            return false;
+        std::memcpy(output.values.data(), mapped, bytes);
+        vkUnmapMemory(handles.device, objects.memories[index]);
+    }
+    return true;
 }
 
 } // namespace orvtest

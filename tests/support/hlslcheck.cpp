@@ -10,11 +10,15 @@ namespace orvtest {
 namespace {
 
 // The position comes in as the fragment's only input, the height goes out as
-// the first component of its colour.
+// the first component of its colour (with the gradient call, the gradient as
+// the next two).
 std::string withEntryPoint(const ShaderUnderTest& shader)
 {
-    return shader.text + "\nfloat4 main(float2 position : TEXCOORD0) : SV_Target {\n  float height;\n  " +
-           shader.functionName + "(position, height);\n  return float4(height, 0, 0, 1);\n}\n";
+    const std::string call = shader.call.empty()
+                                 ? shader.functionName + "(position, height);\n  return float4(height, 0, 0, 1);"
+                                 : shader.call;
+    return shader.text + "\nfloat4 main(float2 position : TEXCOORD0) : SV_Target {\n  float height;\n  " + call +
+           "\n}\n";
 }
 
 // runForEach gives the HLSL file as the last argument, "$0" of the script;
@@ -43,11 +47,19 @@ std::vector<ShaderVerdict> validateHlslShaders(const std::vector<ShaderUnderTest
     return verdicts;
 }
 
-std::string translateHlslToGlsl(const std::string& shaderText, const std::string& functionName, std::string& log)
+std::string callGradientOf(const std::string& functionName)
+{
+    return "float2 gradient;\n  " + functionName +
+           "_gradient(position, height, gradient);\n  return float4(height, gradient, 1);";
+}
+
+std::string translateHlslToGlsl(const std::string& shaderText, const std::string& functionName, std::string& log,
+                                bool gradient)
 {
     const TempDirectory directory;
     const std::string hlsl = directory.path() + "/shader.hlsl";
-    std::ofstream(hlsl, std::ios::binary) << withEntryPoint({shaderText, functionName});
+    std::ofstream(hlsl, std::ios::binary)
+        << withEntryPoint({shaderText, functionName, gradient ? callGradientOf(functionName) : ""});
     const RunResult run = runShell("cd " + shellQuoted(directory.path()) +
                                    " && glslangValidator -D -V -S frag -e main -o shader.spv shader.hlsl"
                                    " && spirv-cross --version 330 --no-es --output shader.glsl shader.spv");
@@ -71,8 +83,14 @@ std::string translateHlslToGlsl(const std::string& shaderText, const std::string
         inputName = input[1];
     glsl = std::regex_replace(glsl, std::regex("\\b" + inputName + "\\b"), "hlslPosition");
     glsl = std::regex_replace(glsl, std::regex("void main\\(\\)"), "void hlslMain()");
-    return glsl + "\nvoid hlslHeight(in vec2 pos, out float height) {\n  hlslPosition = pos;\n  hlslMain();\n"
-                  "  height = _entryPointOutput.x;\n}\n";
+    glsl += "\nvoid hlslHeight(in vec2 pos, out float height) {\n  hlslPosition = pos;\n  hlslMain();\n"
+            "  height = _entryPointOutput.x;\n}\n";
+    if (gradient)
+        glsl += "void hlslGradientX(in vec2 pos, out float value) {\n  hlslPosition = pos;\n  hlslMain();\n"
+                "  value = _entryPointOutput.y;\n}\n"
+                "void hlslGradientY(in vec2 pos, out float value) {\n  hlslPosition = pos;\n  hlslMain();\n"
+                "  value = _entryPointOutput.z;\n}\n";
+    return glsl;
 }
 
 } // namespace orvtest

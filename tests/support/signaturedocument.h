@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace orvtest {
 
@@ -36,6 +38,28 @@ inline std::string signatureDocument(const std::string& gain = "", const std::st
    ]}
 ]}
 )";
+}
+
+// A type whose parameters feed the inputs that the gradient's rules hold (a
+// fractal's seed and octaves, terrace's steps) and shift the position, which
+// passes through a ridged fractal and a terrace. `values` replace
+// the inputs seed, octaves, steps and shift, in that order, by constants
+// (JSON texts); an empty one or none keeps the input.
+inline std::string parameterDocument(const std::vector<std::string>& values = {})
+{
+    const auto source = [&](std::size_t index, const char* input) {
+        return index < values.size() && !values[index].empty() ? values[index] : std::string("\"inputs.") + input + "\"";
+    };
+    return R"({"moduleTypes": [{"name": "shaped",
+        "inputs": [{"name": "pos", "type": "2f"}, {"name": "seed", "type": "1f"}, {"name": "octaves", "type": "1f"},
+                   {"name": "steps", "type": "1f"}, {"name": "shift", "type": "2f"}],
+        "outputs": [{"name": "height", "source": "t.result"}],
+        "modules": [
+          {"name": "moved", "type": "add2", "inputs": {"lhs": "inputs.pos", "rhs": )" + source(3, "shift") + R"(}},
+          {"name": "r", "type": "ridgedmultifractal", "inputs": {"pos": "moved.result", "seed": )" + source(0, "seed") +
+           R"(, "octaves": )" + source(1, "octaves") + R"(}},
+          {"name": "t", "type": "terrace", "inputs": {"value": "r.result", "steps": )" + source(2, "steps") +
+           R"(, "smoothness": 0.5}}]}]})";
 }
 
 } // namespace orvtest

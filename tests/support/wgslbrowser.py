@@ -4,10 +4,11 @@ one browser session, for the WGSL target's tests.
     python3 wgslbrowser.py JOBS.json RESULTS.json
 
 JOBS.json holds {"modules": [CODE, ...], "grids": [{"code": CODE,
-"origin": [X, Y], "spacing": S, "size": N}, ...]}. Every module is compiled
-and its error messages collected; every grid's code is run as a compute pass
-(its entry point "main" writes one height per invocation into binding 0, from
-the grid in binding 1) and the N x N heights, row after row, are read back.
+"origin": [X, Y], "spacing": S, "size": N, "values": V}, ...]}. Every module is
+compiled and its error messages collected; every grid's code is run as a
+compute pass (its entry point "main" writes V floats per invocation, a height
+and what goes with it, into binding 0, from the grid in binding 1) and the
+N x N points' floats, row after row, are read back.
 RESULTS.json gets {"modules": [[MESSAGE, ...], ...], "grids": [{"errors":
 [MESSAGE, ...], "heights": BASE64 of little-endian float32s}, ...]}.
 
@@ -45,7 +46,7 @@ const done = arguments[arguments.length - 1];
     if (errors.length) { grids.push({errors, heights: ""}); continue; }
     device.pushErrorScope("validation");
     const pipeline = device.createComputePipeline({layout: "auto", compute: {module, entryPoint: "main"}});
-    const bytes = grid.size * grid.size * 4;
+    const bytes = grid.size * grid.size * 4 * (grid.values || 1);
     const heights = device.createBuffer({size: bytes, usage: GPUBufferUsage.STORAGE | GPUBufferUsage.COPY_SRC});
     const readback = device.createBuffer({size: bytes, usage: GPUBufferUsage.MAP_READ | GPUBufferUsage.COPY_DST});
     const settings = new ArrayBuffer(32);

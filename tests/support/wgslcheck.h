@@ -14,10 +14,15 @@ struct WgslGrid {
     float originY = 0;
     float spacing = 1;
     unsigned size = 0;
+    /// Whether `functionName` is a gradient function, `functionName(vec2<f32>,
+    /// ptr<function, f32>, ptr<function, vec2<f32>>)`: each point then has its
+    /// height and gradient, three floats.
+    bool gradient = false;
 };
 
 /// What Chromium made of one shader: its compilation errors, and for a grid
-/// the heights it computed (none when it failed).
+/// the heights it computed (none when it failed), for a gradient grid each
+/// followed by its gradient's x and y.
 struct WgslOutcome {
     std::vector<std::string> errors;
     std::vector<float> heights;

@@ -1,0 +1,66 @@
+#include "codegen/gradientchecks.h"
+
+#include "codegen/derivatives.h"
+#include "codegen/functionports.h"
+#include "diagnostics.h"
+#include "model/graph.h"
+#include "model/module.h"
+#include "model/moduleinput.h"
+#include "model/moduleoutput.h"
+#include "model/moduletype.h"
+#include "printablename.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace orv {
+
+optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSignature,
+                                            const std::string& functionName, std::string_view nameInMessages,
+                                            bool (*isUsableMadeName)(std::string_view name))
+{
+    const std::string gradientName = getGradientFunctionName(functionName.empty() ? type.getName() : functionName);
+    if (!isUsableMadeName(gradientName))
+        return ShaderProblem{composeText("Error: The gradient function's name cannot be used as ", nameInMessages,
+                                         ": ", PrintableName{gradientName}, "\n"),
+                             &type};
+    if (fullSignature) {
+        for (const FunctionPort& port : listFunctionPorts(type, true)) {
+            if (port.name == kGradientParameter)
+                return ShaderProblem{composeText("Error: Port name \"", kGradientParameter, "\" of module type \"",
+                                                 PrintableName{type.getName()},
+                                                 "\" is the gradient function's own parameter\n"),
+                                     &type};
+        }
+    }
+    const auto unusablePort = [nameInMessages](const std::string& port, const ModuleType& owner) {
+        return ShaderProblem{composeText("Error: Port name \"", PrintableName{port}, "\" of module type \"",
+                                         PrintableName{owner.getName()}, "\" cannot be used as ", nameInMessages,
+                                         "\n"),
+                             &owner};
+    };
+    // Breadth first without recursion: types may nest many thousands deep.
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        const ModuleType& owner = *types[next];
+        for (const auto& input : owner.getInputs()) {
+            if (!isUsableMadeName(getDerivativeName(input->getName(), Axis::X)))
+                return unusablePort(input->getName(), owner);
+        }
+        for (const auto& output : owner.getOutputs()) {
+            if (!isUsableMadeName(getDerivativeName(output->getName(), Axis::X)))
+                return unusablePort(output->getName(), owner);
+        }
+        if (const Graph* graph = owner.getGraph()) {
+            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+                const ModuleType& used = graph->getModule(index)->getType();
+                if (used.isComposite() && seen.insert(&used).second)
+                    types.push_back(&used);
+            }
+        }
+    }
+    return nullopt;
+}
+
+} // namespace orv
