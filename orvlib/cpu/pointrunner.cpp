@@ -56,8 +56,8 @@ struct LaneResults {
 };
 
 // The lane loops stay functions of their own with restrict parameters, as
-// the block loops do, so that they vectorise; each runs `vectors` whole
-// vectors.
+// the block loops do, so that they vectorise; each runs `count` lanes, a
+// whole number of vectors.
 #define ORV_LANE_FUNCTION __attribute__((noinline))
 ORV_LANE_FUNCTION void valueLanes(const float* __restrict x, const float* __restrict y,
                                   const float* __restrict seed, float* __restrict value, std::size_t count)
