@@ -367,6 +367,8 @@ void ridgedGradient(const Octaves& o, const LaneResults& r, float* results)
     for (std::uint32_t k = 1; k < o.count; ++k) {
         running = running & (weight > 0.001f);
         running1 = running1 & (weight1 > 0.001f);
+        if (!(running | running1))
+            break;
         const std::uint32_t j = o.lane + k;
         const float frequency = o.frequency[k];
         const float exponent = o.exponent[k];
