@@ -7,6 +7,7 @@
 
 namespace orv::cpu {
 
+class PointProgram;
 class Program;
 
 /// The most points that one block holds.
@@ -19,11 +20,19 @@ constexpr std::size_t kBlockSize = 256;
 /// nothing but the scratch, so any number of threads may run blocks at once.
 using BlockRunner = void (*)(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
 
-/// A block runner built for one instruction set. Every runner computes the
-/// same bits: none fuses a multiply and an add but where the sum is exact.
+/// Runs every operation of `program` for one point, slot s at slots[s]: the
+/// caller has put the position into the position slots; afterwards the
+/// result slots hold the point's results, those of a block's point at the
+/// same position bit for bit. Reads and writes as a BlockRunner does.
+using PointRunner = void (*)(const PointProgram& program, float* slots);
+
+/// A block runner, and the point runner beside it, built for one
+/// instruction set. Every runner computes the same bits: none fuses a
+/// multiply and an add but where the sum is exact.
 struct BlockRunnerVariant {
     std::string instructionSet;
     BlockRunner runner;
+    PointRunner pointRunner;
 };
 
 /// The variants that this processor can run, the fastest first, "baseline"

@@ -4,19 +4,22 @@
 
 namespace orv::cpu {
 
-// One definition per build of blockrunner.cpp, each in the namespace of its
-// instruction set.
+// One definition per build of blockrunner.cpp and pointrunner.cpp, each in
+// the namespace of its instruction set.
 namespace baseline {
 void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
+void runPoint(const PointProgram& program, float* slots);
 }
 #ifdef ORV_CPU_AVX2
 namespace avx2 {
 void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
+void runPoint(const PointProgram& program, float* slots);
 }
 #endif
 #ifdef ORV_CPU_AVX512
 namespace avx512 {
 void runBlock(const Program& program, float* scratch, std::size_t pitch, std::size_t count);
+void runPoint(const PointProgram& program, float* slots);
 }
 #endif
 
@@ -27,13 +30,13 @@ const std::vector<BlockRunnerVariant>& getBlockRunners()
 #ifdef ORV_CPU_AVX512
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("fma"))
-            found.push_back({"avx512", &avx512::runBlock});
+            found.push_back({"avx512", &avx512::runBlock, &avx512::runPoint});
 #endif
 #ifdef ORV_CPU_AVX2
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            found.push_back({"avx2", &avx2::runBlock});
+            found.push_back({"avx2", &avx2::runBlock, &avx2::runPoint});
 #endif
-        found.push_back({"baseline", &baseline::runBlock});
+        found.push_back({"baseline", &baseline::runBlock, &baseline::runPoint});
         return found;
     }();
     return variants;

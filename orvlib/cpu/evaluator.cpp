@@ -2,6 +2,7 @@
 
 #include "cpu/blockrunner.h"
 #include "cpu/blockscheduler.h"
+#include "cpu/pointprogram.h"
 #include "cpu/program.h"
 #include "cpu/programcompiler.h"
 #include "model/inputlink.h"
@@ -19,7 +20,8 @@
 namespace orv::cpu {
 
 Evaluator::Evaluator(std::shared_ptr<const Program> program)
-    : m_program(std::move(program)), m_runner(&getDefaultBlockRunner())
+    : m_program(program), m_point(std::make_shared<const PointProgram>(std::move(program)))
+    , m_runner(&getDefaultBlockRunner())
 {
 }
 
@@ -75,6 +77,7 @@ optional<Evaluator> Evaluator::createWithGradients(const InputLink& position, co
     try {
         evaluator->m_gradient = std::make_shared<const Program>(
             compileGradientProgram(position, height, &evaluator->m_heldGradientInputs));
+        evaluator->m_gradientPoint = std::make_shared<const PointProgram>(evaluator->m_gradient);
     } catch (const CompileError& failure) {
         diagnostics.error(composeText("Error: ", PrintableName{failure.what()}, "\n"));
         return nullopt;
@@ -92,6 +95,7 @@ optional<Evaluator> Evaluator::createWithGradients(const std::vector<const Input
     try {
         evaluator->m_gradient = std::make_shared<const Program>(
             compileGradientProgram(*inputs[0], *outputs[0], &evaluator->m_heldGradientInputs));
+        evaluator->m_gradientPoint = std::make_shared<const PointProgram>(evaluator->m_gradient);
         // Parameters vary with nothing: the inputs held are the same as above.
         evaluator->m_fullGradient = std::make_shared<const Program>(compileGradientProgram(inputs, *outputs[0]));
     } catch (const CompileError& failure) {
@@ -203,25 +207,39 @@ void Evaluator::evaluateFull(std::size_t count, const std::vector<float>& inputs
                  });
 }
 
-float Evaluator::height(float x, float y) const
+namespace {
+
+// Runs `point` for the one position (x, y), its slots on the stack up to a
+// size (a program of more slots has at least as many operations, whose time
+// outweighs an allocation), and gives them to `read`.
+template <typename Read>
+void runOnePoint(const PointProgram& point, PointRunner runner, float x, float y, const Read& read)
 {
-    const Program& program = *m_program;
-    const Operand result = program.getHeight();
-    if (result.isConstant)
-        return program.getConstants()[result.index];
-    // One point: every slot one float wide.
-    constexpr std::size_t kLocalSlots = 64;
+    constexpr std::size_t kLocalSlots = 256;
     float local[kLocalSlots];
     std::vector<float> allocated;
-    float* scratch = local;
-    if (program.getSlotCount() > kLocalSlots) {
-        allocated.resize(program.getSlotCount());
-        scratch = allocated.data();
+    float* slots = local;
+    if (point.getSlotCount() > kLocalSlots) {
+        allocated.resize(point.getSlotCount());
+        slots = allocated.data();
     }
-    scratch[program.getPositionXSlot()] = x;
-    scratch[program.getPositionYSlot()] = y;
-    m_runner->runner(program, scratch, 1, 1);
-    return scratch[result.index];
+    slots[point.getPositionXSlot()] = x;
+    slots[point.getPositionYSlot()] = y;
+    runner(point, slots);
+    read(static_cast<const float*>(slots));
+}
+
+} // namespace
+
+float Evaluator::height(float x, float y) const
+{
+    const PointProgram& point = *m_point;
+    const Operand result = point.getResults()[0];
+    if (result.isConstant)
+        return point.getConstants()[result.index];
+    float height = 0.0f;
+    runOnePoint(point, m_runner->pointRunner, x, y, [&](const float* slots) { height = slots[result.index]; });
+    return height;
 }
 
 template <typename Fill>
@@ -293,10 +311,18 @@ void Evaluator::evaluateGradients(std::size_t count, const Parameters& parameter
 
 float Evaluator::heightGradient(float x, float y, float* gradient) const
 {
-    float height = 0.0f;
-    const Position position{x, y};
-    heightGradients(&position, 1, &height, gradient);
-    return height;
+    requireGradients();
+    const PointProgram& point = *m_gradientPoint;
+    const std::vector<Operand>& results = point.getResults();
+    float values[3];
+    runOnePoint(point, m_runner->pointRunner, x, y, [&](const float* slots) {
+        // Results 0, 1, 2: the height, d/dx, d/dy; each a slot or a constant.
+        for (std::size_t k = 0; k < 3; ++k)
+            values[k] = results[k].isConstant ? point.getConstants()[results[k].index] : slots[results[k].index];
+    });
+    gradient[0] = values[1];
+    gradient[1] = values[2];
+    return values[0];
 }
 
 void Evaluator::heightGradients(const Position* positions, std::size_t count, float* heights, float* gradients,

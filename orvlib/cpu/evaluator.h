@@ -19,6 +19,7 @@ class OutputLink;
 
 namespace orv::cpu {
 
+class PointProgram;
 class Program;
 struct BlockRunnerVariant;
 
@@ -217,7 +218,9 @@ public:
     const std::vector<std::string>& getHeldGradientInputs() const { return m_heldGradientInputs; }
 
     /// The height at one point, and its gradient into gradient[0] (d/dx) and
-    /// gradient[1] (d/dy). Throws std::logic_error without hasGradients().
+    /// gradient[1] (d/dy): heightGradients' numbers, bit for bit, computed as
+    /// height(x, y) computes the height. Throws std::logic_error without
+    /// hasGradients().
     float heightGradient(float x, float y, float* gradient) const;
     /// The heights of `count` positions into `heights` (null for none) and
     /// their gradients into `gradients`, 2 floats per point, x then y. The
@@ -262,7 +265,11 @@ public:
     void evaluateGrid(const Grid& grid, const Parameters& parameters, const std::vector<OutputTarget>& targets,
                       unsigned threads = 1) const;
 
-    /// The height at one point.
+    /// The height at one point: that of heights() and heightGrid() at the
+    /// same position, bit for bit. Made for many single calls (a collision
+    /// query): nothing is set up or allocated per call, the fractals' octaves
+    /// run side by side in the lanes of a vector, and the program's per-octave
+    /// constants are computed once, when the evaluator is made.
     float height(float x, float y) const;
 
     /// The heights of `count` positions into `out`. `threads` 0 takes one
@@ -334,12 +341,15 @@ private:
                   unsigned threads, const Fill& fill) const;
 
     std::shared_ptr<const Program> m_program;
+    // m_program prepared for height(x, y).
+    std::shared_ptr<const PointProgram> m_point;
     // One of getBlockRunners(), which live as long as the process.
     const BlockRunnerVariant* m_runner;
     // Null for an evaluator of two links.
     std::shared_ptr<const Program> m_full;
     // The height and its derivatives; null but for createWithGradients.
     std::shared_ptr<const Program> m_gradient;
+    std::shared_ptr<const PointProgram> m_gradientPoint;
     // The same with the parameters inputs; null but for the full signature's createWithGradients.
     std::shared_ptr<const Program> m_fullGradient;
     std::vector<std::string> m_heldGradientInputs;
