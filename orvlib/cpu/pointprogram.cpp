@@ -4,6 +4,7 @@
 #include "cpu/noise.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace orv::cpu {
@@ -179,8 +180,9 @@ void PointProgram::groupLanes()
             amplitude *= gainOrH;
         }
     }
-    for (LaneGroup& group : m_groups)
+    for (LaneGroup& group : m_groups) {
         shareGroupPositions(group);
+    }
 }
 
 void PointProgram::shareGroupPositions(LaneGroup& group) const
@@ -207,6 +209,16 @@ void PointProgram::shareGroupPositions(LaneGroup& group) const
         }
         if (lanes.octaves > 0 && takesFirstOctaveUnscaled(operation.code))
             group.laneUnscaled[lanes.firstLane] = 1.0f;
+    }
+    group.integerSeeds = true;
+    for (std::uint32_t j = 0; j < group.lanes; ++j) {
+        const float seed = group.laneSeeds[j];
+        group.integerSeeds = group.integerSeeds && glsl::floor(seed) == seed &&
+                             std::fabs(seed) <= detail::kIntegerHashSeedLimit;
+        const float factor = group.laneUnscaled[j] != 0.0f ? 1.0f : std::fabs(group.laneFrequencies[j]);
+        group.largestFrequency = std::isnan(factor) || factor > group.largestFrequency ? factor : group.largestFrequency;
+        if (std::isnan(group.largestFrequency))
+            break;
     }
 }
 
