@@ -291,22 +291,17 @@ float ridged(const Octaves& o, const float* value)
     float signal = s;
     float out = s;
     float weight = 1.0f;
-    // As the block loops run it: every octave computed, kept while the
-    // point is in its loop, which ends for good the first time its weight is
-    // 0.001 or less; no branch for the processor to guess.
-    bool running = true;
-    for (std::uint32_t k = 1; k < o.count; ++k) {
-        running = running & (weight > 0.001f);
+    // The loop ends for good the first time the weight is 0.001 or less.
+    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
         float w = glsl::clamp(signal * gain, 0.0f, 1.0f);
         s = std::fabs(value[o.lane + k]);
         s = offset - s;
         s *= s;
         s *= w;
-        const float sum = out + s * o.exponent[k];
+        out = out + s * o.exponent[k];
         w *= s;
-        out = running ? sum : out;
-        signal = running ? s : signal;
-        weight = running ? w : weight;
+        signal = s;
+        weight = w;
     }
     return out;
 }
@@ -491,7 +486,7 @@ void erodedGradient(const Octaves& o, const LaneResults& r, float* results)
 }
 
 // What an operation of a value group gives from its octaves' noises.
-float combineValues(OpCode code, const Octaves& o, const float* value)
+ORV_CPU_INLINE float combineValues(OpCode code, const Octaves& o, const float* value)
 {
     switch (code) {
     case OpCode::Noise:
@@ -671,8 +666,11 @@ void runSharedValueGroup(const PointProgram& point, const LaneGroup& group, floa
                                             (group.lanes + kLaneWidth - 1) / kLaneWidth * kLaneWidth);
     for (const LaneOperation& lanes : group.operations) {
         const Operation& operation = point.getOperations()[lanes.operation];
+        // The sums of octaves take no argument beyond the lanes'.
+        const bool sum = operation.code == OpCode::Fbm || operation.code == OpCode::Billow ||
+                         operation.code == OpCode::Turbulence || operation.code == OpCode::Noise;
         float arguments[kMaxArguments];
-        for (std::size_t a = 0; a < operation.argumentCount; ++a)
+        for (std::size_t a = 0; !sum && a < operation.argumentCount; ++a)
             arguments[a] = read(operation.arguments[a], constants, slots);
         const Octaves octaves{arguments,
                               lanes.octaves,
