@@ -245,7 +245,9 @@ ORV_LOOP_FUNCTION bool areSmallIntegers(const float* __restrict seeds, std::size
 // operations per point, three permutations deep, and the core overlaps too
 // few of them to keep its units busy; the short loops' iterations it
 // overlaps well. The hashes take the fused integer arithmetic where the
-// block's coordinates (at the frequency) and seeds allow it.
+// block's coordinates (at the frequency) and seeds allow it. The gradients
+// and erodedfbm2d take their derivatives' parts from the last loop, in the
+// same passes.
 class SimplexBlock {
 public:
     SimplexBlock(const float* px, const float* py, const float* pseed, std::size_t count)
