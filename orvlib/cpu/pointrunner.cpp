@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 
@@ -131,16 +130,6 @@ ORV_CPU_INLINE float laneNoise(float vx, float vy, float seed)
     return detail::simplex2dCellValue(detail::seedSimplexCell<integerCells && integerSeeds>(cell, seed));
 }
 
-// snoiseGradient the same way.
-template <bool integerCells, bool integerSeeds>
-ORV_CPU_INLINE float laneNoiseGradient(float vx, float vy, float seed, float* derivative, float* portable)
-{
-    detail::SimplexLattice lattice;
-    const detail::SimplexCell cell = detail::simplex2dCell<integerCells>(vx, vy, &lattice);
-    return detail::simplex2dCellValue(detail::seedSimplexCell<integerCells && integerSeeds>(cell, seed), &lattice,
-                                      nullptr, derivative, nullptr, portable);
-}
-
 template <bool integerCells, bool integerSeeds>
 ORV_LANE_FUNCTION void sharedValueLanes(float x, float y, const float* __restrict frequency,
                                         const float* __restrict unscaled, const float* __restrict seed,
@@ -165,7 +154,6 @@ ORV_LANE_FUNCTION void sharedSlopeLanes(float x, float y, const float* __restric
     }
 }
 
-template <bool integerCells, bool integerSeeds>
 ORV_LANE_FUNCTION void sharedGradientLanes(float x, float y, const float* __restrict frequency,
                                            const float* __restrict unscaled, const float* __restrict seed,
                                            float* __restrict value, float* __restrict dx, float* __restrict dy,
@@ -173,9 +161,8 @@ ORV_LANE_FUNCTION void sharedGradientLanes(float x, float y, const float* __rest
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        value[j] = laneNoiseGradient<integerCells, integerSeeds>(lanePosition(x, unscaled[j], frequency[j]),
-                                                                 lanePosition(y, unscaled[j], frequency[j]),
-                                                                 seed[j], d, portable + j);
+        value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d, portable + j);
         dx[j] = d[0];
         dy[j] = d[1];
     }
@@ -220,7 +207,6 @@ narrowValueLanes(float x, float y, const float* __restrict frequency, const floa
                                                          lanePosition(y, unscaled[j], frequency[j]), seed[j]);
 }
 
-template <bool integerCells, bool integerSeeds>
 __attribute__((noinline, target("prefer-vector-width=256"))) void
 narrowGradientLanes(float x, float y, const float* __restrict frequency, const float* __restrict unscaled,
                     const float* __restrict seed, float* __restrict value, float* __restrict dx,
@@ -228,9 +214,8 @@ narrowGradientLanes(float x, float y, const float* __restrict frequency, const f
 {
     for (std::size_t j = 0; j < count; ++j) {
         float d[2];
-        value[j] = laneNoiseGradient<integerCells, integerSeeds>(lanePosition(x, unscaled[j], frequency[j]),
-                                                                 lanePosition(y, unscaled[j], frequency[j]),
-                                                                 seed[j], d, portable + j);
+        value[j] = snoiseGradient(lanePosition(x, unscaled[j], frequency[j]),
+                                  lanePosition(y, unscaled[j], frequency[j]), seed[j], d, portable + j);
         dx[j] = d[0];
         dy[j] = d[1];
     }
@@ -566,27 +551,6 @@ void combine(OpCode code, const Octaves& o, const LaneResults& r, float* results
     }
 }
 
-// Calls run(integerCells, integerSeeds), two std::integral_constant<bool>,
-// for a group at the point's position (x, y): the guards of the block loops'
-// fused hashes, for the lanes' largest factor, whose product with the
-// point's coordinates rounds to a bound of every lane's coordinates.
-template <typename Run>
-ORV_CPU_INLINE void withHashes(const LaneGroup& group, float x, float y, const Run& run)
-{
-    using Yes = std::integral_constant<bool, true>;
-    using No = std::integral_constant<bool, false>;
-    const float largest = group.largestFrequency;
-    const bool integerCells = detail::kFusedIntegerHashes &&
-                              std::fabs(x) * largest <= detail::kIntegerHashCoordinateLimit &&
-                              std::fabs(y) * largest <= detail::kIntegerHashCoordinateLimit;
-    if (integerCells && group.integerSeeds)
-        run(Yes(), Yes());
-    else if (integerCells)
-        run(Yes(), No());
-    else
-        run(No(), No());
-}
-
 // Computes the lanes of `group` into `r`, `arguments` holding each
 // operation's.
 void computeLanes(const PointProgram& point, const LaneGroup& group, const float (*arguments)[kMaxArguments],
@@ -600,17 +564,11 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         const float* frequency = group.laneFrequencies.data();
         const float* unscaled = group.laneUnscaled.data();
         const float* seed = group.laneSeeds.data();
-        if (group.kind == LaneKind::Gradient) {
-            return withHashes(group, x, y, [&](auto integerCells, auto integerSeeds) {
 #ifdef ORV_NARROW_LANES
-                if (group.lanes <= kNarrowLaneWidth)
-                    return narrowGradientLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, r.value,
-                                                                           r.dx, r.dy, r.portable, kNarrowLaneWidth);
+        if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Gradient)
+            return narrowGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.portable,
+                                       kNarrowLaneWidth);
 #endif
-                sharedGradientLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, r.value, r.dx,
-                                                                r.dy, r.portable, count);
-            });
-        }
         switch (group.kind) {
         case LaneKind::Value:
             // runSharedValueGroup's.
@@ -618,8 +576,7 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         case LaneKind::Slope:
             return sharedSlopeLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, count);
         case LaneKind::Gradient:
-            // Above.
-            return;
+            return sharedGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.portable, count);
         case LaneKind::Hessian:
             return sharedHessianLanes(x, y, frequency, unscaled, seed, &r, count);
         }
@@ -649,6 +606,48 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
     }
 }
 
+// The lanes of a value group at the point's position, `Lanes` a lane loop
+// of a group's width.
+template <template <bool, bool> class Lanes>
+void computeSharedValues(const LaneGroup& group, float x, float y, float* value, std::size_t count)
+{
+    const float* frequency = group.laneFrequencies.data();
+    const float* unscaled = group.laneUnscaled.data();
+    const float* seed = group.laneSeeds.data();
+    // The guard of the block loops, for the lanes' largest factor: what the
+    // point's coordinates times it round to bounds every lane's coordinates.
+    const float largest = group.largestFrequency;
+    const bool integerCells = detail::kFusedIntegerHashes &&
+                              std::fabs(x) * largest <= detail::kIntegerHashCoordinateLimit &&
+                              std::fabs(y) * largest <= detail::kIntegerHashCoordinateLimit;
+    if (integerCells && group.integerSeeds)
+        Lanes<true, true>::run(x, y, frequency, unscaled, seed, value, count);
+    else if (integerCells)
+        Lanes<true, false>::run(x, y, frequency, unscaled, seed, value, count);
+    else
+        Lanes<false, false>::run(x, y, frequency, unscaled, seed, value, count);
+}
+
+template <bool integerCells, bool integerSeeds>
+struct WideValueLanes {
+    static void run(float x, float y, const float* frequency, const float* unscaled, const float* seed,
+                    float* value, std::size_t count)
+    {
+        sharedValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value, count);
+    }
+};
+
+#ifdef ORV_NARROW_LANES
+template <bool integerCells, bool integerSeeds>
+struct NarrowValueLanes {
+    static void run(float x, float y, const float* frequency, const float* unscaled, const float* seed,
+                    float* value, std::size_t)
+    {
+        narrowValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value, kNarrowLaneWidth);
+    }
+};
+#endif
+
 // A value group at the point's position: the lanes' noises alone, each
 // operation's arguments read as it combines its own (none of the group reads
 // another's result).
@@ -658,18 +657,13 @@ void runSharedValueGroup(const PointProgram& point, const LaneGroup& group, floa
     alignas(64) float value[kMaxGroupLanes];
     const float x = read(group.x, constants, slots);
     const float y = read(group.y, constants, slots);
-    const float* frequency = group.laneFrequencies.data();
-    const float* unscaled = group.laneUnscaled.data();
-    const float* seed = group.laneSeeds.data();
-    withHashes(group, x, y, [&](auto integerCells, auto integerSeeds) {
 #ifdef ORV_NARROW_LANES
-        if (group.lanes <= kNarrowLaneWidth)
-            return narrowValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value,
-                                                                kNarrowLaneWidth);
+    if (group.lanes <= kNarrowLaneWidth)
+        computeSharedValues<NarrowValueLanes>(group, x, y, value, kNarrowLaneWidth);
+    else
 #endif
-        sharedValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value,
-                                                     (group.lanes + kLaneWidth - 1) / kLaneWidth * kLaneWidth);
-    });
+        computeSharedValues<WideValueLanes>(group, x, y, value,
+                                            (group.lanes + kLaneWidth - 1) / kLaneWidth * kLaneWidth);
     for (const LaneOperation& lanes : group.operations) {
         const Operation& operation = point.getOperations()[lanes.operation];
         // The sums of octaves take no argument beyond the lanes'.
