@@ -4,7 +4,9 @@
 #include "model/module.h"
 #include "model/moduletype.h"
 
+#include <array>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace orv {
@@ -12,6 +14,29 @@ namespace orv {
 std::vector<const Module*> getEmittedModules(const ModuleType& type)
 {
     return getWalkOrder(type.getOutputModule()->getOutputs(), type.getInputModule()->getInputs());
+}
+
+std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modules)
+{
+    std::array<bool, kBuiltinTypeCount> used{};
+    std::vector<BuiltinType> builtins;
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending{modules};
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<BuiltinType> builtin = type.getBuiltin()) {
+                if (!used[builtinIndex(*builtin)]) {
+                    used[builtinIndex(*builtin)] = true;
+                    builtins.push_back(*builtin);
+                }
+            } else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    }
+    return builtins;
 }
 
 optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const Module*>& modules)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/builtintype.h"
 #include "optional.h"
 
 #include <vector>
@@ -13,6 +14,12 @@ class ModuleType;
 /// its output boundary depends on, not looking past its input boundary.
 /// Precondition: `type` is composite.
 std::vector<const Module*> getEmittedModules(const ModuleType& type);
+
+/// The built-in types of `modules` and of the emitted modules of every
+/// composite type they use, directly or through others, each once: what
+/// picks the library parts a shader calls. In no order to rely on. Needs no
+/// recursion: types nest many thousands deep.
+std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modules);
 
 /// A composite type that emitting a graph reaches, with its emitted modules.
 struct UsedType {

@@ -17,7 +17,6 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
-#include <unordered_set>
 
 namespace orv::hlsl {
 
@@ -213,41 +212,23 @@ void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
     }
 }
 
-optional<LibraryPart> findCalledPart(const ModuleType& type)
+optional<LibraryPart> findCalledPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
+    return kBodies[builtinIndex(builtin)].part;
 }
 
-optional<LibraryPart> findCalledGradientPart(const ModuleType& type)
+optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? getHlslDerivative(*builtin).part : nullopt;
+    return getHlslDerivative(builtin).part;
 }
 
-// The parts that `findPart` gives for the modules and for those of every
-// composite type they use. Without recursion: types may nest many thousands
-// deep.
-LibraryParts findParts(const std::vector<const Module*>& modules,
-                       optional<LibraryPart> (*findPart)(const ModuleType& type))
+// The library parts that `partOf` gives for the built-ins that `modules` use.
+LibraryParts findParts(const std::vector<const Module*>& modules, optional<LibraryPart> (*partOf)(BuiltinType builtin))
 {
     LibraryParts parts;
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = findPart(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
+    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
+        if (const optional<LibraryPart> part = partOf(builtin))
+            parts.add(*part);
     }
     return parts;
 }
