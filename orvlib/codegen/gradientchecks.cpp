@@ -10,6 +10,7 @@
 #include "model/moduletype.h"
 #include "printablename.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +62,17 @@ optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSig
         }
     }
     return nullopt;
+}
+
+bool leavesGradientNamesFree(std::string_view name, std::string_view prefix,
+                             const std::vector<std::string_view>& called,
+                             const std::vector<std::string_view>& library)
+{
+    if (std::find(called.begin(), called.end(), name) != called.end())
+        return false;
+    if (name.substr(0, prefix.size()) != prefix)
+        return true;
+    return std::find(library.begin(), library.end(), name.substr(prefix.size())) == library.end();
 }
 
 } // namespace orv
