@@ -21,6 +21,20 @@ std::vector<const Module*> getEmittedModules(const ModuleType& type);
 /// recursion: types nest many thousands deep.
 std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modules);
 
+/// The set of a back end's library parts (`Parts`, with `add`) that
+/// `partOf(builtin)`, an optional part, gives for the built-ins that `modules`
+/// use (listUsedBuiltins).
+template <typename Parts, typename PartOf>
+Parts findUsedLibraryParts(const std::vector<const Module*>& modules, PartOf&& partOf)
+{
+    Parts parts;
+    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
+        if (const auto part = partOf(builtin))
+            parts.add(*part);
+    }
+    return parts;
+}
+
 /// A composite type that emitting a graph reaches, with its emitted modules.
 struct UsedType {
     const ModuleType* type = nullptr;

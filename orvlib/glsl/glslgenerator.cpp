@@ -320,22 +320,14 @@ const std::string_view* GlslGenerator::findBody(const ModuleType& type) const
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
-        if (const optional<LibraryPart> part = kBodies[builtinIndex(builtin)].part)
-            parts.add(*part);
-    }
-    return withPrerequisites(parts);
+    return withPrerequisites(findUsedLibraryParts<LibraryParts>(
+        modules, [](BuiltinType builtin) { return kBodies[builtinIndex(builtin)].part; }));
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
-        if (const optional<LibraryPart> part = getGlslDerivative(builtin).part)
-            parts.add(*part);
-    }
-    return withPrerequisites(parts);
+    return withPrerequisites(findUsedLibraryParts<LibraryParts>(
+        modules, [](BuiltinType builtin) { return getGlslDerivative(builtin).part; }));
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

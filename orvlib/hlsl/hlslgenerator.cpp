@@ -222,17 +222,6 @@ optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
     return getHlslDerivative(builtin).part;
 }
 
-// The library parts that `partOf` gives for the built-ins that `modules` use.
-LibraryParts findParts(const std::vector<const Module*>& modules, optional<LibraryPart> (*partOf)(BuiltinType builtin))
-{
-    LibraryParts parts;
-    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
-        if (const optional<LibraryPart> part = partOf(builtin))
-            parts.add(*part);
-    }
-    return parts;
-}
-
 // The prefixed copy of a text that calls the library in its first line.
 std::string prefixLibraryCall(std::string_view text, std::string_view prefix)
 {
@@ -336,12 +325,12 @@ void HlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledPart);
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledGradientPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::hlsl

@@ -234,17 +234,6 @@ std::string withPrefixedCall(std::string_view text, std::string_view prefix)
     return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
 }
 
-// The library parts that `partOf` gives for the built-ins that `modules` use.
-LibraryParts findParts(const std::vector<const Module*>& modules, optional<LibraryPart> (*partOf)(BuiltinType builtin))
-{
-    LibraryParts parts;
-    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
-        if (const optional<LibraryPart> part = partOf(builtin))
-            parts.add(*part);
-    }
-    return parts;
-}
-
 } // namespace
 
 bool hasBody(BuiltinType type)
@@ -395,12 +384,12 @@ void WgslGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledPart);
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledGradientPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::wgsl
