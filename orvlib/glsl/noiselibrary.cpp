@@ -1,5 +1,6 @@
 #include "glsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
 #include "codegen/librarytext.h"
 
 // These texts are part of the compiler's output and are written byte for byte,
@@ -890,24 +891,18 @@ std::vector<LibraryPart> LibraryParts::list() const
 
 LibraryParts withPrerequisites(LibraryParts parts)
 {
-    using P = LibraryPart;
-    // Latest first, so that a prerequisite's own prerequisites are added too.
-    if (parts.contains(P::ErodedFbm2dGradient)) {
-        parts.add(P::ErodedFbm2d);
-        parts.add(P::SimplexHessian);
+    LibraryParts complete;
+    std::vector<LibraryPart> pending = parts.list();
+    while (!pending.empty()) {
+        const LibraryPart part = pending.back();
+        pending.pop_back();
+        if (complete.contains(part))
+            continue;
+        complete.add(part);
+        for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+            pending.push_back(prerequisite);
     }
-    if (parts.contains(P::Warp2dGradient))
-        parts.add(P::Fbm2dGradient);
-    if (parts.contains(P::Simplex3dGradient))
-        parts.add(P::Simplex3d);
-    for (const P part : {P::Fbm2dGradient, P::RidgedMultifractalGradient, P::HybridMultifractalGradient,
-                         P::Billow2dGradient, P::Turbulence2dGradient, P::ErodedFbm2dGradient}) {
-        if (parts.contains(part))
-            parts.add(P::SimplexPortableGradient);
-    }
-    if (parts.contains(P::ErodedFbm2d))
-        parts.add(P::SimplexGradient);
-    return parts;
+    return complete;
 }
 
 std::string_view getLibraryPartTemplate(LibraryPart part)

@@ -1,5 +1,6 @@
 #include "hlsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
 #include "codegen/librarytext.h"
 
 #include <iterator>
@@ -819,33 +820,9 @@ LibraryParts LibraryParts::all()
 
 void LibraryParts::add(LibraryPart part)
 {
-    using P = LibraryPart;
     m_bits |= bit(part);
-    switch (part) {
-    case P::Fbm2dGradient:
-    case P::RidgedMultifractalGradient:
-    case P::HybridMultifractalGradient:
-    case P::Billow2dGradient:
-    case P::Turbulence2dGradient:
-        add(P::SimplexPortableGradient);
-        break;
-    case P::ErodedFbm2d:
-        add(P::SimplexGradient);
-        break;
-    case P::Simplex3dGradient:
-        add(P::Simplex3d);
-        break;
-    case P::Warp2dGradient:
-        add(P::Fbm2dGradient);
-        break;
-    case P::ErodedFbm2dGradient:
-        add(P::ErodedFbm2d);
-        add(P::SimplexHessian);
-        add(P::SimplexPortableGradient);
-        break;
-    default:
-        break;
-    }
+    for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+        add(prerequisite);
 }
 
 std::vector<LibraryPart> LibraryParts::listWithFixed() const

@@ -1,5 +1,6 @@
 #include "wgsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
 #include "codegen/librarytext.h"
 
 #include <iterator>
@@ -846,34 +847,9 @@ static_assert(isInEnumerationOrder(), "one entry per part, at the part's index")
 
 void LibraryParts::add(LibraryPart part)
 {
-    using P = LibraryPart;
     m_bits |= bit(part);
-    // Each prerequisite added through add, so that its own are added too.
-    switch (part) {
-    case P::ErodedFbm2d:
-        add(P::SimplexGradient);
-        break;
-    case P::Fbm2dGradient:
-    case P::RidgedMultifractalGradient:
-    case P::HybridMultifractalGradient:
-    case P::Billow2dGradient:
-    case P::Turbulence2dGradient:
-        add(P::SimplexPortableGradient);
-        break;
-    case P::Simplex3dGradient:
-        add(P::Simplex3d);
-        break;
-    case P::Warp2dGradient:
-        add(P::Fbm2dGradient);
-        break;
-    case P::ErodedFbm2dGradient:
-        add(P::ErodedFbm2d);
-        add(P::SimplexPortableGradient);
-        add(P::SimplexHessian);
-        break;
-    default:
-        break;
-    }
+    for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+        add(prerequisite);
 }
 
 std::vector<LibraryPart> LibraryParts::listWithFixed() const
