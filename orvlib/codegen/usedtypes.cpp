@@ -21,10 +21,8 @@ std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modu
     std::array<bool, kBuiltinTypeCount> used{};
     std::vector<BuiltinType> builtins;
     std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending{modules};
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
         for (const Module* module : walked) {
             const ModuleType& type = module->getType();
             if (const optional<BuiltinType> builtin = type.getBuiltin()) {
@@ -35,6 +33,12 @@ std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modu
             } else if (type.isComposite() && seen.insert(&type).second)
                 pending.push_back(getEmittedModules(type));
         }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
     }
     return builtins;
 }
