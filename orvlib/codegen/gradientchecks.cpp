@@ -2,16 +2,14 @@
 
 #include "codegen/derivatives.h"
 #include "codegen/functionports.h"
+#include "codegen/usedtypes.h"
 #include "diagnostics.h"
-#include "model/graph.h"
-#include "model/module.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 #include "printablename.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -40,25 +38,14 @@ optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSig
                                          "\n"),
                              &owner};
     };
-    // Breadth first without recursion: types may nest many thousands deep.
-    std::vector<const ModuleType*> types{&type};
-    std::unordered_set<const ModuleType*> seen{&type};
-    for (std::size_t next = 0; next < types.size(); ++next) {
-        const ModuleType& owner = *types[next];
-        for (const auto& input : owner.getInputs()) {
+    for (const ModuleType* owner : listTypeAndUsedComposites(type)) {
+        for (const auto& input : owner->getInputs()) {
             if (!isUsableMadeName(getDerivativeName(input->getName(), Axis::X)))
-                return unusablePort(input->getName(), owner);
+                return unusablePort(input->getName(), *owner);
         }
-        for (const auto& output : owner.getOutputs()) {
+        for (const auto& output : owner->getOutputs()) {
             if (!isUsableMadeName(getDerivativeName(output->getName(), Axis::X)))
-                return unusablePort(output->getName(), owner);
-        }
-        if (const Graph* graph = owner.getGraph()) {
-            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
-                const ModuleType& used = graph->getModule(index)->getType();
-                if (used.isComposite() && seen.insert(&used).second)
-                    types.push_back(&used);
-            }
+                return unusablePort(output->getName(), *owner);
         }
     }
     return nullopt;

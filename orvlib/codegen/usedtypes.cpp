@@ -1,6 +1,7 @@
 #include "codegen/usedtypes.h"
 
 #include "codegen/graphwalk.h"
+#include "model/graph.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 
@@ -41,6 +42,22 @@ std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modu
         scan(walked);
     }
     return builtins;
+}
+
+std::vector<const ModuleType*> listTypeAndUsedComposites(const ModuleType& type)
+{
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        if (const Graph* graph = types[next]->getGraph()) {
+            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+                const ModuleType& used = graph->getModule(index)->getType();
+                if (used.isComposite() && seen.insert(&used).second)
+                    types.push_back(&used);
+            }
+        }
+    }
+    return types;
 }
 
 optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const Module*>& modules)

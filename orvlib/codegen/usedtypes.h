@@ -35,6 +35,11 @@ Parts findUsedLibraryParts(const std::vector<const Module*>& modules, PartOf&& p
     return parts;
 }
 
+/// `type`, then every composite type that a module of its graph or of theirs
+/// has, emitted or not, each once and breadth first: the types whose ports a
+/// check reads. Needs no recursion: types nest many thousands deep.
+std::vector<const ModuleType*> listTypeAndUsedComposites(const ModuleType& type);
+
 /// A composite type that emitting a graph reaches, with its emitted modules.
 struct UsedType {
     const ModuleType* type = nullptr;

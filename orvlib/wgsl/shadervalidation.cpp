@@ -1,14 +1,11 @@
 #include "wgsl/shadervalidation.h"
 
 #include "codegen/functionports.h"
+#include "codegen/usedtypes.h"
 #include "diagnostics.h"
-#include "model/graph.h"
-#include "model/module.h"
 #include "model/moduletype.h"
 #include "printablename.h"
 #include "wgsl/wgslnames.h"
-
-#include <unordered_set>
 
 namespace orv::wgsl {
 
@@ -27,8 +24,7 @@ ShaderProblem describeTooManyParameters(const ModuleType& owner, std::size_t par
 
 // The gradient function of a full signature takes `gradient` beside the
 // ports; with Emission::Functions, the gradient twin of each composite type
-// used takes each port with its two derivatives. Without recursion, as types
-// may nest many thousands deep.
+// used takes each port with its two derivatives.
 optional<ShaderProblem> findTooManyParameters(const ModuleType& type, Emission emission, bool fullSignature)
 {
     if (fullSignature) {
@@ -38,21 +34,10 @@ optional<ShaderProblem> findTooManyParameters(const ModuleType& type, Emission e
     }
     if (emission != Emission::Functions)
         return nullopt;
-    std::unordered_set<const ModuleType*> seen{&type};
-    std::vector<const ModuleType*> pending{&type};
-    while (!pending.empty()) {
-        const ModuleType& owner = *pending.back();
-        pending.pop_back();
-        const std::size_t twinParameters = 3 * (owner.getInputs().size() + owner.getOutputs().size());
-        if (&owner != &type && twinParameters > kMaxParameters)
-            return describeTooManyParameters(owner, twinParameters);
-        if (const Graph* graph = owner.getGraph()) {
-            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
-                const ModuleType& used = graph->getModule(index)->getType();
-                if (used.isComposite() && seen.insert(&used).second)
-                    pending.push_back(&used);
-            }
-        }
+    for (const ModuleType* owner : listTypeAndUsedComposites(type)) {
+        const std::size_t twinParameters = 3 * (owner->getInputs().size() + owner->getOutputs().size());
+        if (owner != &type && twinParameters > kMaxParameters)
+            return describeTooManyParameters(*owner, twinParameters);
     }
     return nullopt;
 }
