@@ -85,7 +85,8 @@ private:
 // restrict parameter once the function is inlined.
 #define ORV_LOOP_FUNCTION __attribute__((noinline))
 
-// The simplex cells of a block's points, one array per part.
+// The simplex cells of a block's points, one array per part, and with the
+// derivatives of the gradient functions each cell's first corner.
 struct SimplexCells {
     float x0x[kBlockSize];
     float x0y[kBlockSize];
@@ -93,21 +94,34 @@ struct SimplexCells {
     float hashX[kBlockSize];
     float hashY[kBlockSize];
     float hashZ[kBlockSize];
+    float cornerX[kBlockSize];
+    float cornerY[kBlockSize];
 };
 
-template <bool scaled, bool integers>
+template <bool scaled>
+ORV_CPU_INLINE float scale(float coordinate, float frequency)
+{
+    return scaled ? coordinate * frequency : coordinate;
+}
+
+template <bool scaled, bool integers, bool corners>
 ORV_LOOP_FUNCTION void findSimplexCells(const float* __restrict px, const float* __restrict py, float frequency,
                                         SimplexCells* __restrict cells, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        const detail::SimplexCell cell = scaled ? detail::simplex2dCell<integers>(px[j] * frequency, py[j] * frequency)
-                                                : detail::simplex2dCell<integers>(px[j], py[j]);
+        detail::SimplexLattice lattice;
+        const detail::SimplexCell cell = detail::simplex2dCell<integers>(
+            scale<scaled>(px[j], frequency), scale<scaled>(py[j], frequency), corners ? &lattice : nullptr);
         cells->x0x[j] = cell.x0x;
         cells->x0y[j] = cell.x0y;
         cells->i1x[j] = cell.i1x;
         cells->hashX[j] = cell.hashX;
         cells->hashY[j] = cell.hashY;
         cells->hashZ[j] = cell.hashZ;
+        if (corners) {
+            cells->cornerX[j] = lattice.ix;
+            cells->cornerY[j] = lattice.iy;
+        }
     }
 }
 
@@ -132,6 +146,67 @@ ORV_LOOP_FUNCTION void sumSimplexCorners(const SimplexCells* __restrict cells, f
         const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
                                        cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
         noise[j] = detail::simplex2dCellValue(cell);
+    }
+}
+
+// What a block's snoise computes beside its value, as flags: the slope of
+// erodedfbm2d's height (snoiseSlope), the derivative of the gradient
+// functions (snoiseGradient), its second derivatives (snoiseHessian) and the
+// portable noise that their derivative rules weigh.
+constexpr unsigned kSlope = 1;
+constexpr unsigned kDerivative = 2;
+constexpr unsigned kHessian = 4;
+constexpr unsigned kPortable = 8;
+
+// A block's snoise with the parts of its derivatives that `parts` names.
+struct NoiseParts {
+    float value[kBlockSize];
+    float slopeX[kBlockSize];
+    float slopeY[kBlockSize];
+    float dx[kBlockSize];
+    float dy[kBlockSize];
+    float dxx[kBlockSize];
+    float dxy[kBlockSize];
+    float dyy[kBlockSize];
+    float portable[kBlockSize];
+};
+
+constexpr bool needsCorners(unsigned parts) { return (parts & (kDerivative | kHessian | kPortable)) != 0; }
+
+template <bool scaled, unsigned parts>
+ORV_LOOP_FUNCTION void sumSimplexCornerParts(const float* __restrict px, const float* __restrict py, float frequency,
+                                             const SimplexCells* __restrict cells, NoiseParts* __restrict out,
+                                             std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        const detail::SimplexCell cell{cells->x0x[j],   cells->x0y[j],   cells->i1x[j],
+                                       cells->hashX[j], cells->hashY[j], cells->hashZ[j]};
+        const detail::SimplexLattice lattice{scale<scaled>(px[j], frequency), scale<scaled>(py[j], frequency),
+                                             needsCorners(parts) ? cells->cornerX[j] : 0.0f,
+                                             needsCorners(parts) ? cells->cornerY[j] : 0.0f};
+        float slope[2];
+        float derivative[2];
+        float hessian[3];
+        float portable;
+        out->value[j] = detail::simplex2dCellValue(cell, &lattice, (parts & kSlope) ? slope : nullptr,
+                                                   (parts & kDerivative) ? derivative : nullptr,
+                                                   (parts & kHessian) ? hessian : nullptr,
+                                                   (parts & kPortable) ? &portable : nullptr);
+        if (parts & kSlope) {
+            out->slopeX[j] = slope[0];
+            out->slopeY[j] = slope[1];
+        }
+        if (parts & kDerivative) {
+            out->dx[j] = derivative[0];
+            out->dy[j] = derivative[1];
+        }
+        if (parts & kHessian) {
+            out->dxx[j] = hessian[0];
+            out->dxy[j] = hessian[1];
+            out->dyy[j] = hessian[2];
+        }
+        if (parts & kPortable)
+            out->portable[j] = portable;
     }
 }
 
@@ -170,7 +245,9 @@ ORV_LOOP_FUNCTION bool areSmallIntegers(const float* __restrict seeds, std::size
 // operations per point, three permutations deep, and the core overlaps too
 // few of them to keep its units busy; the short loops' iterations it
 // overlaps well. The hashes take the fused integer arithmetic where the
-// block's coordinates (at the frequency) and seeds allow it.
+// block's coordinates (at the frequency) and seeds allow it. The gradients
+// and erodedfbm2d take their derivatives' parts from the last loop, in the
+// same passes.
 class SimplexBlock {
 public:
     SimplexBlock(const float* px, const float* py, const float* pseed, std::size_t count)
@@ -185,28 +262,46 @@ public:
     /// snoise at (px, py) * frequency into noise[0 ... count - 1].
     void computeScaled(float frequency, float* noise) const
     {
-        compute<true>(m_largestCoordinate * std::fabs(frequency), frequency, noise);
+        compute<true, 0>(m_largestCoordinate * std::fabs(frequency), frequency, noise, nullptr);
     }
     /// snoise at (px, py).
-    void compute(float* noise) const { compute<false>(m_largestCoordinate, 1.0f, noise); }
+    void compute(float* noise) const { compute<false, 0>(m_largestCoordinate, 1.0f, noise, nullptr); }
+
+    /// snoise at (px, py) * frequency with the derivatives' `parts`.
+    template <unsigned parts>
+    void computeScaled(float frequency, NoiseParts* noise) const
+    {
+        compute<true, parts>(m_largestCoordinate * std::fabs(frequency), frequency, nullptr, noise);
+    }
+    /// snoise at (px, py) with the derivatives' `parts`.
+    template <unsigned parts>
+    void compute(NoiseParts* noise) const
+    {
+        compute<false, parts>(m_largestCoordinate, 1.0f, nullptr, noise);
+    }
 
 private:
-    template <bool scaled>
-    void compute(float largestCoordinate, float frequency, float* noise) const
+    // The value alone into `noise` without parts, else everything into `withParts`.
+    template <bool scaled, unsigned parts>
+    void compute(float largestCoordinate, float frequency, float* noise, NoiseParts* withParts) const
     {
+        constexpr bool corners = needsCorners(parts);
         SimplexCells cells;
         // The seeded hashes are integers within permuteOfInteger's limit only
         // when the cells' are, whatever the seeds.
         const bool integerCells = largestCoordinate <= detail::kIntegerHashCoordinateLimit;
         if (integerCells)
-            findSimplexCells<scaled, true>(m_px, m_py, frequency, &cells, m_count);
+            findSimplexCells<scaled, true, corners>(m_px, m_py, frequency, &cells, m_count);
         else
-            findSimplexCells<scaled, false>(m_px, m_py, frequency, &cells, m_count);
+            findSimplexCells<scaled, false, corners>(m_px, m_py, frequency, &cells, m_count);
         if (integerCells && m_integerSeeds)
             seedSimplexCells<true>(m_pseed, &cells, m_count);
         else
             seedSimplexCells<false>(m_pseed, &cells, m_count);
-        sumSimplexCorners(&cells, noise, m_count);
+        if constexpr (parts == 0)
+            sumSimplexCorners(&cells, noise, m_count);
+        else
+            sumSimplexCornerParts<scaled, parts>(m_px, m_py, frequency, &cells, withParts, m_count);
     }
 
     const float* m_px;
@@ -452,18 +547,6 @@ void runMultiPointByPoint(OpCode code, std::size_t arity, const Arguments& argum
     }
 }
 
-ORV_LOOP_FUNCTION void noiseGradientLoop(const float* __restrict px, const float* __restrict py,
-                                         const float* __restrict pseed, float* __restrict value, float* __restrict dx,
-                                         float* __restrict dy, std::size_t count)
-{
-    for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        value[j] = snoiseGradient(px[j], py[j], pseed[j], d);
-        dx[j] = d[0];
-        dy[j] = d[1];
-    }
-}
-
 ORV_LOOP_FUNCTION void noise3GradientLoop(const float* __restrict px, const float* __restrict py,
                                           const float* __restrict pz, const float* __restrict pseed,
                                           float* __restrict value, float* __restrict dx, float* __restrict dy,
@@ -494,30 +577,31 @@ ORV_LOOP_FUNCTION void cellularGradientLoop(const float* __restrict px, const fl
     }
 }
 
+// snoiseGradient's parts with its portable noise, for the fractals' gradients.
+constexpr unsigned kGradientParts = kDerivative | kPortable;
+
 // One octave of a fractal sum with its derivatives, added to the sums.
 template <OctaveShape shape>
-ORV_LOOP_FUNCTION void octaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                          const float* __restrict pseed, float frequency, float amplitude,
+ORV_LOOP_FUNCTION void octaveGradientLoop(const NoiseParts* __restrict noise, float frequency, float amplitude,
                                           float* __restrict sum, float* __restrict sumX, float* __restrict sumY,
                                           std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        float portable;
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &portable);
-        sum[j] += shapeOctave<shape>(n) * amplitude;
-        sumX[j] += shapeOctaveDerivative<shape>(portable, d[0], amplitude, frequency);
-        sumY[j] += shapeOctaveDerivative<shape>(portable, d[1], amplitude, frequency);
+        const float portable = noise->portable[j];
+        sum[j] += shapeOctave<shape>(noise->value[j]) * amplitude;
+        sumX[j] += shapeOctaveDerivative<shape>(portable, noise->dx[j], amplitude, frequency);
+        sumY[j] += shapeOctaveDerivative<shape>(portable, noise->dy[j], amplitude, frequency);
     }
 }
 
 void runNoiseGradient(const Arguments& arguments, const Outputs& o, std::size_t count)
 {
     const Lanes x(arguments, 0, count), y(arguments, 1, count), seed(arguments, 2, count);
-    const float* px = x.get();
-    const float* py = y.get();
-    const float* pseed = seed.get();
-    noiseGradientLoop(px, py, pseed, o.outs[0], o.outs[1], o.outs[2], count);
+    NoiseParts noise;
+    SimplexBlock(x.get(), y.get(), seed.get(), count).compute<kDerivative>(&noise);
+    std::copy(noise.value, noise.value + count, o.outs[0]);
+    std::copy(noise.dx, noise.dx + count, o.outs[1]);
+    std::copy(noise.dy, noise.dy + count, o.outs[2]);
 }
 
 void runNoise3Gradient(const Arguments& arguments, const Outputs& o, std::size_t count)
@@ -544,17 +628,14 @@ void runCellularGradient(const Arguments& arguments, const Outputs& o, std::size
 
 // One octave of erodedfbm2d over the points: the slope so far, this octave's
 // noise gradient added, damps what the octave adds.
-ORV_LOOP_FUNCTION void erodedOctaveLoop(const float* __restrict px, const float* __restrict py,
-                                        const float* __restrict pseed, const float* __restrict pdamping,
-                                        float frequency, float amplitude, float* __restrict sum,
-                                        float* __restrict slopeX, float* __restrict slopeY, std::size_t count)
+ORV_LOOP_FUNCTION void erodedOctaveLoop(const NoiseParts* __restrict noise, const float* __restrict pdamping,
+                                        float amplitude, float* __restrict sum, float* __restrict slopeX,
+                                        float* __restrict slopeY, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        const float n = snoiseSlope(px[j] * frequency, py[j] * frequency, pseed[j], d);
-        slopeX[j] += d[0];
-        slopeY[j] += d[1];
-        sum[j] = addOctave(sum[j], erodedOctave(n, amplitude, pdamping[j], slopeX[j], slopeY[j]));
+        slopeX[j] += noise->slopeX[j];
+        slopeY[j] += noise->slopeY[j];
+        sum[j] = addOctave(sum[j], erodedOctave(noise->value[j], amplitude, pdamping[j], slopeX[j], slopeY[j]));
     }
 }
 
@@ -579,8 +660,11 @@ void runEroded(const Arguments& arguments, float* __restrict out, std::size_t co
     const float gain = arguments.data[4][0];
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    const SimplexBlock simplex(x.get(), y.get(), seed.get(), count);
+    NoiseParts noise;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        erodedOctaveLoop(x.get(), y.get(), seed.get(), damping, frequency, amplitude, out, slopeX, slopeY, count);
+        simplex.computeScaled<kSlope>(frequency, &noise);
+        erodedOctaveLoop(&noise, damping, amplitude, out, slopeX, slopeY, count);
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -599,26 +683,25 @@ struct ErodedLanes {
     float jacobianYY[kBlockSize];
 };
 
-ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                                const float* __restrict pseed, const float* __restrict pdamping,
+// snoiseHessian's parts.
+constexpr unsigned kErodedGradientParts = kSlope | kDerivative | kHessian | kPortable;
+
+ORV_LOOP_FUNCTION void erodedOctaveGradientLoop(const NoiseParts* __restrict noise, const float* __restrict pdamping,
                                                 float frequency, float amplitude, float* __restrict value,
                                                 float* __restrict gradientX, float* __restrict gradientY,
                                                 ErodedLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float heightSlope[2];
-        float d[2];
-        float hessian[3];
-        float portable;
-        const float n =
-            snoiseHessian(px[j] * frequency, py[j] * frequency, pseed[j], heightSlope, d, hessian, &portable);
-        const float heightSlopeX = lanes->heightSlopeX[j] + heightSlope[0];
-        const float heightSlopeY = lanes->heightSlopeY[j] + heightSlope[1];
+        const float n = noise->value[j];
+        const float d[2] = {noise->dx[j], noise->dy[j]};
+        const float portable = noise->portable[j];
+        const float heightSlopeX = lanes->heightSlopeX[j] + noise->slopeX[j];
+        const float heightSlopeY = lanes->heightSlopeY[j] + noise->slopeY[j];
         const float slopeX = lanes->slopeX[j] + d[0];
         const float slopeY = lanes->slopeY[j] + d[1];
-        const float jacobian[3] = {lanes->jacobianXX[j] + hessian[0] * frequency,
-                                   lanes->jacobianXY[j] + hessian[1] * frequency,
-                                   lanes->jacobianYY[j] + hessian[2] * frequency};
+        const float jacobian[3] = {lanes->jacobianXX[j] + noise->dxx[j] * frequency,
+                                   lanes->jacobianXY[j] + noise->dxy[j] * frequency,
+                                   lanes->jacobianYY[j] + noise->dyy[j] * frequency};
         lanes->heightSlopeX[j] = heightSlopeX;
         lanes->heightSlopeY[j] = heightSlopeY;
         lanes->slopeX[j] = slopeX;
@@ -654,9 +737,11 @@ void runErodedGradient(const Arguments& arguments, float* __restrict value, floa
     const float gain = arguments.data[4][0];
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    const SimplexBlock simplex(x.get(), y.get(), seed.get(), count);
+    NoiseParts noise;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        erodedOctaveGradientLoop(x.get(), y.get(), seed.get(), damping, frequency, amplitude, value, gradientX,
-                                 gradientY, &lanes, count);
+        simplex.computeScaled<kErodedGradientParts>(frequency, &noise);
+        erodedOctaveGradientLoop(&noise, damping, frequency, amplitude, value, gradientX, gradientY, &lanes, count);
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -678,8 +763,11 @@ void runFractalSumGradient(const Arguments& arguments, const Outputs& o, std::si
         std::fill(o.outs[r], o.outs[r] + count, 0.0f);
     float amplitude = 1.0f;
     float frequency = 1.0f;
+    const SimplexBlock simplex(px, py, pseed, count);
+    NoiseParts noise;
     for (int i = 0; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
-        octaveGradientLoop<shape>(px, py, pseed, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
+        simplex.computeScaled<kGradientParts>(frequency, &noise);
+        octaveGradientLoop<shape>(&noise, frequency, amplitude, o.outs[0], o.outs[1], o.outs[2], count);
         amplitude *= gain;
         frequency *= lacunarity;
     }
@@ -701,16 +789,15 @@ struct MultifractalLanes {
 };
 
 // The first octave of ridgedmultifractal with its derivatives: the result and the signals.
-ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                                     const float* __restrict pseed, const float* __restrict poffset,
-                                                     float* __restrict out, float* __restrict outX,
-                                                     float* __restrict outY, MultifractalLanes* __restrict lanes,
-                                                     std::size_t count)
+ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const NoiseParts* __restrict noise,
+                                                     const float* __restrict poffset, float* __restrict out,
+                                                     float* __restrict outX, float* __restrict outY,
+                                                     MultifractalLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        float n1;
-        const float n = snoiseGradient(px[j], py[j], pseed[j], d, &n1);
+        const float d[2] = {noise->dx[j], noise->dy[j]};
+        const float n1 = noise->portable[j];
+        const float n = noise->value[j];
         const float ridge = poffset[j] - std::fabs(n);
         const float s = ridge * ridge;
         const float ridge1 = poffset[j] - std::fabs(n1);
@@ -727,16 +814,15 @@ ORV_LOOP_FUNCTION void ridgedFirstOctaveGradientLoop(const float* __restrict px,
 }
 
 // The first octave of hybridmultifractal with its derivatives: the result and the weights.
-ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                                     const float* __restrict pseed, const float* __restrict poffset,
-                                                     float* __restrict out, float* __restrict outX,
-                                                     float* __restrict outY, MultifractalLanes* __restrict lanes,
-                                                     std::size_t count)
+ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const NoiseParts* __restrict noise,
+                                                     const float* __restrict poffset, float* __restrict out,
+                                                     float* __restrict outX, float* __restrict outY,
+                                                     MultifractalLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        float n1;
-        const float r = snoiseGradient(px[j], py[j], pseed[j], d, &n1) + poffset[j];
+        const float d[2] = {noise->dx[j], noise->dy[j]};
+        const float n1 = noise->portable[j];
+        const float r = noise->value[j] + poffset[j];
         out[j] = r;
         lanes->weight[j] = r;
         lanes->weight1[j] = n1 + poffset[j];
@@ -750,8 +836,7 @@ ORV_LOOP_FUNCTION void hybridFirstOctaveGradientLoop(const float* __restrict px,
 // One octave after the first of ridgedmultifractal with its derivatives, for
 // the points whose chains are still in their loops (`running` for the
 // height's, `running1` for the derivatives').
-ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                                const float* __restrict pseed, const float* __restrict poffset,
+ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const NoiseParts* __restrict noise, const float* __restrict poffset,
                                                 const float* __restrict pgain, float frequency, float exponent,
                                                 const std::int32_t* __restrict running,
                                                 const std::int32_t* __restrict running1, float* __restrict out,
@@ -759,9 +844,9 @@ ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, cons
                                                 MultifractalLanes* __restrict lanes, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j) {
-        float d[2];
-        float n1;
-        const float n = snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &n1);
+        const float d[2] = {noise->dx[j], noise->dy[j]};
+        const float n1 = noise->portable[j];
+        const float n = noise->value[j];
         float w = glsl::clamp(lanes->signal[j] * pgain[j], 0.0f, 1.0f);
         const float ridge = poffset[j] - std::fabs(n);
         const float s = (ridge * ridge) * w;
@@ -796,8 +881,7 @@ ORV_LOOP_FUNCTION void ridgedOctaveGradientLoop(const float* __restrict px, cons
 }
 
 // One octave after the first of hybridmultifractal with its derivatives.
-ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, const float* __restrict py,
-                                                const float* __restrict pseed, const float* __restrict poffset,
+ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const NoiseParts* __restrict noise, const float* __restrict poffset,
                                                 float frequency, float exponent, float* __restrict out,
                                                 float* __restrict outX, float* __restrict outY,
                                                 MultifractalLanes* __restrict lanes, std::size_t count)
@@ -808,9 +892,9 @@ ORV_LOOP_FUNCTION void hybridOctaveGradientLoop(const float* __restrict px, cons
         const float w1 = glsl::min(lanes->weight1[j], 1.0f);
         const float wX = below ? lanes->weightX[j] : 0.0f;
         const float wY = below ? lanes->weightY[j] : 0.0f;
-        float d[2];
-        float n1;
-        const float s = (snoiseGradient(px[j] * frequency, py[j] * frequency, pseed[j], d, &n1) + poffset[j]) * exponent;
+        const float d[2] = {noise->dx[j], noise->dy[j]};
+        const float n1 = noise->portable[j];
+        const float s = (noise->value[j] + poffset[j]) * exponent;
         const float s1 = (n1 + poffset[j]) * exponent;
         const float sX = d[0] * (frequency * exponent);
         const float sY = d[1] * (frequency * exponent);
@@ -845,7 +929,10 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
     MultifractalLanes lanes;
     std::int32_t running[kBlockSize];
     std::int32_t running1[kBlockSize];
-    ridgedFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, &lanes, count);
+    const SimplexBlock simplex(px, py, pseed, count);
+    NoiseParts noise;
+    simplex.compute<kGradientParts>(&noise);
+    ridgedFirstOctaveGradientLoop(&noise, poffset, out, outX, outY, &lanes, count);
     for (std::size_t j = 0; j < count; ++j) {
         lanes.weight[j] = lanes.weight1[j] = 1.0f;
         running[j] = running1[j] = 1;
@@ -861,8 +948,9 @@ void runRidgedMultifractalGradient(const Arguments& arguments, const Outputs& o,
         if (!anyRunning)
             break;
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        ridgedOctaveGradientLoop(px, py, pseed, poffset, pgain, frequency, exponent, running, running1, out, outX,
-                                 outY, &lanes, count);
+        simplex.computeScaled<kGradientParts>(frequency, &noise);
+        ridgedOctaveGradientLoop(&noise, poffset, pgain, frequency, exponent, running, running1, out, outX, outY,
+                                 &lanes, count);
         frequency *= lacunarity;
     }
 }
@@ -885,11 +973,15 @@ void runHybridMultifractalGradient(const Arguments& arguments, const Outputs& o,
     float* __restrict outY = o.outs[2];
 
     MultifractalLanes lanes;
-    hybridFirstOctaveGradientLoop(px, py, pseed, poffset, out, outX, outY, &lanes, count);
+    const SimplexBlock simplex(px, py, pseed, count);
+    NoiseParts noise;
+    simplex.compute<kGradientParts>(&noise);
+    hybridFirstOctaveGradientLoop(&noise, poffset, out, outX, outY, &lanes, count);
     float frequency = lacunarity;
     for (int i = 1; i < kMaxFractalIterations && static_cast<float>(i) < octaves; ++i) {
         const float exponent = glsl::pow(glsl::pow(lacunarity, static_cast<float>(i)), -h);
-        hybridOctaveGradientLoop(px, py, pseed, poffset, frequency, exponent, out, outX, outY, &lanes, count);
+        simplex.computeScaled<kGradientParts>(frequency, &noise);
+        hybridOctaveGradientLoop(&noise, poffset, frequency, exponent, out, outX, outY, &lanes, count);
         frequency *= lacunarity;
     }
 }

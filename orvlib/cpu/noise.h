@@ -302,23 +302,33 @@ ORV_CPU_INLINE void simplex2dDerivative(float vx, float vy, const SimplexCorners
     }
 }
 
-// snoise, with `slope` its derivative with respect to v as erodedfbm2d's
-// height takes it (the shader's orv_id_gradient_snoise: the height's offsets)
-// into slope[0] and [1], with `derivative` the same as the gradient functions
-// take it (simplex2dDerivative), with `hessian` their second derivatives and
-// with `portable` the noise at simplex2dDerivative's offsets, what the
-// derivative rules of the gradient functions weigh.
-// The corners and their gradients are constant, the offsets from them move
-// with v.
-ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, float* derivative = nullptr,
-                               float* hessian = nullptr, float* portable = nullptr)
+// snoise in three stages: the position's simplex cell, the seed added to the
+// cell's hashes, and the sum of the corners' terms. simplex2d runs them one
+// after the other for a point; the block loops run each as a loop of its own
+// over a block's points, so that both compute the same operations in the same
+// order. A cell holds the offset from the first corner, whether the middle
+// corner is a step along x (1) or along y (0), and the three corners' hashes,
+// permuted with the seed once seedSimplexCell ran.
+struct SimplexCell {
+    float x0x, x0y;
+    float i1x;
+    float hashX, hashY, hashZ;
+};
+
+// The position and its cell's first corner (before mod289), from which the
+// derivative of the gradient functions takes the corners' offsets.
+struct SimplexLattice {
+    float vx, vy;
+    float ix, iy;
+};
+
+// With `integers`, the coordinates are below kIntegerHashCoordinateLimit in
+// magnitude.
+template <bool integers = false>
+ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy, SimplexLattice* lattice = nullptr)
 {
-    using detail::mod289;
-    using detail::permute;
-    constexpr float Cx = 0.211324865405187f;  // (3.0-sqrt(3.0))/6.0
-    constexpr float Cy = 0.366025403784439f;  // 0.5*(sqrt(3.0)-1.0)
-    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
-    constexpr float Cw = 0.024390243902439f;  // 1.0 / 41.0
+    constexpr float Cx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
+    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
 
     // First corner
     const float vDotC = vx * Cy + vy * Cy;
@@ -327,123 +337,23 @@ ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, flo
     const float iDotC = ix * Cx + iy * Cx;
     const float x0x = vx - ix + iDotC;
     const float x0y = vy - iy + iDotC;
+    if (lattice)
+        *lattice = {vx, vy, ix, iy};
 
     // Other corners
     const bool xFirst = x0x > x0y;
     const float i1x = xFirst ? 1.0f : 0.0f;
-    const float i1y = xFirst ? 0.0f : 1.0f;
-    const float x12x = (x0x + Cx) - i1x;
-    const float x12y = (x0y + Cx) - i1y;
-    const float x12z = x0x + Cz;
-    const float x12w = x0y + Cz;
-    SimplexCorners corners{ix, iy, i1x, i1y, {}, {}, {}};
 
     // Permutations. The shader's `+ 0.0` terms are left out: adding +0.0
     // changes -0.0 alone, which neither mod289 nor a sum of its results gives
     // (x - y is -0.0 only for x = -0.0, y = +0.0; mod289(-0.0) is -0.0 - -0.0).
-    ix = mod289(ix);
-    iy = mod289(iy);
-    const float rowHash = permute(iy);
-    const float nextRowHash = permute(iy + 1.0f);
-    // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
-    const float middleRowHash = xFirst ? rowHash : nextRowHash;
-    float px = permute(rowHash + ix);
-    float py = permute(middleRowHash + ix + i1x);
-    float pz = permute(nextRowHash + ix + 1.0f);
-    px = permute(px + seed);
-    py = permute(py + seed);
-    pz = permute(pz + seed);
-
-    const float fx = glsl::max(0.5f - (x0x * x0x + x0y * x0y), 0.0f);
-    const float fy = glsl::max(0.5f - (x12x * x12x + x12y * x12y), 0.0f);
-    const float fz = glsl::max(0.5f - (x12z * x12z + x12w * x12w), 0.0f);
-    const float sx = fx * fx;
-    const float sy = fy * fy;
-    const float sz = fz * fz;
-    float mx = sx * sx;
-    float my = sy * sy;
-    float mz = sz * sz;
-
-    // Gradients: 41 points uniformly over a line, mapped onto a diamond.
-    const float xx = 2.0f * glsl::fract(px * Cw) - 1.0f;
-    const float xy = 2.0f * glsl::fract(py * Cw) - 1.0f;
-    const float xz = 2.0f * glsl::fract(pz * Cw) - 1.0f;
-    const float hx = std::fabs(xx) - 0.5f;
-    const float hy = std::fabs(xy) - 0.5f;
-    const float hz = std::fabs(xz) - 0.5f;
-    const float a0x = xx - glsl::floor(xx + 0.5f);
-    const float a0y = xy - glsl::floor(xy + 0.5f);
-    const float a0z = xz - glsl::floor(xz + 0.5f);
-
-    // Normalise gradients implicitly by scaling m.
-    constexpr float kNormBase = 1.79284291400159f;
-    constexpr float kNormScale = 0.85373472095314f;
-    const float normX = kNormBase - kNormScale * (a0x * a0x + hx * hx);
-    const float normY = kNormBase - kNormScale * (a0y * a0y + hy * hy);
-    const float normZ = kNormBase - kNormScale * (a0z * a0z + hz * hz);
-    mx *= normX;
-    my *= normY;
-    mz *= normZ;
-
-    const float gx = a0x * x0x + hx * x0y;
-    const float gy = a0y * x12x + hy * x12y;
-    const float gz = a0z * x12z + hz * x12w;
-    if (slope) {
-        // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x), f 0 beyond the
-        // falloff; summed in the order of the shader's gradient of snoise.
-        const float wx = normX * (((-8.0f * sx) * fx) * gx);
-        const float wy = normY * (((-8.0f * sy) * fy) * gy);
-        const float wz = normZ * (((-8.0f * sz) * fz) * gz);
-        const float qx = (normX * sx) * sx;
-        const float qy = (normY * sy) * sy;
-        const float qz = (normZ * sz) * sz;
-        slope[0] = 130.0f * (((((wx * x0x + wy * x12x) + wz * x12z) + qx * a0x) + qy * a0y) + qz * a0z);
-        slope[1] = 130.0f * (((((wx * x0y + wy * x12y) + wz * x12w) + qx * hx) + qy * hy) + qz * hz);
-    }
-    if (derivative || hessian || portable) {
-        corners.a0[0] = a0x, corners.a0[1] = a0y, corners.a0[2] = a0z;
-        corners.h[0] = hx, corners.h[1] = hy, corners.h[2] = hz;
-        corners.norm[0] = normX, corners.norm[1] = normY, corners.norm[2] = normZ;
-        simplex2dDerivative(vx, vy, corners, derivative, hessian, portable);
-    }
-    return 130.0f * (mx * gx + my * gy + mz * gz);
-}
-
-// simplex2d's value in three stages, with simplex2d's operations in its
-// order, for the block loops, which run each stage as a loop of its own over
-// a block's points: the position's simplex cell, the seed added to the
-// cell's hashes, and the sum of the corners' terms. A cell holds the offset
-// from the first corner, whether the middle corner is a step along x (1) or
-// along y (0), and the three corners' hashes, permuted with the seed once
-// seedSimplexCell ran.
-struct SimplexCell {
-    float x0x, x0y;
-    float i1x;
-    float hashX, hashY, hashZ;
-};
-
-// With `integers`, the coordinates are below kIntegerHashCoordinateLimit in
-// magnitude.
-template <bool integers = false>
-ORV_CPU_INLINE SimplexCell simplex2dCell(float vx, float vy)
-{
-    constexpr float Cx = 0.211324865405187f; // (3.0-sqrt(3.0))/6.0
-    constexpr float Cy = 0.366025403784439f; // 0.5*(sqrt(3.0)-1.0)
-    const float vDotC = vx * Cy + vy * Cy;
-    float ix = glsl::floor(vx + vDotC);
-    float iy = glsl::floor(vy + vDotC);
-    const float iDotC = ix * Cx + iy * Cx;
-    const float x0x = vx - ix + iDotC;
-    const float x0y = vy - iy + iDotC;
-    const bool xFirst = x0x > x0y;
-    const float i1x = xFirst ? 1.0f : 0.0f;
-    // The hashes as simplex2d takes them, without its `+ 0.0` terms. With
-    // `integers`, mod289 gives integers from -1 to 289 and permute from 0 to
-    // 288, which keeps every next permutation's argument below 703.
+    // With `integers`, mod289 gives integers from -1 to 289 and permute from 0
+    // to 288, which keeps every next permutation's argument below 703.
     ix = mod289Of<integers>(ix);
     iy = mod289Of<integers>(iy);
     const float rowHash = permuteOf<integers>(iy);
     const float nextRowHash = permuteOf<integers>(iy + 1.0f);
+    // i1y is 0 or 1, so permute(iy + i1y) is one of the two above.
     const float middleRowHash = xFirst ? rowHash : nextRowHash;
     return {x0x,
             x0y,
@@ -464,31 +374,87 @@ ORV_CPU_INLINE SimplexCell seedSimplexCell(SimplexCell cell, float seed)
     return cell;
 }
 
-ORV_CPU_INLINE float simplex2dCellValue(const SimplexCell& cell)
+// A corner's gradient (a0, h) from its seeded hash, and the norm that
+// normalises it implicitly by scaling the corner's term: 41 points uniformly
+// over a line, mapped onto a diamond.
+struct SimplexGradient {
+    float a0, h, norm;
+};
+
+ORV_CPU_INLINE SimplexGradient simplex2dGradient(float hash)
+{
+    constexpr float Cw = 0.024390243902439f; // 1.0 / 41.0
+    constexpr float kNormBase = 1.79284291400159f;
+    constexpr float kNormScale = 0.85373472095314f;
+    const float x = twiceLess1(glsl::fract(hash * Cw));
+    const float h = std::fabs(x) - 0.5f;
+    const float a0 = x - glsl::floor(x + 0.5f);
+    return {a0, h, kNormBase - kNormScale * (a0 * a0 + h * h)};
+}
+
+// snoise from its seeded cell; with `slope` its derivative with respect to v
+// as erodedfbm2d's height takes it (the shader's orv_id_gradient_snoise: the
+// height's offsets) into slope[0] and [1], and, given the `lattice`, with
+// `derivative` the same as the gradient functions take it
+// (simplex2dDerivative), with `hessian` their second derivatives and with
+// `portable` the noise at simplex2dDerivative's offsets, what the derivative
+// rules of the gradient functions weigh. The corners and their gradients are
+// constant, the offsets from them move with v.
+ORV_CPU_INLINE float simplex2dCellValue(const SimplexCell& cell, const SimplexLattice* lattice = nullptr,
+                                        float* slope = nullptr, float* derivative = nullptr, float* hessian = nullptr,
+                                        float* portable = nullptr)
 {
     constexpr float Cx = 0.211324865405187f;
-    constexpr float Cz = -0.577350269189626f;
-    constexpr float Cw = 0.024390243902439f;
+    constexpr float Cz = -0.577350269189626f; // -1.0 + 2.0 * C.x
     const float x0x = cell.x0x;
     const float x0y = cell.x0y;
-    const float x12x = (x0x + Cx) - cell.i1x;
-    const float x12y = (x0y + Cx) - (1.0f - cell.i1x); // i1y, exactly: i1x is 0 or 1
-    const float x12z = x0x + Cz;
-    const float x12w = x0y + Cz;
+    const float i1y = 1.0f - cell.i1x; // exactly: i1x is 0 or 1
+    const float offsetX[3] = {x0x, (x0x + Cx) - cell.i1x, x0x + Cz};
+    const float offsetY[3] = {x0y, (x0y + Cx) - i1y, x0y + Cz};
     const float hashes[3] = {cell.hashX, cell.hashY, cell.hashZ};
-    const float offsetX[3] = {x0x, x12x, x12z};
-    const float offsetY[3] = {x0y, x12y, x12w};
-    float terms[3];
+    SimplexGradient gradients[3];
+    float falloff[3], squared[3], g[3], terms[3];
     for (int k = 0; k < 3; ++k) {
-        const float falloff = glsl::max(0.5f - (offsetX[k] * offsetX[k] + offsetY[k] * offsetY[k]), 0.0f);
-        const float squared = falloff * falloff;
-        const float x = twiceLess1(glsl::fract(hashes[k] * Cw));
-        const float h = std::fabs(x) - 0.5f;
-        const float a0 = x - glsl::floor(x + 0.5f);
-        const float norm = 1.79284291400159f - 0.85373472095314f * (a0 * a0 + h * h);
-        terms[k] = ((squared * squared) * norm) * (a0 * offsetX[k] + h * offsetY[k]);
+        falloff[k] = glsl::max(0.5f - (offsetX[k] * offsetX[k] + offsetY[k] * offsetY[k]), 0.0f);
+        squared[k] = falloff[k] * falloff[k];
+        gradients[k] = simplex2dGradient(hashes[k]);
+        g[k] = gradients[k].a0 * offsetX[k] + gradients[k].h * offsetY[k];
+        terms[k] = ((squared[k] * squared[k]) * gradients[k].norm) * g[k];
     }
-    return 130.0f * (terms[0] + terms[1] + terms[2]);
+    if (slope) {
+        // d(norm f^4 g) = norm (f^4 (a0, h) - 8 f^3 g x), f 0 beyond the
+        // falloff; summed in the order of the shader's gradient of snoise.
+        float w[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            w[k] = gradients[k].norm * (((-8.0f * squared[k]) * falloff[k]) * g[k]);
+            q[k] = (gradients[k].norm * squared[k]) * squared[k];
+        }
+        slope[0] = 130.0f * (((((w[0] * offsetX[0] + w[1] * offsetX[1]) + w[2] * offsetX[2]) + q[0] * gradients[0].a0) +
+                              q[1] * gradients[1].a0) +
+                             q[2] * gradients[2].a0);
+        slope[1] = 130.0f * (((((w[0] * offsetY[0] + w[1] * offsetY[1]) + w[2] * offsetY[2]) + q[0] * gradients[0].h) +
+                              q[1] * gradients[1].h) +
+                             q[2] * gradients[2].h);
+    }
+    if (lattice && (derivative || hessian || portable)) {
+        SimplexCorners corners{lattice->ix, lattice->iy, cell.i1x, i1y, {}, {}, {}};
+        for (int k = 0; k < 3; ++k) {
+            corners.a0[k] = gradients[k].a0;
+            corners.h[k] = gradients[k].h;
+            corners.norm[k] = gradients[k].norm;
+        }
+        simplex2dDerivative(lattice->vx, lattice->vy, corners, derivative, hessian, portable);
+    }
+    return 130.0f * ((terms[0] + terms[1]) + terms[2]);
+}
+
+// snoise and what simplex2dCellValue computes beside it, at v.
+ORV_CPU_INLINE float simplex2d(float vx, float vy, float seed, float* slope, float* derivative = nullptr,
+                               float* hessian = nullptr, float* portable = nullptr)
+{
+    SimplexLattice lattice;
+    const SimplexCell cell = seedSimplexCell(simplex2dCell(vx, vy, &lattice), seed);
+    return simplex2dCellValue(cell, &lattice, slope, derivative, hessian, portable);
 }
 
 } // namespace detail

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -151,10 +152,26 @@ TEST(BlockRunner, PointwiseOperationsGiveTheFoldedBitsOnSpecialArguments)
     }
 }
 
-// The noises of the block loops take fused arithmetic for their hashes where
-// the block's coordinates at each octave's frequency and its seeds keep those
-// integers exact, and the unfused one elsewhere: the bits of the point
-// functions, for blocks on either side of those limits and far beyond them.
+std::array<cpu::Operand, cpu::kMaxResults> addOperations(cpu::ProgramBuilder& builder, cpu::OpCode code,
+                                                        const std::vector<cpu::Operand>& o)
+{
+    switch (o.size()) {
+    case 3:
+        return builder.addOperations(code, {o[0], o[1], o[2]});
+    case 6:
+        return builder.addOperations(code, {o[0], o[1], o[2], o[3], o[4], o[5]});
+    case 7:
+        return builder.addOperations(code, {o[0], o[1], o[2], o[3], o[4], o[5], o[6]});
+    default:
+        return builder.addOperations(code, {o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]});
+    }
+}
+
+// The noises of the block loops, the gradients' and erodedfbm2d's included,
+// take fused arithmetic for their hashes where the block's coordinates at
+// each octave's frequency and its seeds keep those integers exact, and the
+// unfused one elsewhere: the bits of the point functions, for blocks on
+// either side of those limits and far beyond them.
 TEST(BlockRunner, NoisesGiveThePointFunctionsBitsOnEitherSideOfTheFusedHashesLimits)
 {
     using cpu::OpCode;
@@ -175,40 +192,59 @@ TEST(BlockRunner, NoisesGiveThePointFunctionsBitsOnEitherSideOfTheFusedHashesLim
                             {4194304.0f, 0.0f, 0.0f, 0.0f}, {4194305.0f, 7.0f, 0.0f, 0.0f},
                             {131072.0f, 3.0f, 0.0f, 0.0f},  {1e8f, 0.0f, 0.0f, 0.0f},
                             {1e12f, 3.0f, 0.0f, 0.0f},      {1e30f, 0.0f, 0.0f, 0.0f}};
-    cpu::ProgramBuilder noiseBuilder(3);
-    const cpu::Program noise = noiseBuilder.finish(noiseBuilder.addOperation(
-        OpCode::Noise, {noiseBuilder.getInput(0), noiseBuilder.getInput(1), noiseBuilder.getInput(2)}));
-    cpu::ProgramBuilder fbmBuilder(3);
-    const cpu::Program fbm = fbmBuilder.finish(fbmBuilder.addOperation(
-        OpCode::Fbm, {fbmBuilder.getInput(0), fbmBuilder.getInput(1), fbmBuilder.addConstant(6.0f),
-                      fbmBuilder.addConstant(2.0f), fbmBuilder.addConstant(0.5f), fbmBuilder.getInput(2)}));
-    for (const Block& block : blocks) {
-        float arguments[3][cpu::kBlockSize];
-        for (std::size_t j = 0; j < cpu::kBlockSize; ++j) {
-            const float t = static_cast<float>(j) / static_cast<float>(cpu::kBlockSize - 1);
-            arguments[0][j] = block.largest * (2.0f * t - 1.0f);
-            arguments[1][j] = block.largest * (1.0f - 2.0f * t * t);
-            arguments[2][j] = block.seed;
-        }
-        if (block.strayX != 0.0f || block.strayY != 0.0f) {
-            arguments[0][cpu::kBlockSize / 2] = block.strayX;
-            arguments[1][cpu::kBlockSize / 2] = block.strayY;
-        }
-        for (const cpu::BlockRunnerVariant& variant : cpu::getBlockRunners()) {
-            for (const cpu::Program* program : {&noise, &fbm}) {
-                std::vector<float> scratch(program->getSlotCount() * cpu::kBlockSize);
+    // Each operation with its arguments after the position: the loops'
+    // arguments constant, the seed (-1) the block's.
+    struct Case {
+        OpCode code;
+        std::vector<float> arguments;
+    };
+    const Case cases[] = {{OpCode::Noise, {-1.0f}},
+                          {OpCode::Fbm, {6.0f, 2.0f, 0.5f, -1.0f}},
+                          {OpCode::NoiseGradient, {-1.0f}},
+                          {OpCode::FbmGradient, {6.0f, 2.0f, 0.5f, -1.0f}},
+                          {OpCode::BillowGradient, {4.0f, 2.0f, 0.5f, -1.0f}},
+                          {OpCode::RidgedMultifractalGradient, {5.0f, 2.0f, 1.0f, 1.0f, 2.0f, -1.0f}},
+                          {OpCode::HybridMultifractalGradient, {5.0f, 2.0f, 0.25f, 0.7f, -1.0f}},
+                          {OpCode::Eroded, {5.0f, 2.0f, 0.5f, 0.8f, -1.0f}},
+                          {OpCode::ErodedGradient, {5.0f, 2.0f, 0.5f, 0.8f, -1.0f}}};
+    for (const Case& c : cases) {
+        cpu::ProgramBuilder builder(3);
+        std::vector<cpu::Operand> operands{builder.getInput(0), builder.getInput(1)};
+        for (const float argument : c.arguments)
+            operands.push_back(argument == -1.0f ? builder.getInput(2) : builder.addConstant(argument));
+        const unsigned resultCount = cpu::getResultCount(c.code);
+        const std::array<cpu::Operand, cpu::kMaxResults> outs = addOperations(builder, c.code, operands);
+        const cpu::Program program = builder.finish(std::vector<cpu::Operand>(outs.begin(), outs.begin() + resultCount));
+        for (const Block& block : blocks) {
+            float arguments[3][cpu::kBlockSize];
+            for (std::size_t j = 0; j < cpu::kBlockSize; ++j) {
+                const float t = static_cast<float>(j) / static_cast<float>(cpu::kBlockSize - 1);
+                arguments[0][j] = block.largest * (2.0f * t - 1.0f);
+                arguments[1][j] = block.largest * (1.0f - 2.0f * t * t);
+                arguments[2][j] = block.seed;
+            }
+            if (block.strayX != 0.0f || block.strayY != 0.0f) {
+                arguments[0][cpu::kBlockSize / 2] = block.strayX;
+                arguments[1][cpu::kBlockSize / 2] = block.strayY;
+            }
+            for (const cpu::BlockRunnerVariant& variant : cpu::getBlockRunners()) {
+                std::vector<float> scratch(program.getSlotCount() * cpu::kBlockSize);
                 for (std::size_t input = 0; input < 3; ++input)
                     std::copy(arguments[input], arguments[input] + cpu::kBlockSize,
-                              scratch.begin() + program->getInputSlots()[input] * cpu::kBlockSize);
-                variant.runner(*program, scratch.data(), cpu::kBlockSize, cpu::kBlockSize);
+                              scratch.begin() + program.getInputSlots()[input] * cpu::kBlockSize);
+                variant.runner(program, scratch.data(), cpu::kBlockSize, cpu::kBlockSize);
                 for (std::size_t j = 0; j < cpu::kBlockSize; ++j) {
-                    const float x = arguments[0][j], y = arguments[1][j], seed = arguments[2][j];
-                    const float expected = program == &noise ? cpu::snoise(x, y, seed)
-                                                             : cpu::fbm2d(x, y, 6.0f, 2.0f, 0.5f, seed);
-                    const float computed = scratch[program->getHeight().index * cpu::kBlockSize + j];
-                    ASSERT_TRUE(sameBitsOrBothNan(computed, expected))
-                        << variant.instructionSet << (program == &noise ? " noise" : " fbm") << " at " << x << ", "
-                        << y << " seed " << seed;
+                    float values[cpu::kMaxArguments] = {arguments[0][j], arguments[1][j]};
+                    for (std::size_t a = 0; a < c.arguments.size(); ++a)
+                        values[2 + a] = c.arguments[a] == -1.0f ? arguments[2][j] : c.arguments[a];
+                    float expected[cpu::kMaxResults];
+                    cpu::evaluateOperation(c.code, values, expected);
+                    for (unsigned r = 0; r < resultCount; ++r) {
+                        const float computed = scratch[program.getResults()[r].index * cpu::kBlockSize + j];
+                        ASSERT_TRUE(sameBitsOrBothNan(computed, expected[r]))
+                            << variant.instructionSet << ", operation " << static_cast<int>(c.code) << ", result "
+                            << r << " at " << values[0] << ", " << values[1] << " seed " << arguments[2][j];
+                    }
                 }
             }
         }
