@@ -228,10 +228,9 @@ bool Terrain::canGenerateHlsl(const CompileOptions& options, DiagnosticSink& dia
 bool Terrain::canGenerateWgsl(const CompileOptions& options, DiagnosticSink& diagnostics,
                               optional<std::vector<const Module*>>& walkOrder) const
 {
-    const wgsl::ShaderNaming naming{options.functionName, options.prefix};
-    if (const optional<wgsl::ShaderProblem> problem =
-            wgsl::findShaderProblem(*m_type, options.emit, options.signature == glsl::Signature::Full, naming,
-                                    options.gradient, walkOrder)) {
+    const wgsl::ShaderNaming naming{options.functionName, options.prefix, options.gradient};
+    if (const optional<wgsl::ShaderProblem> problem = wgsl::findShaderProblem(
+            *m_type, options.emit, options.signature == glsl::Signature::Full, naming, walkOrder)) {
         diagnostics.error(problem->text, getPointerOf(*problem->type));
         return false;
     }

@@ -2,15 +2,14 @@
 
 #include "codegen/derivatives.h"
 #include "codegen/functionports.h"
+#include "codegen/usedtypes.h"
 #include "diagnostics.h"
-#include "model/graph.h"
-#include "model/module.h"
 #include "model/moduleinput.h"
 #include "model/moduleoutput.h"
 #include "model/moduletype.h"
 #include "printablename.h"
 
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 namespace orv {
@@ -39,28 +38,28 @@ optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSig
                                          "\n"),
                              &owner};
     };
-    // Breadth first without recursion: types may nest many thousands deep.
-    std::vector<const ModuleType*> types{&type};
-    std::unordered_set<const ModuleType*> seen{&type};
-    for (std::size_t next = 0; next < types.size(); ++next) {
-        const ModuleType& owner = *types[next];
-        for (const auto& input : owner.getInputs()) {
+    for (const ModuleType* owner : listTypeAndUsedComposites(type)) {
+        for (const auto& input : owner->getInputs()) {
             if (!isUsableMadeName(getDerivativeName(input->getName(), Axis::X)))
-                return unusablePort(input->getName(), owner);
+                return unusablePort(input->getName(), *owner);
         }
-        for (const auto& output : owner.getOutputs()) {
+        for (const auto& output : owner->getOutputs()) {
             if (!isUsableMadeName(getDerivativeName(output->getName(), Axis::X)))
-                return unusablePort(output->getName(), owner);
-        }
-        if (const Graph* graph = owner.getGraph()) {
-            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
-                const ModuleType& used = graph->getModule(index)->getType();
-                if (used.isComposite() && seen.insert(&used).second)
-                    types.push_back(&used);
-            }
+                return unusablePort(output->getName(), *owner);
         }
     }
     return nullopt;
+}
+
+bool leavesGradientNamesFree(std::string_view name, std::string_view prefix,
+                             const std::vector<std::string_view>& called,
+                             const std::vector<std::string_view>& library)
+{
+    if (std::find(called.begin(), called.end(), name) != called.end())
+        return false;
+    if (name.substr(0, prefix.size()) != prefix)
+        return true;
+    return std::find(library.begin(), library.end(), name.substr(prefix.size())) == library.end();
 }
 
 } // namespace orv

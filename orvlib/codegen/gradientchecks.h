@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -21,5 +22,14 @@ class ModuleType;
 optional<ShaderProblem> findGradientProblem(const ModuleType& type, bool fullSignature,
                                             const std::string& functionName, std::string_view nameInMessages,
                                             bool (*isUsableMadeName)(std::string_view name));
+
+/// Whether a document's `name` leaves free the names that a shader with the
+/// gradient function adds: none of `called`, the functions its derivative
+/// rules call, and, with `prefix` in front, none of `library`, the library's
+/// names with its gradient parts'. For the name rules of a language that
+/// writes the document's names as they are.
+bool leavesGradientNamesFree(std::string_view name, std::string_view prefix,
+                             const std::vector<std::string_view>& called,
+                             const std::vector<std::string_view>& library);
 
 } // namespace orv

@@ -1,10 +1,13 @@
 #include "codegen/usedtypes.h"
 
 #include "codegen/graphwalk.h"
+#include "model/graph.h"
 #include "model/module.h"
 #include "model/moduletype.h"
 
+#include <array>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace orv {
@@ -12,6 +15,49 @@ namespace orv {
 std::vector<const Module*> getEmittedModules(const ModuleType& type)
 {
     return getWalkOrder(type.getOutputModule()->getOutputs(), type.getInputModule()->getInputs());
+}
+
+std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modules)
+{
+    std::array<bool, kBuiltinTypeCount> used{};
+    std::vector<BuiltinType> builtins;
+    std::unordered_set<const ModuleType*> seen;
+    std::vector<std::vector<const Module*>> pending;
+    const auto scan = [&](const std::vector<const Module*>& walked) {
+        for (const Module* module : walked) {
+            const ModuleType& type = module->getType();
+            if (const optional<BuiltinType> builtin = type.getBuiltin()) {
+                if (!used[builtinIndex(*builtin)]) {
+                    used[builtinIndex(*builtin)] = true;
+                    builtins.push_back(*builtin);
+                }
+            } else if (type.isComposite() && seen.insert(&type).second)
+                pending.push_back(getEmittedModules(type));
+        }
+    };
+    scan(modules);
+    while (!pending.empty()) {
+        const std::vector<const Module*> walked = std::move(pending.back());
+        pending.pop_back();
+        scan(walked);
+    }
+    return builtins;
+}
+
+std::vector<const ModuleType*> listTypeAndUsedComposites(const ModuleType& type)
+{
+    std::vector<const ModuleType*> types{&type};
+    std::unordered_set<const ModuleType*> seen{&type};
+    for (std::size_t next = 0; next < types.size(); ++next) {
+        if (const Graph* graph = types[next]->getGraph()) {
+            for (unsigned index = 0; index < graph->getModuleCount(); ++index) {
+                const ModuleType& used = graph->getModule(index)->getType();
+                if (used.isComposite() && seen.insert(&used).second)
+                    types.push_back(&used);
+            }
+        }
+    }
+    return types;
 }
 
 optional<std::vector<UsedType>> getUsedTypesCalleeFirst(const std::vector<const Module*>& modules)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/builtintype.h"
 #include "optional.h"
 
 #include <vector>
@@ -13,6 +14,31 @@ class ModuleType;
 /// its output boundary depends on, not looking past its input boundary.
 /// Precondition: `type` is composite.
 std::vector<const Module*> getEmittedModules(const ModuleType& type);
+
+/// The built-in types of `modules` and of the emitted modules of every
+/// composite type they use, directly or through others, each once: what
+/// picks the library parts a shader calls. In no order to rely on. Needs no
+/// recursion: types nest many thousands deep.
+std::vector<BuiltinType> listUsedBuiltins(const std::vector<const Module*>& modules);
+
+/// The set of a back end's library parts (`Parts`, with `add`) that
+/// `partOf(builtin)`, an optional part, gives for the built-ins that `modules`
+/// use (listUsedBuiltins).
+template <typename Parts, typename PartOf>
+Parts findUsedLibraryParts(const std::vector<const Module*>& modules, PartOf&& partOf)
+{
+    Parts parts;
+    for (const BuiltinType builtin : listUsedBuiltins(modules)) {
+        if (const auto part = partOf(builtin))
+            parts.add(*part);
+    }
+    return parts;
+}
+
+/// `type`, then every composite type that a module of its graph or of theirs
+/// has, emitted or not, each once and breadth first: the types whose ports a
+/// check reads. Needs no recursion: types nest many thousands deep.
+std::vector<const ModuleType*> listTypeAndUsedComposites(const ModuleType& type);
 
 /// A composite type that emitting a graph reaches, with its emitted modules.
 struct UsedType {

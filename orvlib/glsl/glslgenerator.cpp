@@ -20,7 +20,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace orv::glsl {
 
@@ -229,12 +228,6 @@ std::string_view textFor(const Body& body, Target target)
     return target == Target::Es300 && !body.es300Text.empty() ? body.es300Text : body.text;
 }
 
-optional<LibraryPart> findCalledPart(const ModuleType& type)
-{
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
-}
-
 } // namespace
 
 const std::vector<std::string_view>& getCalledFunctions(BuiltinType type)
@@ -327,46 +320,14 @@ const std::string_view* GlslGenerator::findBody(const ModuleType& type) const
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    // Without recursion: types may nest many thousands deep.
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = findCalledPart(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
-    }
-    return withPrerequisites(parts);
+    return withPrerequisites(findUsedLibraryParts<LibraryParts>(
+        modules, [](BuiltinType builtin) { return kBodies[builtinIndex(builtin)].part; }));
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    LibraryParts parts;
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending{modules};
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<BuiltinType> builtin = type.getBuiltin()) {
-                if (const optional<LibraryPart> part = getGlslDerivative(*builtin).part)
-                    parts.add(*part);
-            } else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    }
-    return withPrerequisites(parts);
+    return withPrerequisites(findUsedLibraryParts<LibraryParts>(
+        modules, [](BuiltinType builtin) { return getGlslDerivative(builtin).part; }));
 }
 
 void GlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)

@@ -1,5 +1,8 @@
 #include "glsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
+#include "codegen/librarytext.h"
+
 // These texts are part of the compiler's output and are written byte for byte,
 // with their holes filled. Each constant keeps its exact spelling (with a
 // decimal point, with an "f" suffix, or as a plain integer that GLSL converts
@@ -420,11 +423,16 @@ vec2 $orv_id_gradient_snoise(vec2 v, float seed)
 // picks where they meet. Beside the gradient, the noise at those offsets,
 // which the fractals' gradients weigh. The second derivatives and the
 // gradient of snoise3d below take their offsets the same way.
-constexpr std::string_view kSimplexPortableGradientTemplate = R"glsl(
+constexpr std::string_view kSimplexPortableGradientSignature = R"glsl(
 
 //depends on mod289 and permute
 vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
-  {
+)glsl";
+
+// Its first lines, which snoise's second derivatives below share: snoise's
+// cell and diagonal, each corner's offset from the corner itself, the hashes
+// and each corner's falloff and norm.
+constexpr std::string_view kSimplexPortableCornersText = R"glsl(  {
   const vec4 C = vec4(0.211324865405187,
                       0.366025403784439,
                      -0.577350269189626,
@@ -449,7 +457,9 @@ vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
   vec3 ox = floor(x + 0.5);
   vec3 a0 = x - ox;
   vec3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  vec3 g;
+)glsl";
+
+constexpr std::string_view kSimplexPortableGradientEnd = R"glsl(  vec3 g;
   g.x = a0.x * x0.x + h.x * x0.y;
   g.yz = a0.yz * x12.xz + h.yz * x12.yw;
   vec3 w = norm * (-8.0 * t2 * t * g);
@@ -460,6 +470,9 @@ vec3 $orv_id_gradient_snoise_portable(vec2 v, float seed)
 }
 
 )glsl";
+
+constexpr std::string_view kSimplexPortableGradientTemplate =
+    JoinedText<kSimplexPortableGradientSignature, kSimplexPortableCornersText, kSimplexPortableGradientEnd>::value;
 
 constexpr std::string_view kFbm2dGradientTemplate = R"glsl(
 
@@ -734,36 +747,13 @@ float $erodedfbm2d(vec2 pos, float octaves, float lacunarity, float gain, float 
 // snoise's second derivatives (xx, xy, yy): each corner adds norm times the
 // Hessian of t^4 dot(g, d), 48 t^2 dot(g, d) d d' - 8 t^3 (g d' + d g' +
 // dot(g, d) I), t = 0.5 - |d|^2 where positive.
-constexpr std::string_view kSimplexHessianTemplate = R"glsl(
+constexpr std::string_view kSimplexHessianSignature = R"glsl(
 
 //depends on mod289 and permute
 vec3 $orv_id_hessian_snoise(vec2 v, float seed)
-  {
-  const vec4 C = vec4(0.211324865405187,
-                      0.366025403784439,
-                     -0.577350269189626,
-                      0.024390243902439);
-  const vec2 G = vec2(0.2113037109375, 2.11596489e-05);
-  vec2 i = floor(v + dot(v, C.yy));
-  vec2 x0 = v - i + dot(i, C.xx);
-  vec2 i1 = (x0.x > x0.y) ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
-  float k = i.x + i.y;
-  x0 = v - i + k * G.x + k * G.y;
-  vec2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
-  vec2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
-  vec4 x12 = vec4(x1, x2);
-  i = $mod289(i);
-  vec3 p = $permute($permute(i.y + vec3(0.0, i1.y, 1.0))
-                   + i.x + vec3(0.0, i1.x, 1.0));
-  p = $permute(p+vec3(seed));
-  vec3 t = max(0.5 - vec3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
-  vec3 t2 = t*t;
-  vec3 x = 2.0 * fract(p * C.www) - 1.0;
-  vec3 h = abs(x) - 0.5;
-  vec3 ox = floor(x + 0.5);
-  vec3 a0 = x - ox;
-  vec3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  vec3 dx = vec3(x0.x, x12.x, x12.z);
+)glsl";
+
+constexpr std::string_view kSimplexHessianEnd = R"glsl(  vec3 dx = vec3(x0.x, x12.x, x12.z);
   vec3 dy = vec3(x0.y, x12.y, x12.w);
   vec3 g = a0 * dx + h * dy;
   vec3 curve = norm * (48.0 * t2 * g);
@@ -774,6 +764,9 @@ vec3 $orv_id_hessian_snoise(vec2 v, float seed)
 }
 
 )glsl";
+
+constexpr std::string_view kSimplexHessianTemplate =
+    JoinedText<kSimplexHessianSignature, kSimplexPortableCornersText, kSimplexHessianEnd>::value;
 
 // Through the loop: the slope's derivative along the position is the sum of
 // each octave's Hessian times its frequency, so the damping's derivative
@@ -879,19 +872,10 @@ static_assert(isInEnumerationOrder(), "one entry per part, at the part's index")
 const std::string_view kNoiseLibraryFunctionNames[6] = {"mod289", "permute", "snoise", "fbm2d",
                                                          "ridgedmultifractal", "hybridmultifractal"};
 
-void appendFilled(std::string_view part, std::string_view prefix, std::string& text)
-{
-    for (std::size_t hole = part.find(kNameHole); hole != std::string_view::npos; hole = part.find(kNameHole)) {
-        text.append(part.data(), hole).append(prefix);
-        part.remove_prefix(hole + 1);
-    }
-    text.append(part);
-}
-
 std::string fillNameHoles(std::string_view part, std::string_view prefix)
 {
     std::string text;
-    appendFilled(part, prefix, text);
+    appendWithHolesFilled(part, kNameHole, prefix, text);
     return text;
 }
 
@@ -907,24 +891,18 @@ std::vector<LibraryPart> LibraryParts::list() const
 
 LibraryParts withPrerequisites(LibraryParts parts)
 {
-    using P = LibraryPart;
-    // Latest first, so that a prerequisite's own prerequisites are added too.
-    if (parts.contains(P::ErodedFbm2dGradient)) {
-        parts.add(P::ErodedFbm2d);
-        parts.add(P::SimplexHessian);
+    LibraryParts complete;
+    std::vector<LibraryPart> pending = parts.list();
+    while (!pending.empty()) {
+        const LibraryPart part = pending.back();
+        pending.pop_back();
+        if (complete.contains(part))
+            continue;
+        complete.add(part);
+        for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+            pending.push_back(prerequisite);
     }
-    if (parts.contains(P::Warp2dGradient))
-        parts.add(P::Fbm2dGradient);
-    if (parts.contains(P::Simplex3dGradient))
-        parts.add(P::Simplex3d);
-    for (const P part : {P::Fbm2dGradient, P::RidgedMultifractalGradient, P::HybridMultifractalGradient,
-                         P::Billow2dGradient, P::Turbulence2dGradient, P::ErodedFbm2dGradient}) {
-        if (parts.contains(part))
-            parts.add(P::SimplexPortableGradient);
-    }
-    if (parts.contains(P::ErodedFbm2d))
-        parts.add(P::SimplexGradient);
-    return parts;
+    return complete;
 }
 
 std::string_view getLibraryPartTemplate(LibraryPart part)
@@ -950,7 +928,7 @@ std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix, Library
     std::string text;
     for (const std::string_view part :
          {kSimplexNoiseTemplate, kFbm2dTemplate, kRidgedMultifractalTemplate, kHybridMultifractalTemplate})
-        appendFilled(part, prefix, text);
+        appendWithHolesFilled(part, kNameHole, prefix, text);
     if (floatSpelling) {
         for (const Respelling& respelling : kFloatRespellings) {
             const std::size_t at = text.find(respelling.integerForm);
@@ -958,7 +936,7 @@ std::string getNoiseLibrary(bool floatSpelling, std::string_view prefix, Library
         }
     }
     for (const LibraryPart part : parts.list())
-        appendFilled(getLibraryPartTemplate(part), prefix, text);
+        appendWithHolesFilled(getLibraryPartTemplate(part), kNameHole, prefix, text);
     return text;
 }
 

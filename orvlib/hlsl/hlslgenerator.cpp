@@ -17,7 +17,6 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
-#include <unordered_set>
 
 namespace orv::hlsl {
 
@@ -213,43 +212,14 @@ void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
     }
 }
 
-optional<LibraryPart> findCalledPart(const ModuleType& type)
+optional<LibraryPart> findCalledPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
+    return kBodies[builtinIndex(builtin)].part;
 }
 
-optional<LibraryPart> findCalledGradientPart(const ModuleType& type)
+optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? getHlslDerivative(*builtin).part : nullopt;
-}
-
-// The parts that `findPart` gives for the modules and for those of every
-// composite type they use. Without recursion: types may nest many thousands
-// deep.
-LibraryParts findParts(const std::vector<const Module*>& modules,
-                       optional<LibraryPart> (*findPart)(const ModuleType& type))
-{
-    LibraryParts parts;
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = findPart(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
-    }
-    return parts;
+    return getHlslDerivative(builtin).part;
 }
 
 // The prefixed copy of a text that calls the library in its first line.
@@ -355,12 +325,12 @@ void HlslGenerator::genTypeKeyword(const SignalType& type, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledPart);
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledGradientPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::hlsl

@@ -2,6 +2,7 @@
 
 #include "hlsl/hlslgenerator.h"
 #include "hlsl/noiselibrary.h"
+#include "codegen/gradientchecks.h"
 #include "diagnostics.h"
 #include "printablename.h"
 
@@ -149,15 +150,8 @@ bool isUsableNamePrefix(std::string_view prefix)
 
 bool isUsableHlslGradientName(std::string_view name, std::string_view prefix)
 {
-    if (!isUsableHlslName(name, prefix))
-        return false;
-    const std::vector<std::string_view>& called = listGradientCalledFunctions();
-    if (std::find(called.begin(), called.end(), name) != called.end())
-        return false;
-    if (!startsWith(name, prefix))
-        return true;
-    const std::vector<std::string_view> library = listAllNoiseLibraryNamesWithGradients();
-    return std::find(library.begin(), library.end(), name.substr(prefix.size())) == library.end();
+    return isUsableHlslName(name, prefix) &&
+           leavesGradientNamesFree(name, prefix, listGradientCalledFunctions(), listAllNoiseLibraryNamesWithGradients());
 }
 
 bool isUsableGradientNamePrefix(std::string_view prefix)

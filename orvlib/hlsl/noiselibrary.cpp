@@ -1,5 +1,8 @@
 #include "hlsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
+#include "codegen/librarytext.h"
+
 #include <iterator>
 
 // These texts are part of the compiler's output and are written byte for byte,
@@ -386,11 +389,16 @@ float2 $orv_id_gradient_snoise(float2 v, float seed)
 // the same offsets; .z the noise at those offsets, which the fractals'
 // gradients weigh. The second derivatives and the gradient of snoise3d below
 // take their offsets the same way.
-constexpr std::string_view kSimplexPortableGradientTemplate = R"hlsl(
+constexpr std::string_view kSimplexPortableGradientSignature = R"hlsl(
 
 //depends on mod289 and permute
 float3 $orv_id_gradient_snoise_portable(float2 v, float seed)
-  {
+)hlsl";
+
+// Its first lines, which snoise's second derivatives below share: snoise's
+// cell and diagonal, each corner's offset from the corner itself, the hashes
+// and each corner's falloff and norm.
+constexpr std::string_view kSimplexPortableCornersText = R"hlsl(  {
   const float4 C = float4(0.211324865405187,
                       0.366025403784439,
                      -0.577350269189626,
@@ -415,7 +423,9 @@ float3 $orv_id_gradient_snoise_portable(float2 v, float seed)
   float3 ox = floor(x + 0.5);
   float3 a0 = x - ox;
   float3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  float3 g;
+)hlsl";
+
+constexpr std::string_view kSimplexPortableGradientEnd = R"hlsl(  float3 g;
   g.x = a0.x * x0.x + h.x * x0.y;
   g.yz = a0.yz * x12.xz + h.yz * x12.yw;
   float3 w = norm * (-8.0 * t2 * t * g);
@@ -426,6 +436,9 @@ float3 $orv_id_gradient_snoise_portable(float2 v, float seed)
 }
 
 )hlsl";
+
+constexpr std::string_view kSimplexPortableGradientTemplate =
+    JoinedText<kSimplexPortableGradientSignature, kSimplexPortableCornersText, kSimplexPortableGradientEnd>::value;
 
 // The gradients of the GLSL library, each as its GLSL text computes it, spelt
 // as the parts above: the lattice, the hashes and the gradients picked there
@@ -697,36 +710,13 @@ float $erodedfbm2d(float2 pos, float octaves, float lacunarity, float gain, floa
 )hlsl";
 
 // snoise's second derivatives (xx, xy, yy), as the GLSL library's.
-constexpr std::string_view kSimplexHessianTemplate = R"hlsl(
+constexpr std::string_view kSimplexHessianSignature = R"hlsl(
 
 //depends on mod289 and permute
 float3 $orv_id_hessian_snoise(float2 v, float seed)
-  {
-  const float4 C = float4(0.211324865405187,
-                      0.366025403784439,
-                     -0.577350269189626,
-                      0.024390243902439);
-  const float2 G = float2(0.2113037109375, 2.11596489e-05);
-  float2 i = floor(v + dot(v, C.yy));
-  float2 x0 = v - i + dot(i, C.xx);
-  float2 i1 = (x0.x > x0.y) ? float2(1.0, 0.0) : float2(0.0, 1.0);
-  float k = i.x + i.y;
-  x0 = v - i + k * G.x + k * G.y;
-  float2 x1 = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
-  float2 x2 = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
-  float4 x12 = float4(x1, x2);
-  i = $mod289(i);
-  float3 p = $permute($permute(i.y + float3(0.0, i1.y, 1.0))
-                   + i.x + float3(0.0, i1.x, 1.0));
-  p = $permute(p+(float3)seed);
-  float3 t = max(0.5 - float3(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), 0.0);
-  float3 t2 = t*t;
-  float3 x = 2.0 * frac(p * C.www) - 1.0;
-  float3 h = abs(x) - 0.5;
-  float3 ox = floor(x + 0.5);
-  float3 a0 = x - ox;
-  float3 norm = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  float3 dx = float3(x0.x, x12.x, x12.z);
+)hlsl";
+
+constexpr std::string_view kSimplexHessianEnd = R"hlsl(  float3 dx = float3(x0.x, x12.x, x12.z);
   float3 dy = float3(x0.y, x12.y, x12.w);
   float3 g = a0 * dx + h * dy;
   float3 curve = norm * (48.0 * t2 * g);
@@ -737,6 +727,9 @@ float3 $orv_id_hessian_snoise(float2 v, float seed)
 }
 
 )hlsl";
+
+constexpr std::string_view kSimplexHessianTemplate =
+    JoinedText<kSimplexHessianSignature, kSimplexPortableCornersText, kSimplexHessianEnd>::value;
 
 // Through the loop: the slope's derivative along the position is the sum of
 // each octave's Hessian times its frequency, as in the GLSL library.
@@ -816,15 +809,6 @@ constexpr bool isInEnumerationOrder()
 
 static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
 
-void appendFilled(std::string_view part, std::string_view prefix, std::string& text)
-{
-    for (std::size_t hole = part.find(kNameHole); hole != std::string_view::npos; hole = part.find(kNameHole)) {
-        text.append(part.data(), hole).append(prefix);
-        part.remove_prefix(hole + 1);
-    }
-    text.append(part);
-}
-
 } // namespace
 
 LibraryParts LibraryParts::all()
@@ -836,33 +820,9 @@ LibraryParts LibraryParts::all()
 
 void LibraryParts::add(LibraryPart part)
 {
-    using P = LibraryPart;
     m_bits |= bit(part);
-    switch (part) {
-    case P::Fbm2dGradient:
-    case P::RidgedMultifractalGradient:
-    case P::HybridMultifractalGradient:
-    case P::Billow2dGradient:
-    case P::Turbulence2dGradient:
-        add(P::SimplexPortableGradient);
-        break;
-    case P::ErodedFbm2d:
-        add(P::SimplexGradient);
-        break;
-    case P::Simplex3dGradient:
-        add(P::Simplex3d);
-        break;
-    case P::Warp2dGradient:
-        add(P::Fbm2dGradient);
-        break;
-    case P::ErodedFbm2dGradient:
-        add(P::ErodedFbm2d);
-        add(P::SimplexHessian);
-        add(P::SimplexPortableGradient);
-        break;
-    default:
-        break;
-    }
+    for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+        add(prerequisite);
 }
 
 std::vector<LibraryPart> LibraryParts::listWithFixed() const
@@ -898,7 +858,7 @@ std::string getNoiseLibrary(std::string_view prefix, LibraryParts parts)
 {
     std::string text;
     for (const LibraryPart part : parts.listWithFixed())
-        appendFilled(kParts[static_cast<std::size_t>(part)].text, prefix, text);
+        appendWithHolesFilled(kParts[static_cast<std::size_t>(part)].text, kNameHole, prefix, text);
     return text;
 }
 

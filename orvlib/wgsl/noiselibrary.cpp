@@ -1,5 +1,8 @@
 #include "wgsl/noiselibrary.h"
 
+#include "codegen/libraryprerequisites.h"
+#include "codegen/librarytext.h"
+
 #include <iterator>
 
 // These texts are part of the compiler's output and are written byte for byte,
@@ -436,11 +439,16 @@ fn $erodedfbm2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: f32, streng
 // which a GPU picks where they meet). The gradient parts weigh that noise,
 // not snoise's; the second derivatives and the gradient of snoise3d take
 // their offsets the same way.
-constexpr std::string_view kSimplexPortableGradientTemplate = R"wgsl(
+constexpr std::string_view kSimplexPortableGradientSignature = R"wgsl(
 
 //depends on mod289_2 and permute3
 fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec3<f32>
-  {
+)wgsl";
+
+// Its first lines, which snoise's second derivatives below share: snoise's
+// cell and diagonal, each corner's offset from the corner itself, the hashes
+// and each corner's falloff and norm.
+constexpr std::string_view kSimplexPortableCornersText = R"wgsl(  {
   let C = vec4<f32>(0.211324865405187,
                     0.366025403784439,
                    -0.577350269189626,
@@ -465,7 +473,9 @@ fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec3<f32>
   let ox: vec3<f32> = floor(x + 0.5);
   let a0: vec3<f32> = x - ox;
   let norm: vec3<f32> = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  let g: vec3<f32> = vec3<f32>(a0.x * x0.x + h.x * x0.y, a0.yz * x12.xz + h.yz * x12.yw);
+)wgsl";
+
+constexpr std::string_view kSimplexPortableGradientEnd = R"wgsl(  let g: vec3<f32> = vec3<f32>(a0.x * x0.x + h.x * x0.y, a0.yz * x12.xz + h.yz * x12.yw);
   let w: vec3<f32> = norm * (-8.0 * t2 * t * g);
   let s: vec3<f32> = norm * t2 * t2;
   let gradient: vec2<f32> = w.x * x0 + w.y * x12.xy + w.z * x12.zw
@@ -474,6 +484,9 @@ fn $orv_id_gradient_snoise_portable(v: vec2<f32>, seed: f32) -> vec3<f32>
 }
 
 )wgsl";
+
+constexpr std::string_view kSimplexPortableGradientTemplate =
+    JoinedText<kSimplexPortableGradientSignature, kSimplexPortableCornersText, kSimplexPortableGradientEnd>::value;
 
 // The gradients of the other functions with respect to their position, as
 // the GLSL library's gradient parts compute them, written only into a shader
@@ -728,36 +741,13 @@ fn $orv_id_gradient_warp2d(pos: vec2<f32>, octaves: f32, lacunarity: f32, gain: 
 // snoise's second derivatives (xx, xy, yy): each corner adds norm times the
 // Hessian of t^4 dot(g, d), 48 t^2 dot(g, d) d d' - 8 t^3 (g d' + d g' +
 // dot(g, d) I), t = 0.5 - |d|^2 where positive.
-constexpr std::string_view kSimplexHessianTemplate = R"wgsl(
+constexpr std::string_view kSimplexHessianSignature = R"wgsl(
 
 //depends on mod289_2 and permute3
 fn $orv_id_hessian_snoise(v: vec2<f32>, seed: f32) -> vec3<f32>
-  {
-  let C = vec4<f32>(0.211324865405187,
-                    0.366025403784439,
-                   -0.577350269189626,
-                    0.024390243902439);
-  let G = vec2<f32>(0.2113037109375, 2.11596489e-05);
-  var i: vec2<f32> = floor(v + dot(v, C.yy));
-  var x0: vec2<f32> = v - i + dot(i, C.xx);
-  let i1: vec2<f32> = select(vec2<f32>(0.0, 1.0), vec2<f32>(1.0, 0.0), x0.x > x0.y);
-  let k: f32 = i.x + i.y;
-  x0 = v - i + k * G.x + k * G.y;
-  let x1: vec2<f32> = v - (i + i1) + (k + 1.0) * G.x + (k + 1.0) * G.y;
-  let x2: vec2<f32> = v - (i + 1.0) + (k + 2.0) * G.x + (k + 2.0) * G.y;
-  let x12: vec4<f32> = vec4<f32>(x1, x2);
-  i = $mod289_2(i);
-  var p: vec3<f32> = $permute3($permute3(i.y + vec3<f32>(0.0, i1.y, 1.0))
-                   + i.x + vec3<f32>(0.0, i1.x, 1.0));
-  p = $permute3(p+vec3<f32>(seed));
-  let t: vec3<f32> = max(0.5 - vec3<f32>(dot(x0,x0), dot(x12.xy,x12.xy), dot(x12.zw,x12.zw)), vec3<f32>(0.0));
-  let t2: vec3<f32> = t*t;
-  let x: vec3<f32> = 2.0 * fract(p * C.www) - 1.0;
-  let h: vec3<f32> = abs(x) - 0.5;
-  let ox: vec3<f32> = floor(x + 0.5);
-  let a0: vec3<f32> = x - ox;
-  let norm: vec3<f32> = 1.79284291400159 - 0.85373472095314 * (a0*a0 + h*h);
-  let dx: vec3<f32> = vec3<f32>(x0.x, x12.x, x12.z);
+)wgsl";
+
+constexpr std::string_view kSimplexHessianEnd = R"wgsl(  let dx: vec3<f32> = vec3<f32>(x0.x, x12.x, x12.z);
   let dy: vec3<f32> = vec3<f32>(x0.y, x12.y, x12.w);
   let g: vec3<f32> = a0 * dx + h * dy;
   let curve: vec3<f32> = norm * (48.0 * t2 * g);
@@ -768,6 +758,9 @@ fn $orv_id_hessian_snoise(v: vec2<f32>, seed: f32) -> vec3<f32>
 }
 
 )wgsl";
+
+constexpr std::string_view kSimplexHessianTemplate =
+    JoinedText<kSimplexHessianSignature, kSimplexPortableCornersText, kSimplexHessianEnd>::value;
 
 // Through the loop: the slope's derivative along the position is the sum of
 // each octave's Hessian times its frequency, so the damping's derivative
@@ -850,47 +843,13 @@ constexpr bool isInEnumerationOrder()
 
 static_assert(isInEnumerationOrder(), "one entry per part, at the part's index");
 
-void appendFilled(std::string_view part, std::string_view prefix, std::string& text)
-{
-    for (std::size_t hole = part.find(kNameHole); hole != std::string_view::npos; hole = part.find(kNameHole)) {
-        text.append(part.data(), hole).append(prefix);
-        part.remove_prefix(hole + 1);
-    }
-    text.append(part);
-}
-
 } // namespace
 
 void LibraryParts::add(LibraryPart part)
 {
-    using P = LibraryPart;
     m_bits |= bit(part);
-    // Each prerequisite added through add, so that its own are added too.
-    switch (part) {
-    case P::ErodedFbm2d:
-        add(P::SimplexGradient);
-        break;
-    case P::Fbm2dGradient:
-    case P::RidgedMultifractalGradient:
-    case P::HybridMultifractalGradient:
-    case P::Billow2dGradient:
-    case P::Turbulence2dGradient:
-        add(P::SimplexPortableGradient);
-        break;
-    case P::Simplex3dGradient:
-        add(P::Simplex3d);
-        break;
-    case P::Warp2dGradient:
-        add(P::Fbm2dGradient);
-        break;
-    case P::ErodedFbm2dGradient:
-        add(P::ErodedFbm2d);
-        add(P::SimplexPortableGradient);
-        add(P::SimplexHessian);
-        break;
-    default:
-        break;
-    }
+    for (const LibraryPart prerequisite : listLibraryPrerequisites(part))
+        add(prerequisite);
 }
 
 std::vector<LibraryPart> LibraryParts::listWithFixed() const
@@ -925,7 +884,7 @@ std::string getNoiseLibrary(std::string_view prefix, LibraryParts parts)
 {
     std::string text;
     for (const LibraryPart part : parts.listWithFixed())
-        appendFilled(kParts[static_cast<std::size_t>(part)].text, prefix, text);
+        appendWithHolesFilled(kParts[static_cast<std::size_t>(part)].text, kNameHole, prefix, text);
     return text;
 }
 

@@ -21,7 +21,6 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
-#include <unordered_set>
 
 namespace orv::wgsl {
 
@@ -218,16 +217,14 @@ void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
     }
 }
 
-optional<LibraryPart> findCalledPart(const ModuleType& type)
+optional<LibraryPart> findCalledPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? kBodies[builtinIndex(*builtin)].part : nullopt;
+    return kBodies[builtinIndex(builtin)].part;
 }
 
-optional<LibraryPart> findCalledGradientPart(const ModuleType& type)
+optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
 {
-    const optional<BuiltinType> builtin = type.getBuiltin();
-    return builtin ? getWgslDerivative(*builtin).part : nullopt;
+    return getWgslDerivative(builtin).part;
 }
 
 // `text` with `prefix` in front of the library function its first line calls.
@@ -235,33 +232,6 @@ std::string withPrefixedCall(std::string_view text, std::string_view prefix)
 {
     const std::size_t name = findLibraryName(text);
     return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
-}
-
-// The library parts that `partOf` gives for the types of `modules` and of the
-// modules of every composite type they use.
-LibraryParts findParts(const std::vector<const Module*>& modules,
-                       optional<LibraryPart> (*partOf)(const ModuleType& type))
-{
-    LibraryParts parts;
-    // Without recursion: types may nest many thousands deep.
-    std::unordered_set<const ModuleType*> seen;
-    std::vector<std::vector<const Module*>> pending;
-    const auto scan = [&](const std::vector<const Module*>& walked) {
-        for (const Module* module : walked) {
-            const ModuleType& type = module->getType();
-            if (const optional<LibraryPart> part = partOf(type))
-                parts.add(*part);
-            else if (type.isComposite() && seen.insert(&type).second)
-                pending.push_back(getEmittedModules(type));
-        }
-    };
-    scan(modules);
-    while (!pending.empty()) {
-        const std::vector<const Module*> walked = std::move(pending.back());
-        pending.pop_back();
-        scan(walked);
-    }
-    return parts;
 }
 
 } // namespace
@@ -414,12 +384,12 @@ void WgslGenerator::genFunctionCall(const FunctionCall& call, std::ostream& os)
 
 LibraryParts findCalledLibraryParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledPart);
 }
 
 LibraryParts findCalledGradientParts(const std::vector<const Module*>& modules)
 {
-    return findParts(modules, &findCalledGradientPart);
+    return findUsedLibraryParts<LibraryParts>(modules, &findCalledGradientPart);
 }
 
 } // namespace orv::wgsl

@@ -2,6 +2,7 @@
 
 #include "wgsl/wgslgenerator.h"
 #include "wgsl/noiselibrary.h"
+#include "codegen/gradientchecks.h"
 #include "diagnostics.h"
 #include "printablename.h"
 
@@ -113,6 +114,12 @@ bool isUsableNamePrefix(std::string_view prefix)
     };
     const std::vector<std::string_view> names = listAllNoiseLibraryNames();
     return std::all_of(names.begin(), names.end(), makesName) && makesName(kTypeFunctionPrefix);
+}
+
+bool isUsableWgslGradientName(std::string_view name, std::string_view prefix)
+{
+    return isUsableWgslName(name, prefix) &&
+           leavesGradientNamesFree(name, prefix, listGradientCalledFunctions(), listAllNoiseLibraryNames(true));
 }
 
 std::string describeUnusablePrefix(std::string_view prefix)

@@ -23,6 +23,11 @@ bool isUsableWgslName(std::string_view name, std::string_view prefix);
 /// a digit first, and no "__" in front or keyword in any name it makes.
 bool isUsableNamePrefix(std::string_view prefix);
 
+/// isUsableWgslName for a shader with the gradient function: nor one of the
+/// functions that the derivative rules call or of the names of the library's
+/// gradient parts with `prefix` in front.
+bool isUsableWgslGradientName(std::string_view name, std::string_view prefix);
+
 /// Why a prefix is refused, after "Error: The prefix ".
 std::string describeUnusablePrefix(std::string_view prefix);
 

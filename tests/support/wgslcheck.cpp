@@ -19,38 +19,31 @@ void writeString(rapidjson::Writer<rapidjson::StringBuffer>& writer, const std::
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-// Each invocation computes the height at one point of the grid.
+// Each invocation computes the height at one point of the grid, and with the
+// gradient its two components beside it.
 std::string withEntryPoint(const WgslGrid& grid)
 {
     if (grid.functionName.empty())
         return grid.shader;
+    const std::string callerStart =
+        grid.shader +
+        "\nstruct OrvTestGrid { origin: vec2<f32>, spacing: f32, size: u32 }\n"
+        "@group(0) @binding(0) var<storage, read_write> orvTestHeights: array<f32>;\n"
+        "@group(0) @binding(1) var<uniform> orvTestGrid: OrvTestGrid;\n"
+        "@compute @workgroup_size(8, 8)\n"
+        "fn main(@builtin(global_invocation_id) id: vec3<u32>) {\n"
+        "  if (id.x >= orvTestGrid.size || id.y >= orvTestGrid.size) { return; }\n"
+        "  let position = orvTestGrid.origin + (vec2<f32>(f32(id.x), f32(id.y)) + 0.5) * orvTestGrid.spacing;\n"
+        "  var height: f32;\n  ";
     if (grid.gradient)
-        return grid.shader +
-               "\nstruct OrvTestGrid { origin: vec2<f32>, spacing: f32, size: u32 }\n"
-               "@group(0) @binding(0) var<storage, read_write> orvTestHeights: array<f32>;\n"
-               "@group(0) @binding(1) var<uniform> orvTestGrid: OrvTestGrid;\n"
-               "@compute @workgroup_size(8, 8)\n"
-               "fn main(@builtin(global_invocation_id) id: vec3<u32>) {\n"
-               "  if (id.x >= orvTestGrid.size || id.y >= orvTestGrid.size) { return; }\n"
-               "  let position = orvTestGrid.origin + (vec2<f32>(f32(id.x), f32(id.y)) + 0.5) * orvTestGrid.spacing;\n"
-               "  var height: f32;\n  var gradient: vec2<f32>;\n  " +
-               grid.functionName +
+        return callerStart + "var gradient: vec2<f32>;\n  " + grid.functionName +
                "(position, &height, &gradient);\n"
                "  let point = 3u * (id.y * orvTestGrid.size + id.x);\n"
                "  orvTestHeights[point] = height;\n"
                "  orvTestHeights[point + 1u] = gradient.x;\n"
                "  orvTestHeights[point + 2u] = gradient.y;\n"
                "}\n";
-    return grid.shader +
-           "\nstruct OrvTestGrid { origin: vec2<f32>, spacing: f32, size: u32 }\n"
-           "@group(0) @binding(0) var<storage, read_write> orvTestHeights: array<f32>;\n"
-           "@group(0) @binding(1) var<uniform> orvTestGrid: OrvTestGrid;\n"
-           "@compute @workgroup_size(8, 8)\n"
-           "fn main(@builtin(global_invocation_id) id: vec3<u32>) {\n"
-           "  if (id.x >= orvTestGrid.size || id.y >= orvTestGrid.size) { return; }\n"
-           "  let position = orvTestGrid.origin + (vec2<f32>(f32(id.x), f32(id.y)) + 0.5) * orvTestGrid.spacing;\n"
-           "  var height: f32;\n  " +
-           grid.functionName +
+    return callerStart + grid.functionName +
            "(position, &height);\n"
            "  orvTestHeights[id.y * orvTestGrid.size + id.x] = height;\n"
            "}\n";

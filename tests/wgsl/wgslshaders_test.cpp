@@ -600,8 +600,9 @@ std::string documentWithPort(const std::string& port)
 }
 
 // What the gradient function adds to the shader's names is refused with it
-// alone: its own name, its parameter beside the full signature's ports, and
-// ports whose derivative variables would be no WGSL identifier.
+// alone: its own name, its parameter beside the full signature's ports, ports
+// whose derivative variables would be no WGSL identifier, and names that the
+// library's gradient parts take.
 TEST(WgslGradient, TheNamesItAddsAreChecked)
 {
     struct Case {
@@ -609,19 +610,25 @@ TEST(WgslGradient, TheNamesItAddsAreChecked)
         std::string functionName;
         bool full;
         std::string message;
+        std::string prefix;
     };
     const std::string longName(1020, 'a');
     const std::vector<Case> cases = {
         {"gradient", "terrainHeight", true,
-         "Error: Port name \"gradient\" of module type \"t\" is the gradient function's own parameter\n"},
+         "Error: Port name \"gradient\" of module type \"t\" is the gradient function's own parameter\n", ""},
         {"a", longName, false,
-         "Error: The gradient function's name cannot be used as a WGSL name: " + longName + "_gradient\n"},
+         "Error: The gradient function's name cannot be used as a WGSL name: " + longName + "_gradient\n", ""},
         {longName, "terrainHeight", false,
-         "Error: Port name \"" + longName + "\" of module type \"t\" cannot be used as a WGSL name\n"},
+         "Error: Port name \"" + longName + "\" of module type \"t\" cannot be used as a WGSL name\n", ""},
+        // The prefixed name of a gradient part, which a shader that calls it defines.
+        {"a", "porv_id_gradient_fbm2d", false,
+         "Error: Function name cannot be used as a WGSL name: porv_id_gradient_fbm2d\n", "p"},
+        {"porv_id_gradient_fbm2d", "terrainHeight", false,
+         "Error: Port name \"porv_id_gradient_fbm2d\" of module type \"t\" cannot be used as a WGSL name\n", "p"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message.substr(0, 60));
-        CompileOptions options = wgslOptions();
+        CompileOptions options = wgslOptions(Emission::Inline, test.prefix);
         options.functionName = test.functionName;
         if (test.full)
             options.signature = glsl::Signature::Full;
