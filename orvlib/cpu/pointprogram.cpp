@@ -180,9 +180,8 @@ void PointProgram::groupLanes()
             amplitude *= gainOrH;
         }
     }
-    for (LaneGroup& group : m_groups) {
+    for (LaneGroup& group : m_groups)
         shareGroupPositions(group);
-    }
 }
 
 void PointProgram::shareGroupPositions(LaneGroup& group) const
@@ -215,10 +214,10 @@ void PointProgram::shareGroupPositions(LaneGroup& group) const
         const float seed = group.laneSeeds[j];
         group.integerSeeds = group.integerSeeds && glsl::floor(seed) == seed &&
                              std::fabs(seed) <= detail::kIntegerHashSeedLimit;
+        // A NaN, once there, stays: no coordinate times it passes the guard.
         const float factor = group.laneUnscaled[j] != 0.0f ? 1.0f : std::fabs(group.laneFrequencies[j]);
-        group.largestFrequency = std::isnan(factor) || factor > group.largestFrequency ? factor : group.largestFrequency;
-        if (std::isnan(group.largestFrequency))
-            break;
+        if (!(factor <= group.largestFrequency) && !std::isnan(group.largestFrequency))
+            group.largestFrequency = factor;
     }
 }
 

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <utility>
 
-
 namespace orv::cpu::ORV_CPU_ISA {
 
 namespace {
@@ -667,10 +666,10 @@ void runSharedValueGroup(const PointProgram& point, const LaneGroup& group, floa
     for (const LaneOperation& lanes : group.operations) {
         const Operation& operation = point.getOperations()[lanes.operation];
         // The sums of octaves take no argument beyond the lanes'.
-        const bool sum = operation.code == OpCode::Fbm || operation.code == OpCode::Billow ||
-                         operation.code == OpCode::Turbulence || operation.code == OpCode::Noise;
+        const bool sumsOctaves = operation.code == OpCode::Fbm || operation.code == OpCode::Billow ||
+                                 operation.code == OpCode::Turbulence || operation.code == OpCode::Noise;
         float arguments[kMaxArguments];
-        for (std::size_t a = 0; !sum && a < operation.argumentCount; ++a)
+        for (std::size_t a = 0; !sumsOctaves && a < operation.argumentCount; ++a)
             arguments[a] = read(operation.arguments[a], constants, slots);
         const Octaves octaves{arguments,
                               lanes.octaves,
@@ -779,9 +778,9 @@ void runPoint(const PointProgram& point, float* slots)
                 runSharedValueGroup(point, group, slots);
             else
                 runGroup(point, group, slots);
-        }
-        else
+        } else {
             runScalar(point.getConstants().data(), point.getOperations()[step.operation], slots);
+        }
     }
 }
 

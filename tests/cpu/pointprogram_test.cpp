@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,10 +136,10 @@ TEST(PointProgram, SinglePointsOfGeneratedDocumentsAreTheListsBits)
 
 // The fused integer hashes of a point's lanes hold where the block loops'
 // do: every lane's coordinates (the point's times the largest frequency, 32
-// here) within 2^22 and an integer seed up to 400. Beyond either, the fused
-// arithmetic rounds differently, which these positions and seeds show if the
-// guard let them through: x or y alone out of range, the first lane within
-// and the last beyond, and the limit itself.
+// at lacunarity 2) within 2^22 and an integer seed up to 400. Well beyond
+// either, the fused arithmetic rounds differently, which these positions and
+// seeds show if the guard let them through: x or y alone out of range, the
+// first lanes within and the last beyond, and the limit itself.
 TEST(PointProgram, SinglePointsKeepTheirBitsOnEitherSideOfTheFusedHashesLimits)
 {
     const float limit = 4194304.0f / 32.0f;
@@ -153,20 +154,30 @@ TEST(PointProgram, SinglePointsKeepTheirBitsOnEitherSideOfTheFusedHashesLimits)
                                       {0.31f, -0.57f}};
     positions.insert(positions.end(), std::begin(boundary), std::end(boundary));
     // Points whose first lanes are within the limit and last lanes beyond
-    // it, both ways round.
+    // it, both ways round; the nearer ones for lacunarity -8, whose largest
+    // frequency, -32768, is 8 times its largest positive one.
     for (int k = 0; k < 24; ++k) {
         const float far = limit + static_cast<float>(k) * 170001.0f;
+        const float nearer = 300.0f + static_cast<float>(k) * 31.3f;
         positions.push_back({far, static_cast<float>(k % 5) * 0.37f});
         positions.push_back({static_cast<float>(k % 3) * -0.71f, -far});
+        positions.push_back({-nearer, static_cast<float>(k % 4) * 0.29f});
     }
-    for (const char* seed : {"0", "400", "-400", "401", "400.5", "-0.25", "1000000"}) {
+    // Seeds and lacunarities: a negative one's frequencies alternate in
+    // sign, an overflowing one's reach infinity.
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "2"},     {"400", "2"},     {"-400", "2"}, {"401", "2"},   {"400.5", "2"},
+        {"-0.25", "2"}, {"1000000", "2"}, {"3", "-8"},  {"3", "1e30"},
+    };
+    for (const auto& [seed, lacunarity] : cases) {
         const std::string text = std::string(R"({"moduleTypes": [{"name": "fbm", "inputs": [{"name": "pos", "type": "2f"}],
             "outputs": [{"name": "height", "source": "f.result"}],
             "modules": [{"name": "f", "type": "fbm2", "inputs": {"pos": "inputs.pos", "octaves": 6, "seed": )") +
-                                 seed + "}}]}]}";
+                                 seed + R"(, "lacunarity": )" + lacunarity + "}}]}]}";
         const std::unique_ptr<cpu::Evaluator> evaluator = compileWithGradients(text);
         ASSERT_TRUE(evaluator) << seed;
-        expectSinglePointsAreTheListsBits(*evaluator, positions, std::string("fbm2 of seed ") + seed);
+        expectSinglePointsAreTheListsBits(*evaluator, positions,
+                                          std::string("fbm2 of seed ") + seed + ", lacunarity " + lacunarity);
     }
 }
 
