@@ -4,6 +4,7 @@
 #include "cpu/noise.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace orv::cpu {
@@ -207,6 +208,16 @@ void PointProgram::shareGroupPositions(LaneGroup& group) const
         }
         if (lanes.octaves > 0 && takesFirstOctaveUnscaled(operation.code))
             group.laneUnscaled[lanes.firstLane] = 1.0f;
+    }
+    group.integerSeeds = true;
+    for (std::uint32_t j = 0; j < group.lanes; ++j) {
+        const float seed = group.laneSeeds[j];
+        group.integerSeeds = group.integerSeeds && glsl::floor(seed) == seed &&
+                             std::fabs(seed) <= detail::kIntegerHashSeedLimit;
+        // A NaN, once there, stays: no coordinate times it passes the guard.
+        const float factor = group.laneUnscaled[j] != 0.0f ? 1.0f : std::fabs(group.laneFrequencies[j]);
+        if (!(factor <= group.largestFrequency) && !std::isnan(group.largestFrequency))
+            group.largestFrequency = factor;
     }
 }
 

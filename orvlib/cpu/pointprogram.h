@@ -50,6 +50,12 @@ struct LaneGroup {
     std::vector<float> laneFrequencies;
     std::vector<float> laneUnscaled;
     std::vector<float> laneSeeds;
+    /// With a shared position, the largest magnitude of a lane's factor (1
+    /// for an unscaled lane; NaN where a frequency is NaN), and whether every
+    /// lane's seed is an integer within kIntegerHashSeedLimit: the guards of
+    /// the noise's fused integer hashes, as the block loops check them.
+    float largestFrequency = 0.0f;
+    bool integerSeeds = false;
 };
 
 /// A step of a point's run: one operation of the program through its scalar

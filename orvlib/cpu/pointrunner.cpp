@@ -15,6 +15,7 @@
 #include "cpu/pointprogram.h"
 #include "cpu/pointwise.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -116,13 +117,26 @@ ORV_CPU_INLINE float lanePosition(float position, float unscaled, float frequenc
     return unscaled != 0.0f ? position : position * frequency;
 }
 
+// snoise as the block loops compute it, in its three stages, the hashes by
+// the fused integer arithmetic with `integerCells` (the lane's coordinates
+// are within kIntegerHashCoordinateLimit) and `integerSeeds` (its seed is an
+// integer within kIntegerHashSeedLimit): the permutations are the longest
+// chain of a lane's noise.
+template <bool integerCells, bool integerSeeds>
+ORV_CPU_INLINE float laneNoise(float vx, float vy, float seed)
+{
+    const detail::SimplexCell cell = detail::simplex2dCell<integerCells>(vx, vy);
+    return detail::simplex2dCellValue(detail::seedSimplexCell<integerCells && integerSeeds>(cell, seed));
+}
+
+template <bool integerCells, bool integerSeeds>
 ORV_LANE_FUNCTION void sharedValueLanes(float x, float y, const float* __restrict frequency,
                                         const float* __restrict unscaled, const float* __restrict seed,
                                         float* __restrict value, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j)
-        value[j] = snoise(lanePosition(x, unscaled[j], frequency[j]), lanePosition(y, unscaled[j], frequency[j]),
-                          seed[j]);
+        value[j] = laneNoise<integerCells, integerSeeds>(lanePosition(x, unscaled[j], frequency[j]),
+                                                         lanePosition(y, unscaled[j], frequency[j]), seed[j]);
 }
 
 ORV_LANE_FUNCTION void sharedSlopeLanes(float x, float y, const float* __restrict frequency,
@@ -182,13 +196,14 @@ ORV_LANE_FUNCTION void sharedHessianLanes(float x, float y, const float* __restr
 #define ORV_NARROW_LANES 1
 constexpr std::uint32_t kNarrowLaneWidth = 8;
 
+template <bool integerCells, bool integerSeeds>
 __attribute__((noinline, target("prefer-vector-width=256"))) void
 narrowValueLanes(float x, float y, const float* __restrict frequency, const float* __restrict unscaled,
                  const float* __restrict seed, float* __restrict value, std::size_t count)
 {
     for (std::size_t j = 0; j < count; ++j)
-        value[j] = snoise(lanePosition(x, unscaled[j], frequency[j]), lanePosition(y, unscaled[j], frequency[j]),
-                          seed[j]);
+        value[j] = laneNoise<integerCells, integerSeeds>(lanePosition(x, unscaled[j], frequency[j]),
+                                                         lanePosition(y, unscaled[j], frequency[j]), seed[j]);
 }
 
 __attribute__((noinline, target("prefer-vector-width=256"))) void
@@ -257,53 +272,48 @@ void fillLanes(const Operation& operation, const float* a, const LaneOperation& 
 }
 
 template <OctaveShape shape>
-float sumOctaves(const Octaves& o, const LaneResults& r)
+float sumOctaves(const Octaves& o, const float* value)
 {
     float sum = 0.0f;
     for (std::uint32_t k = 0; k < o.count; ++k)
-        sum += shapeOctave<shape>(r.value[o.lane + k]) * o.amplitude[k];
+        sum += shapeOctave<shape>(value[o.lane + k]) * o.amplitude[k];
     return sum;
 }
 
-float ridged(const Octaves& o, const LaneResults& r)
+float ridged(const Octaves& o, const float* value)
 {
     const float offset = o.a[5];
     const float gain = o.a[6];
-    float s = std::fabs(r.value[o.lane]);
+    float s = std::fabs(value[o.lane]);
     s = offset - s;
     s *= s;
     float signal = s;
     float out = s;
     float weight = 1.0f;
-    // As the block loops run it: every octave computed, kept while the
-    // point is in its loop, which ends for good the first time its weight is
-    // 0.001 or less; no branch for the processor to guess.
-    bool running = true;
-    for (std::uint32_t k = 1; k < o.count; ++k) {
-        running = running & (weight > 0.001f);
+    // The loop ends for good the first time the weight is 0.001 or less.
+    for (std::uint32_t k = 1; k < o.count && weight > 0.001f; ++k) {
         float w = glsl::clamp(signal * gain, 0.0f, 1.0f);
-        s = std::fabs(r.value[o.lane + k]);
+        s = std::fabs(value[o.lane + k]);
         s = offset - s;
         s *= s;
         s *= w;
-        const float sum = out + s * o.exponent[k];
+        out = out + s * o.exponent[k];
         w *= s;
-        out = running ? sum : out;
-        signal = running ? s : signal;
-        weight = running ? w : weight;
+        signal = s;
+        weight = w;
     }
     return out;
 }
 
-float hybrid(const Octaves& o, const LaneResults& r)
+float hybrid(const Octaves& o, const float* value)
 {
     const float offset = o.a[5];
-    const float first = r.value[o.lane] + offset;
+    const float first = value[o.lane] + offset;
     float out = first;
     float weight = first;
     for (std::uint32_t k = 1; k < o.count; ++k) {
         const float w = glsl::min(weight, 1.0f);
-        const float s = (r.value[o.lane + k] + offset) * o.exponent[k];
+        const float s = (value[o.lane + k] + offset) * o.exponent[k];
         out += w * s;
         weight = w * s;
     }
@@ -474,38 +484,50 @@ void erodedGradient(const Octaves& o, const LaneResults& r, float* results)
     results[2] = gradient[1];
 }
 
+// What an operation of a value group gives from its octaves' noises.
+ORV_CPU_INLINE float combineValues(OpCode code, const Octaves& o, const float* value)
+{
+    switch (code) {
+    case OpCode::Noise:
+        return value[o.lane];
+    case OpCode::Fbm:
+        return sumOctaves<OctaveShape::Plain>(o, value);
+    case OpCode::Billow:
+        return sumOctaves<OctaveShape::Billow>(o, value);
+    case OpCode::Turbulence:
+        return sumOctaves<OctaveShape::Turbulence>(o, value);
+    case OpCode::WarpX:
+        return o.a[0] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, value);
+    case OpCode::WarpY:
+        return o.a[1] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, value);
+    case OpCode::RidgedMultifractal:
+        return ridged(o, value);
+    case OpCode::HybridMultifractal:
+        return hybrid(o, value);
+    default:
+        // findLaneKind groups no other code as values.
+        return 0.0f;
+    }
+}
+
 // What operation `code` gives from its octaves' lanes, into results[0 ...].
 void combine(OpCode code, const Octaves& o, const LaneResults& r, float* results)
 {
     switch (code) {
     case OpCode::Noise:
-        results[0] = r.value[o.lane];
+    case OpCode::Fbm:
+    case OpCode::Billow:
+    case OpCode::Turbulence:
+    case OpCode::WarpX:
+    case OpCode::WarpY:
+    case OpCode::RidgedMultifractal:
+    case OpCode::HybridMultifractal:
+        results[0] = combineValues(code, o, r.value);
         return;
     case OpCode::NoiseGradient:
         results[0] = r.value[o.lane];
         results[1] = r.dx[o.lane];
         results[2] = r.dy[o.lane];
-        return;
-    case OpCode::Fbm:
-        results[0] = sumOctaves<OctaveShape::Plain>(o, r);
-        return;
-    case OpCode::Billow:
-        results[0] = sumOctaves<OctaveShape::Billow>(o, r);
-        return;
-    case OpCode::Turbulence:
-        results[0] = sumOctaves<OctaveShape::Turbulence>(o, r);
-        return;
-    case OpCode::WarpX:
-        results[0] = o.a[0] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, r);
-        return;
-    case OpCode::WarpY:
-        results[0] = o.a[1] + o.a[5] * sumOctaves<OctaveShape::Plain>(o, r);
-        return;
-    case OpCode::RidgedMultifractal:
-        results[0] = ridged(o, r);
-        return;
-    case OpCode::HybridMultifractal:
-        results[0] = hybrid(o, r);
         return;
     case OpCode::Eroded:
         results[0] = eroded(o, r);
@@ -542,15 +564,14 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         const float* unscaled = group.laneUnscaled.data();
         const float* seed = group.laneSeeds.data();
 #ifdef ORV_NARROW_LANES
-        if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Value)
-            return narrowValueLanes(x, y, frequency, unscaled, seed, r.value, kNarrowLaneWidth);
         if (group.lanes <= kNarrowLaneWidth && group.kind == LaneKind::Gradient)
             return narrowGradientLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, r.portable,
                                        kNarrowLaneWidth);
 #endif
         switch (group.kind) {
         case LaneKind::Value:
-            return sharedValueLanes(x, y, frequency, unscaled, seed, r.value, count);
+            // runSharedValueGroup's.
+            return;
         case LaneKind::Slope:
             return sharedSlopeLanes(x, y, frequency, unscaled, seed, r.value, r.dx, r.dy, count);
         case LaneKind::Gradient:
@@ -581,6 +602,82 @@ void computeLanes(const PointProgram& point, const LaneGroup& group, const float
         return gradientLanes(in.x, in.y, in.seed, r.value, r.dx, r.dy, r.portable, count);
     case LaneKind::Hessian:
         return hessianLanes(in.x, in.y, in.seed, &r, count);
+    }
+}
+
+// The lanes of a value group at the point's position, `Lanes` a lane loop
+// of a group's width.
+template <template <bool, bool> class Lanes>
+void computeSharedValues(const LaneGroup& group, float x, float y, float* value, std::size_t count)
+{
+    const float* frequency = group.laneFrequencies.data();
+    const float* unscaled = group.laneUnscaled.data();
+    const float* seed = group.laneSeeds.data();
+    // The guard of the block loops, for the lanes' largest factor: what the
+    // point's coordinates times it round to bounds every lane's coordinates.
+    const float largest = group.largestFrequency;
+    const bool integerCells = detail::kFusedIntegerHashes &&
+                              std::fabs(x) * largest <= detail::kIntegerHashCoordinateLimit &&
+                              std::fabs(y) * largest <= detail::kIntegerHashCoordinateLimit;
+    if (integerCells && group.integerSeeds)
+        Lanes<true, true>::run(x, y, frequency, unscaled, seed, value, count);
+    else if (integerCells)
+        Lanes<true, false>::run(x, y, frequency, unscaled, seed, value, count);
+    else
+        Lanes<false, false>::run(x, y, frequency, unscaled, seed, value, count);
+}
+
+template <bool integerCells, bool integerSeeds>
+struct WideValueLanes {
+    static void run(float x, float y, const float* frequency, const float* unscaled, const float* seed,
+                    float* value, std::size_t count)
+    {
+        sharedValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value, count);
+    }
+};
+
+#ifdef ORV_NARROW_LANES
+template <bool integerCells, bool integerSeeds>
+struct NarrowValueLanes {
+    static void run(float x, float y, const float* frequency, const float* unscaled, const float* seed,
+                    float* value, std::size_t)
+    {
+        narrowValueLanes<integerCells, integerSeeds>(x, y, frequency, unscaled, seed, value, kNarrowLaneWidth);
+    }
+};
+#endif
+
+// A value group at the point's position: the lanes' noises alone, each
+// operation's arguments read as it combines its own (none of the group reads
+// another's result).
+void runSharedValueGroup(const PointProgram& point, const LaneGroup& group, float* slots)
+{
+    const float* constants = point.getConstants().data();
+    alignas(64) float value[kMaxGroupLanes];
+    const float x = read(group.x, constants, slots);
+    const float y = read(group.y, constants, slots);
+#ifdef ORV_NARROW_LANES
+    if (group.lanes <= kNarrowLaneWidth)
+        computeSharedValues<NarrowValueLanes>(group, x, y, value, kNarrowLaneWidth);
+    else
+#endif
+        computeSharedValues<WideValueLanes>(group, x, y, value,
+                                            (group.lanes + kLaneWidth - 1) / kLaneWidth * kLaneWidth);
+    for (const LaneOperation& lanes : group.operations) {
+        const Operation& operation = point.getOperations()[lanes.operation];
+        // The sums of octaves take no argument beyond the lanes'.
+        const bool sumsOctaves = operation.code == OpCode::Fbm || operation.code == OpCode::Billow ||
+                                 operation.code == OpCode::Turbulence || operation.code == OpCode::Noise;
+        float arguments[kMaxArguments];
+        for (std::size_t a = 0; !sumsOctaves && a < operation.argumentCount; ++a)
+            arguments[a] = read(operation.arguments[a], constants, slots);
+        const Octaves octaves{arguments,
+                              lanes.octaves,
+                              lanes.firstLane,
+                              point.getFrequencies() + lanes.firstOctave,
+                              point.getAmplitudes() + lanes.firstOctave,
+                              point.getExponents() + lanes.firstOctave};
+        slots[operation.result] = combineValues(operation.code, octaves, value);
     }
 }
 
@@ -675,10 +772,15 @@ void runScalar(const float* constants, const Operation& operation, float* slots)
 void runPoint(const PointProgram& point, float* slots)
 {
     for (const PointStep& step : point.getSteps()) {
-        if (step.isGroup)
-            runGroup(point, point.getGroups()[step.group], slots);
-        else
+        if (step.isGroup) {
+            const LaneGroup& group = point.getGroups()[step.group];
+            if (group.kind == LaneKind::Value && group.sharesPosition)
+                runSharedValueGroup(point, group, slots);
+            else
+                runGroup(point, group, slots);
+        } else {
             runScalar(point.getConstants().data(), point.getOperations()[step.operation], slots);
+        }
     }
 }
 

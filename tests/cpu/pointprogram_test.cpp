@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +132,53 @@ TEST(PointProgram, SinglePointsOfGeneratedDocumentsAreTheListsBits)
         expectSinglePointsAreTheListsBits(*evaluator, positions, text);
     }
     EXPECT_GT(evaluated, 50u);
+}
+
+// The fused integer hashes of a point's lanes hold where the block loops'
+// do: every lane's coordinates (the point's times the largest frequency, 32
+// at lacunarity 2) within 2^22 and an integer seed up to 400. Well beyond
+// either, the fused arithmetic rounds differently, which these positions and
+// seeds show if the guard let them through: x or y alone out of range, the
+// first lanes within and the last beyond, and the limit itself.
+TEST(PointProgram, SinglePointsKeepTheirBitsOnEitherSideOfTheFusedHashesLimits)
+{
+    const float limit = 4194304.0f / 32.0f;
+    std::vector<cpu::Position> positions = edgePositions();
+    const cpu::Position boundary[] = {{limit, 0.5f},
+                                      {-limit, -limit},
+                                      {std::nextafter(limit, 1e30f), 0.25f},
+                                      {0.75f, -std::nextafter(limit, 1e30f)},
+                                      {2.0e5f, 3.1f},
+                                      {-1.7f, 3.0e6f},
+                                      {1.5e7f, 1.5e7f},
+                                      {0.31f, -0.57f}};
+    positions.insert(positions.end(), std::begin(boundary), std::end(boundary));
+    // Points whose first lanes are within the limit and last lanes beyond
+    // it, both ways round; the nearer ones for lacunarity -8, whose largest
+    // frequency, -32768, is 8 times its largest positive one.
+    for (int k = 0; k < 24; ++k) {
+        const float far = limit + static_cast<float>(k) * 170001.0f;
+        const float nearer = 300.0f + static_cast<float>(k) * 31.3f;
+        positions.push_back({far, static_cast<float>(k % 5) * 0.37f});
+        positions.push_back({static_cast<float>(k % 3) * -0.71f, -far});
+        positions.push_back({-nearer, static_cast<float>(k % 4) * 0.29f});
+    }
+    // Seeds and lacunarities: a negative one's frequencies alternate in
+    // sign, an overflowing one's reach infinity.
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "2"},     {"400", "2"},     {"-400", "2"}, {"401", "2"},   {"400.5", "2"},
+        {"-0.25", "2"}, {"1000000", "2"}, {"3", "-8"},  {"3", "1e30"},
+    };
+    for (const auto& [seed, lacunarity] : cases) {
+        const std::string text = std::string(R"({"moduleTypes": [{"name": "fbm", "inputs": [{"name": "pos", "type": "2f"}],
+            "outputs": [{"name": "height", "source": "f.result"}],
+            "modules": [{"name": "f", "type": "fbm2", "inputs": {"pos": "inputs.pos", "octaves": 6, "seed": )") +
+                                 seed + R"(, "lacunarity": )" + lacunarity + "}}]}]}";
+        const std::unique_ptr<cpu::Evaluator> evaluator = compileWithGradients(text);
+        ASSERT_TRUE(evaluator) << seed;
+        expectSinglePointsAreTheListsBits(*evaluator, positions,
+                                          std::string("fbm2 of seed ") + seed + ", lacunarity " + lacunarity);
+    }
 }
 
 // A program built by hand: each case a sequence of operations, the lane
