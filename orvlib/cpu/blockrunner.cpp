@@ -234,8 +234,8 @@ ORV_LOOP_FUNCTION bool areSmallIntegers(const float* __restrict seeds, std::size
     std::int32_t other = 0;
     for (std::size_t j = 0; j < count; ++j) {
         const float seed = seeds[j];
-        other |= static_cast<std::int32_t>((glsl::floor(seed) != seed) |
-                                           !(std::fabs(seed) <= detail::kIntegerHashSeedLimit));
+        other |= static_cast<std::int32_t>(glsl::floor(seed) != seed) |
+                 static_cast<std::int32_t>(!(std::fabs(seed) <= detail::kIntegerHashSeedLimit));
     }
     return other == 0;
 }
