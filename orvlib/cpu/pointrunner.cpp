@@ -722,6 +722,25 @@ ORV_CPU_INLINE float applyPointwise(const float* values)
     return applyPointwise<code>(values, std::make_index_sequence<arity>());
 }
 
+/// An operation that runScalar computes inline: its code and argument count.
+template <OpCode code, std::size_t arity>
+struct Inline {};
+
+template <OpCode code, std::size_t arity>
+ORV_CPU_INLINE bool runInline(Inline<code, arity>, const Operation& operation, const float* values, float* slots)
+{
+    if (operation.code != code)
+        return false;
+    slots[operation.result] = applyPointwise<code, arity>(values);
+    return true;
+}
+
+template <typename... Kinds>
+ORV_CPU_INLINE bool runAnyInline(const Operation& operation, const float* values, float* slots)
+{
+    return (runInline(Kinds{}, operation, values, slots) || ...);
+}
+
 void runScalar(const float* constants, const Operation& operation, float* slots)
 {
     float values[kMaxArguments];
@@ -729,42 +748,14 @@ void runScalar(const float* constants, const Operation& operation, float* slots)
         values[a] = read(operation.arguments[a], constants, slots);
     // The arithmetic that joins the noises inline, the rest through the
     // functions that fold constants: the same functions either way.
-    switch (operation.code) {
-    case OpCode::Add:
-        slots[operation.result] = applyPointwise<OpCode::Add, 2>(values);
+    if (runAnyInline<Inline<OpCode::Add, 2>, Inline<OpCode::Sub, 2>, Inline<OpCode::Mul, 2>, Inline<OpCode::Div, 2>,
+                     Inline<OpCode::Min, 2>, Inline<OpCode::Max, 2>, Inline<OpCode::Abs, 1>, Inline<OpCode::Clamp, 3>,
+                     Inline<OpCode::Mix, 3>>(operation, values, slots))
         return;
-    case OpCode::Sub:
-        slots[operation.result] = applyPointwise<OpCode::Sub, 2>(values);
-        return;
-    case OpCode::Mul:
-        slots[operation.result] = applyPointwise<OpCode::Mul, 2>(values);
-        return;
-    case OpCode::Div:
-        slots[operation.result] = applyPointwise<OpCode::Div, 2>(values);
-        return;
-    case OpCode::Min:
-        slots[operation.result] = applyPointwise<OpCode::Min, 2>(values);
-        return;
-    case OpCode::Max:
-        slots[operation.result] = applyPointwise<OpCode::Max, 2>(values);
-        return;
-    case OpCode::Abs:
-        slots[operation.result] = applyPointwise<OpCode::Abs, 1>(values);
-        return;
-    case OpCode::Clamp:
-        slots[operation.result] = applyPointwise<OpCode::Clamp, 3>(values);
-        return;
-    case OpCode::Mix:
-        slots[operation.result] = applyPointwise<OpCode::Mix, 3>(values);
-        return;
-    default: {
-        float results[kMaxResults];
-        evaluateOperation(operation.code, values, results);
-        for (std::size_t k = 0; k < operation.resultCount; ++k)
-            slots[operation.getResult(k)] = results[k];
-        return;
-    }
-    }
+    float results[kMaxResults];
+    evaluateOperation(operation.code, values, results);
+    for (std::size_t k = 0; k < operation.resultCount; ++k)
+        slots[operation.getResult(k)] = results[k];
 }
 
 } // namespace
