@@ -2,9 +2,14 @@
 
 #include "render/bandedrows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __linux__
+#include <fcntl.h>
+#endif
 
 namespace orv::render {
 
@@ -21,6 +26,25 @@ bool writeRows(std::FILE* file, std::uint32_t rowCount, std::size_t rowBytes, Ba
         error = std::strerror(errno);
     }
     return written;
+}
+
+/// Writes `bytes` of `data` a few megabytes at a time, each part handed to
+/// the disk as soon as it is written: the file's replacement waits for all of
+/// it on the disk before it takes the target's place, and most of that wait
+/// then overlaps the writing instead of following it.
+bool writeStreamingOut(std::FILE* file, const std::uint8_t* data, std::size_t bytes)
+{
+    constexpr std::size_t kPartBytes = std::size_t(4) << 20;
+    for (std::size_t done = 0; done < bytes; done += kPartBytes) {
+        const std::size_t part = std::min(kPartBytes, bytes - done);
+        if (std::fwrite(data + done, 1, part, file) != part || std::fflush(file) != 0)
+            return false;
+#ifdef __linux__
+        // Only a hint: a pipe or a device refuses it, and nothing is lost.
+        sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    return true;
 }
 
 bool isLittleEndian()
@@ -57,7 +81,7 @@ bool writeRawF32(std::FILE* file, const HeightfieldContent& content, std::string
     // The file's bytes are the heights' own on a little-endian machine.
     if (isLittleEndian()) {
         const std::size_t bytes = rowBytes * heights.getRows();
-        if (std::fwrite(heights.getValues().data(), 1, bytes, file) != bytes) {
+        if (!writeStreamingOut(file, reinterpret_cast<const std::uint8_t*>(heights.getValues().data()), bytes)) {
             error = std::strerror(errno);
             return false;
         }

@@ -116,6 +116,28 @@ TEST_F(HeightfieldFormatTest, F32AndExrHoldTheHeightsUnscaledTopRowFirst)
     }
 }
 
+// A large .f32 goes out in parts of a few megabytes: none may be lost,
+// doubled or reordered, the last, shorter one included.
+TEST_F(HeightfieldFormatTest, LargeF32KeepsEveryHeightAcrossItsParts)
+{
+    Heightfield heights(1500, 1000);
+    for (std::uint32_t row = 0; row < heights.getRows(); ++row) {
+        for (std::uint32_t column = 0; column < heights.getColumns(); ++column)
+            heights.getRow(row)[column] = static_cast<float>(row) * 2048.0f + static_cast<float>(column);
+    }
+    const std::vector<std::uint8_t> raw = readBytes(write("large.f32", heights));
+    ASSERT_EQ(raw.size(), heights.getValues().size() * 4);
+    std::size_t wrong = 0;
+    for (std::size_t index = 0; index < heights.getValues().size(); ++index) {
+        const std::uint32_t word = raw[4 * index] | raw[4 * index + 1] << 8 | raw[4 * index + 2] << 16
+            | std::uint32_t(raw[4 * index + 3]) << 24;
+        float value = 0.0f;
+        std::memcpy(&value, &word, sizeof value);
+        wrong += value != heights.getValues()[index];
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(HeightfieldFormatTest, SixteenBitFormatsSpanMinToMaxTopRowFirst)
 {
     const Heightfield heights = makeRamp();
