@@ -1,3 +1,4 @@
+#include "codegen/librarycalls.h"
 #include "codegen/derivativebodygenerator.h"
 
 #include "codegen/derivatives.h"
@@ -14,10 +15,7 @@ namespace orv {
 
 namespace {
 
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+using codegen::isIdentifierCharacter;
 
 const ModuleInput* findInputPort(const ModuleType& type, std::string_view name)
 {

@@ -2,6 +2,7 @@
 
 #include "glsl/glslderivatives.h"
 
+#include "codegen/librarycalls.h"
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/derivativebodygenerator.h"
 #include "codegen/usedtypes.h"
@@ -25,6 +26,10 @@ namespace orv::glsl {
 
 namespace {
 
+using codegen::addCalledNames;
+using codegen::findLibraryName;
+using codegen::prefixLibraryCall;
+
 struct Body {
     BuiltinType identity;
     std::string_view text;
@@ -38,7 +43,6 @@ struct Body {
     optional<LibraryPart> part = nullopt;
 };
 
-constexpr std::string_view kLibraryCall = " = ";
 constexpr bool kCallsLibrary = true;
 
 using B = BuiltinType;
@@ -170,14 +174,6 @@ constexpr bool hasEveryBuiltinAtItsIndex()
 
 static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its GLSL body, row i for the built-in of index i");
 
-// Where the prefix goes in a text that calls the library: after the first
-// kLibraryCall of its first line; the text's size when there is none.
-constexpr std::size_t findLibraryName(std::string_view text)
-{
-    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
-    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
-}
-
 constexpr bool callsLibraryInFirstLine(std::string_view text)
 {
     return text.empty() || findLibraryName(text) < text.size();
@@ -196,32 +192,6 @@ constexpr bool hasLibraryCallsWhereTheyCall()
 }
 
 static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
-
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Every identifier followed by "(" (type constructors included, which are
-// keywords that no document name can be anyway).
-void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        if (!isIdentifierCharacter(text[index])) {
-            ++index;
-            continue;
-        }
-        const std::size_t start = index;
-        while (index < text.size() && isIdentifierCharacter(text[index]))
-            ++index;
-        const std::string_view name = text.substr(start, index - start);
-        const bool isNumber = name.front() >= '0' && name.front() <= '9';
-        if (!isNumber && index < text.size() && text[index] == '(' &&
-            std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
-}
 
 std::string_view textFor(const Body& body, Target target)
 {
@@ -275,18 +245,14 @@ GlslGenerator::GlslGenerator(Target target, std::string_view libraryPrefix)
         if (!getGlslDerivative(static_cast<BuiltinType>(index)).part)
             continue;
         const std::string_view text = m_derivativeOnces[index];
-        const std::size_t name = findLibraryName(text);
-        m_prefixedTexts.push_back(
-            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
+        m_prefixedTexts.push_back(prefixLibraryCall(text, libraryPrefix));
         m_derivativeOnces[index] = m_prefixedTexts.back();
     }
     for (std::size_t index = 0; index < kBodies.size(); ++index) {
         if (!kBodies[index].callsLibrary)
             continue;
         const std::string_view text = m_bodyTexts[index];
-        const std::size_t name = findLibraryName(text);
-        m_prefixedTexts.push_back(
-            std::string(text.substr(0, name)).append(libraryPrefix).append(text.substr(name)));
+        m_prefixedTexts.push_back(prefixLibraryCall(text, libraryPrefix));
         m_bodyTexts[index] = m_prefixedTexts.back();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "hlsl/hlslderivatives.h"
 
+#include "codegen/librarycalls.h"
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/derivativebodygenerator.h"
 #include "codegen/simplebodygenerator.h"
@@ -22,6 +23,10 @@ namespace orv::hlsl {
 
 namespace {
 
+using codegen::addCalledNames;
+using codegen::findLibraryName;
+using codegen::prefixLibraryCall;
+
 struct Body {
     BuiltinType identity;
     std::string_view text;
@@ -32,7 +37,6 @@ struct Body {
     optional<LibraryPart> part = nullopt;
 };
 
-constexpr std::string_view kLibraryCall = " = ";
 constexpr bool kCallsLibrary = true;
 
 using B = BuiltinType;
@@ -166,14 +170,6 @@ constexpr bool hasEveryBuiltinAtItsIndex()
 
 static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its HLSL body, row i for the built-in of index i");
 
-// Where the prefix goes in a text that calls the library: after the first
-// kLibraryCall of its first line; the text's size when there is none.
-constexpr std::size_t findLibraryName(std::string_view text)
-{
-    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
-    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
-}
-
 constexpr bool hasLibraryCallsWhereTheyCall()
 {
     for (const Body& body : kBodies) {
@@ -187,31 +183,6 @@ constexpr bool hasLibraryCallsWhereTheyCall()
 
 static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
 
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Every identifier followed by "(", type constructors included.
-void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        if (!isIdentifierCharacter(text[index])) {
-            ++index;
-            continue;
-        }
-        const std::size_t start = index;
-        while (index < text.size() && isIdentifierCharacter(text[index]))
-            ++index;
-        const std::string_view name = text.substr(start, index - start);
-        const bool isNumber = name.front() >= '0' && name.front() <= '9';
-        if (!isNumber && index < text.size() && text[index] == '(' &&
-            std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
-}
-
 optional<LibraryPart> findCalledPart(BuiltinType builtin)
 {
     return kBodies[builtinIndex(builtin)].part;
@@ -220,13 +191,6 @@ optional<LibraryPart> findCalledPart(BuiltinType builtin)
 optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
 {
     return getHlslDerivative(builtin).part;
-}
-
-// The prefixed copy of a text that calls the library in its first line.
-std::string prefixLibraryCall(std::string_view text, std::string_view prefix)
-{
-    const std::size_t name = findLibraryName(text);
-    return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "wgsl/wgslgenerator.h"
 
+#include "codegen/librarycalls.h"
 #include "codegen/concretemodulegenerator.h"
 #include "codegen/derivativebodygenerator.h"
 #include "codegen/functioncall.h"
@@ -26,6 +27,10 @@ namespace orv::wgsl {
 
 namespace {
 
+using codegen::addCalledNames;
+using codegen::findLibraryName;
+using codegen::prefixLibraryCall;
+
 struct Body {
     BuiltinType identity;
     std::string_view text;
@@ -36,7 +41,6 @@ struct Body {
     optional<LibraryPart> part = nullopt;
 };
 
-constexpr std::string_view kLibraryCall = " = ";
 constexpr bool kCallsLibrary = true;
 
 using B = BuiltinType;
@@ -171,14 +175,6 @@ constexpr bool hasEveryBuiltinAtItsIndex()
 
 static_assert(hasEveryBuiltinAtItsIndex(), "every built-in has its WGSL body, row i for the built-in of index i");
 
-// Where the prefix goes in a text that calls the library: after the first
-// kLibraryCall of its first line; the text's size when there is none.
-constexpr std::size_t findLibraryName(std::string_view text)
-{
-    const std::size_t call = text.substr(0, text.find('\n')).find(kLibraryCall);
-    return call == std::string_view::npos ? text.size() : call + kLibraryCall.size();
-}
-
 constexpr bool hasLibraryCallsWhereTheyCall()
 {
     for (const Body& body : kBodies) {
@@ -192,31 +188,6 @@ constexpr bool hasLibraryCallsWhereTheyCall()
 
 static_assert(hasLibraryCallsWhereTheyCall(), "the prefix goes after kLibraryCall");
 
-bool isIdentifierCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Every identifier followed by "(", type constructors included.
-void addCalledNames(std::string_view text, std::vector<std::string_view>& names)
-{
-    std::size_t index = 0;
-    while (index < text.size()) {
-        if (!isIdentifierCharacter(text[index])) {
-            ++index;
-            continue;
-        }
-        const std::size_t start = index;
-        while (index < text.size() && isIdentifierCharacter(text[index]))
-            ++index;
-        const std::string_view name = text.substr(start, index - start);
-        const bool isNumber = name.front() >= '0' && name.front() <= '9';
-        if (!isNumber && index < text.size() && text[index] == '(' &&
-            std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
-}
-
 optional<LibraryPart> findCalledPart(BuiltinType builtin)
 {
     return kBodies[builtinIndex(builtin)].part;
@@ -225,13 +196,6 @@ optional<LibraryPart> findCalledPart(BuiltinType builtin)
 optional<LibraryPart> findCalledGradientPart(BuiltinType builtin)
 {
     return getWgslDerivative(builtin).part;
-}
-
-// `text` with `prefix` in front of the library function its first line calls.
-std::string withPrefixedCall(std::string_view text, std::string_view prefix)
-{
-    const std::size_t name = findLibraryName(text);
-    return std::string(text.substr(0, name)).append(prefix).append(text.substr(name));
 }
 
 } // namespace
@@ -286,11 +250,11 @@ WgslGenerator::WgslGenerator(std::string_view libraryPrefix) : InlineGenerator("
     m_prefixedTexts.reserve(2 * kBodies.size());
     for (std::size_t index = 0; index < kBodies.size(); ++index) {
         if (kBodies[index].callsLibrary) {
-            m_prefixedTexts.push_back(withPrefixedCall(m_bodyTexts[index], libraryPrefix));
+            m_prefixedTexts.push_back(prefixLibraryCall(m_bodyTexts[index], libraryPrefix));
             m_bodyTexts[index] = m_prefixedTexts.back();
         }
         if (getWgslDerivative(static_cast<BuiltinType>(index)).callsLibrary) {
-            m_prefixedTexts.push_back(withPrefixedCall(m_derivativeOnces[index], libraryPrefix));
+            m_prefixedTexts.push_back(prefixLibraryCall(m_derivativeOnces[index], libraryPrefix));
             m_derivativeOnces[index] = m_prefixedTexts.back();
         }
     }
