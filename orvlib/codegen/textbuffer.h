@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ios>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -20,6 +21,25 @@ public:
 protected:
     ~TextSink() = default;
 };
+
+/// Hands each part to a stream until it fails.
+class StreamSink : public TextSink {
+public:
+    explicit StreamSink(std::ostream& out) : m_out(out) {}
+
+    bool write(std::string_view text) override
+    {
+        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+/// The part size of a text streamed to a sink: small enough to stay in the
+/// processor's cache between generating a part and writing it, large enough
+/// that the writes are few.
+constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
 
 /// A stream buffer that appends to a string. Unlike a string stream it can
 /// reserve room up front and gives its text away without a copy, so a large

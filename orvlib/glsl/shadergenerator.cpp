@@ -149,24 +149,6 @@ std::string getLibraryOf(const std::vector<FunctionParameter>& parameters, const
                                  findLibraryParts(parameters, options));
 }
 
-// Small enough to stay in the processor's cache between generating a part and
-// writing it, large enough that the writes are few.
-constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
-
-// Hands each part to a stream until it fails.
-class StreamSink : public TextSink {
-public:
-    explicit StreamSink(std::ostream& out) : m_out(out) {}
-
-    bool write(std::string_view text) override
-    {
-        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
-    }
-
-private:
-    std::ostream& m_out;
-};
-
 // Room for the whole text up front: the estimate errs on the large side,
 // and pages of the reserve that are never written cost no memory.
 std::string generateText(const std::vector<FunctionParameter>& parameters, std::string functionName,

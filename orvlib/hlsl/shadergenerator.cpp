@@ -25,7 +25,6 @@ namespace orv::hlsl {
 namespace {
 
 constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
-constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
 
 std::string typeFunctionPrefix(const ShaderOptions& options)
 {
@@ -117,19 +116,6 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
         writeGradientFunctions(generator, functions ? &*functions : nullptr, compiled.name, makeCompiled, os);
     }
 }
-
-class StreamSink : public TextSink {
-public:
-    explicit StreamSink(std::ostream& out) : m_out(out) {}
-
-    bool write(std::string_view text) override
-    {
-        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
-    }
-
-private:
-    std::ostream& m_out;
-};
 
 } // namespace
 

@@ -24,7 +24,6 @@ namespace orv::wgsl {
 namespace {
 
 constexpr std::uint64_t kMaxReserve = std::uint64_t(512) << 20;
-constexpr std::size_t kStreamedPartSize = std::size_t(256) << 10;
 
 // The body of `function`: the graph's modules, then each output stored
 // through its pointer (genFunctionBody would assign to the pointer itself).
@@ -261,19 +260,6 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
         writeGradientFunctions(generator, ports, compiled.name, options.fullSignature,
                                functions ? &*functions : nullptr, os);
 }
-
-class StreamSink : public TextSink {
-public:
-    explicit StreamSink(std::ostream& out) : m_out(out) {}
-
-    bool write(std::string_view text) override
-    {
-        return bool(m_out.write(text.data(), static_cast<std::streamsize>(text.size())));
-    }
-
-private:
-    std::ostream& m_out;
-};
 
 } // namespace
 
