@@ -1,6 +1,7 @@
 #include "codegen/functionports.h"
 
 #include "codegen/heightends.h"
+#include "codegen/inlinegenerator.h"
 #include "model/graph.h"
 #include "model/inputlink.h"
 #include "model/module.h"
@@ -59,6 +60,27 @@ std::vector<const Module*> sortPortDependencies(const std::vector<FunctionPort>&
             outputs.push_back(port.output);
     }
     return Module::getDependenciesSorted(outputs, inputs);
+}
+
+GraphFunction makePortsFunction(std::string name, const std::vector<FunctionPort>& ports, bool full,
+                                InlineGenerator& generator)
+{
+    GraphFunction function{std::move(name), {}, {}};
+    const std::string position = "pos_" + generator.getUniqueId();
+    const std::string height = "height_" + generator.getUniqueId();
+    for (const FunctionPort& port : ports) {
+        Parameter declared{SignalType(port.components), port.name};
+        if (port.isInput) {
+            std::string variable;
+            if (full)
+                variable = function.inputs.empty() ? position : generator.getUniqueId();
+            function.inputs.push_back({std::move(declared), port.input, std::move(variable)});
+        } else {
+            std::string variable = function.outputs.empty() ? height : generator.getUniqueId();
+            function.outputs.push_back({std::move(declared), std::move(variable), port.output});
+        }
+    }
+    return function;
 }
 
 } // namespace orv

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "codegen/graphfunction.h"
+
 #include <string>
 #include <vector>
 
 namespace orv {
 
+class InlineGenerator;
 class InputLink;
 class Module;
 class ModuleType;
@@ -36,5 +39,12 @@ std::vector<FunctionPort> listFunctionPorts(const ModuleType& type, bool full);
 /// The modules that the output ports depend on, not looking past the input
 /// ports, in the order of Module::getDependenciesSorted.
 std::vector<const Module*> sortPortDependencies(const std::vector<FunctionPort>& ports);
+
+/// The function named `name` over `ports`, its variables drawn from
+/// `generator` first, so that the position's and the height's are numbered 0
+/// and 1 as in the GLSL back end's text; with `full`, every input has a
+/// variable of its own too.
+GraphFunction makePortsFunction(std::string name, const std::vector<FunctionPort>& ports, bool full,
+                                InlineGenerator& generator);
 
 } // namespace orv

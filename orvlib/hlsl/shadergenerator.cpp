@@ -44,29 +44,6 @@ TypeFunctions findTypeFunctions(const std::vector<FunctionPort>& ports, const Sh
     return TypeFunctions(walkOrderOf(ports, options), typeFunctionPrefix(options));
 }
 
-// The compiled function: its variables drawn first, so that the position's
-// and the height's are numbered 0 and 1 as in the GLSL back end's text.
-GraphFunction makeCompiledFunction(std::string name, const std::vector<FunctionPort>& ports, bool full,
-                                   HlslGenerator& generator)
-{
-    GraphFunction function{std::move(name), {}, {}};
-    const std::string position = "pos_" + generator.getUniqueId();
-    const std::string height = "height_" + generator.getUniqueId();
-    for (const FunctionPort& port : ports) {
-        Parameter declared{SignalType(port.components), port.name};
-        if (port.isInput) {
-            std::string variable;
-            if (full)
-                variable = function.inputs.empty() ? position : generator.getUniqueId();
-            function.inputs.push_back({std::move(declared), port.input, std::move(variable)});
-        } else {
-            std::string variable = function.outputs.empty() ? height : generator.getUniqueId();
-            function.outputs.push_back({std::move(declared), std::move(variable), port.output});
-        }
-    }
-    return function;
-}
-
 // The parts of the noise library that the shader's functions call.
 LibraryParts findLibraryParts(const std::vector<FunctionPort>& ports, const ShaderOptions& options)
 {
@@ -92,7 +69,7 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
     HlslGenerator generator(options.prefix);
     generator.reportTo(options.diagnostics);
     const GraphFunction compiled =
-        makeCompiledFunction(std::move(functionName), ports, options.fullSignature, generator);
+        makePortsFunction(std::move(functionName), ports, options.fullSignature, generator);
     const bool oneToOne = compiled.inputs.size() == 1 && compiled.outputs.size() == 1;
     if (options.walkOrder && oneToOne)
         generator.useWalkOrder(*compiled.outputs[0].link, *compiled.inputs[0].link, std::move(*options.walkOrder));
@@ -111,7 +88,7 @@ void writeShaderText(const std::vector<FunctionPort>& ports, std::string functio
     writeFunction(generator, compiled, os);
     if (options.gradient) {
         const auto makeCompiled = [&](std::string name) {
-            return makeCompiledFunction(std::move(name), ports, options.fullSignature, generator);
+            return makePortsFunction(std::move(name), ports, options.fullSignature, generator);
         };
         writeGradientFunctions(generator, functions ? &*functions : nullptr, compiled.name, makeCompiled, os);
     }
