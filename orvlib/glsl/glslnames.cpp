@@ -1,5 +1,7 @@
 #include "glsl/glslnames.h"
 
+#include "codegen/identifiers.h"
+
 #include "glsl/noiselibrary.h"
 
 #include <algorithm>
@@ -11,6 +13,11 @@
 namespace orv::glsl {
 
 namespace {
+
+using codegen::isStrictlySorted;
+using codegen::kGeneratedIdPrefixes;
+using codegen::kMaxIdentifierLength;
+using codegen::startsWith;
 
 // Every keyword of GLSL 4.60, those for Vulkan targets and those reserved for
 // future use, type names included. Sorted bytewise for the binary search.
@@ -73,21 +80,6 @@ constexpr std::string_view kGeneratedTextNames[] = {
     "vec2", "vec3", "vec4",
 };
 
-// The generator numbers its identifiers from these prefixes; a document name
-// inside one of these ranges could collide with a drawn identifier.
-constexpr std::string_view kGeneratedIdPrefixes[] = {"orv_id_", "pos_orv_id_", "height_orv_id_"};
-
-template <std::size_t N>
-constexpr bool isStrictlySorted(const std::string_view (&words)[N])
-{
-    for (std::size_t i = 1; i < N; ++i) {
-        if (!(words[i - 1] < words[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 static_assert(isStrictlySorted(kReservedWords), "the binary search needs a sorted table");
 static_assert(isStrictlySorted(kGeneratedTextNames), "the binary search needs a sorted table");
 
@@ -106,15 +98,6 @@ bool isAsciiLetter(char c)
 bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// Compilers refuse longer identifiers (GLSL ES states the limit, glslang
-// applies it to desktop GLSL too).
-constexpr std::size_t kMaxIdentifierLength = 1024;
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // "GL_" names are the preprocessor's: GL_core_profile and every extension

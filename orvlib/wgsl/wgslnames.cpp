@@ -3,6 +3,7 @@
 #include "wgsl/wgslgenerator.h"
 #include "wgsl/noiselibrary.h"
 #include "codegen/gradientchecks.h"
+#include "codegen/identifiers.h"
 #include "diagnostics.h"
 #include "printablename.h"
 
@@ -12,6 +13,9 @@
 namespace orv::wgsl {
 
 namespace {
+
+using codegen::isStrictlySorted;
+using codegen::startsWith;
 
 // The keywords and reserved words of WGSL, and its predeclared types, address
 // spaces and access modes, which a declaration of the shader's would hide.
@@ -43,27 +47,7 @@ constexpr std::string_view kReservedWords[] = {
     "where", "while", "with", "workgroup", "write", "writeonly", "yield",
 };
 
-// The generator numbers its identifiers from these prefixes.
-constexpr std::string_view kGeneratedIdPrefixes[] = {"orv_id_", "pos_orv_id_", "height_orv_id_"};
-
-template <std::size_t N>
-constexpr bool isStrictlySorted(const std::string_view (&words)[N])
-{
-    for (std::size_t i = 1; i < N; ++i) {
-        if (!(words[i - 1] < words[i]))
-            return false;
-    }
-    return true;
-}
-
 static_assert(isStrictlySorted(kReservedWords), "the binary search needs a sorted table");
-
-constexpr std::size_t kMaxIdentifierLength = 1024;
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // A single "_" is no identifier; "__" starts none.
 bool isReservedByWgsl(std::string_view name)
@@ -74,29 +58,15 @@ bool isReservedByWgsl(std::string_view name)
 
 bool isTakenByGeneratedText(std::string_view name, std::string_view prefix)
 {
-    if (name == "main")
-        return true;
-    const std::vector<std::string_view>& called = listCalledFunctions();
-    if (std::find(called.begin(), called.end(), name) != called.end())
-        return true;
-    if (std::any_of(std::begin(kGeneratedIdPrefixes), std::end(kGeneratedIdPrefixes),
-                    [name](std::string_view idPrefix) { return startsWith(name, idPrefix); }))
-        return true;
-    if (!startsWith(name, prefix))
-        return false;
-    const std::string_view rest = name.substr(prefix.size());
-    const std::vector<std::string_view> library = listAllNoiseLibraryNames();
-    return startsWith(rest, kTypeFunctionPrefix) || std::find(library.begin(), library.end(), rest) != library.end();
+    return codegen::isTakenByGeneratedText(name, prefix, listCalledFunctions(), listAllNoiseLibraryNames(),
+                                           kTypeFunctionPrefix);
 }
 
 } // namespace
 
 bool isWgslIdentifier(std::string_view name)
 {
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (name.empty() || name.size() > kMaxIdentifierLength || !isLetter(name.front()))
-        return false;
-    return std::all_of(name.begin(), name.end(), [&](char c) { return isLetter(c) || (c >= '0' && c <= '9'); });
+    return codegen::isCLikeIdentifier(name);
 }
 
 bool isUsableWgslName(std::string_view name, std::string_view prefix)
